@@ -1,0 +1,5 @@
+# Module frame. LM_Phapi must stay first: its static initialiser runs before all others.
+set(NAND_FRAME_SOURCES
+  frame/LM_Phapi.cpp
+  frame/ModHeap.cpp
+)

@@ -1,0 +1,2 @@
+set(NAND_ENGINE_SOURCES
+)
