@@ -1,2 +1,4 @@
 set(NAND_ENGINE_SOURCES
+  nand/NANDAPI.cpp
+  nand/NANDAPI_SM.cpp
 )
