@@ -2,4 +2,5 @@
 set(NAND_FRAME_SOURCES
   frame/LM_Phapi.cpp
   frame/ModHeap.cpp
+  frame/lmcon.cpp
 )
