@@ -295,6 +295,14 @@ bool IsAlive(ose::PROCESS pid) {
   return p && !p->ended;
 }
 
+bool GetProcessStatus(ose::PROCESS pid, ProcessStatus* out) {
+  std::lock_guard<std::mutex> lk(K().mu);
+  auto p = FindLocked(pid);
+  if (!p) return false;
+  *out = ProcessStatus{p->name, p->stack_size, p->priority, !p->ended};
+  return true;
+}
+
 void Attach(ose::PROCESS pid) {
   Process& self = Self();
   std::lock_guard<std::mutex> lk(K().mu);

@@ -27,6 +27,14 @@ void JoinProcess(ose::PROCESS pid);
 // The first living process of that name, 0 when none.
 ose::PROCESS FindProcess(const std::string& name);
 bool IsAlive(ose::PROCESS pid);
+struct ProcessStatus {
+  std::string name;
+  u32 stack_size;
+  u32 priority;
+  bool alive;
+};
+// False for an unknown process (one that has ended and been joined).
+bool GetProcessStatus(ose::PROCESS pid, ProcessStatus* out);
 // The calling process receives a signal kAttachSig (sender: `pid`) when `pid` ends.
 void Attach(ose::PROCESS pid);
 
