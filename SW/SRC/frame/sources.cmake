@@ -3,4 +3,9 @@ set(NAND_FRAME_SOURCES
   frame/LM_Phapi.cpp
   frame/ModHeap.cpp
   frame/lmcon.cpp
+  frame/TWAlgorithm.cpp
+  frame/FlashAlg.cpp
+  frame/DeviceTables.cpp
+  frame/main.cpp
+  frame/lm_alg.cpp
 )

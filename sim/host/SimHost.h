@@ -1,0 +1,190 @@
+// Stand-in for the programmer's host firmware: the FlashProgAPI object the
+// module receives, with its whole state open to tests and to the job runner.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DevTables.h"
+#include "ProgAPI.h"
+
+namespace simhost {
+
+struct ErrorRecord {
+  u32 code;
+  u16 line;
+  std::string file;
+  std::string text;
+  bool has_text;
+};
+
+struct SocketFailRecord {
+  AlgorithmTypes::DEV_OP_E op;
+  u8 dut_mask;
+  u32 address;
+  u16 data;
+};
+
+// A call the module made on power, pins or timing, kept in order.
+struct HwCallRecord {
+  std::string call;
+  u32 a;
+  u32 b;
+};
+
+// What the host knows of the programmer board (register addresses, socket
+// power); the simulated board supplies it.
+class BoardLink {
+ public:
+  virtual ~BoardLink() = default;
+  virtual void* HWRegAddr(u32 id) = 0;
+  virtual u32 SktAddr() = 0;
+  virtual u32 GangSktAddr() = 0;
+  virtual u32 CompareDataAddr() = 0;
+  virtual u32 CompareMaskAddr() = 0;
+  virtual u32 SingleSktAddr() = 0;
+  virtual void SocketStateChanged(int socket, bool active) = 0;
+  virtual void Delay(u32 units, bool long_delay) = 0;
+};
+
+// Host sector of an image offset and back, through the device's sector groups.
+// Returns the group index, or -1 past the end record.
+int SectorGroupLookup(const DEVSECTORGROUPS* groups, u32 sector, u64* start_offset, u32* sector_size);
+
+class SimHost : public FlashProgAPI {
+ public:
+  static constexpr int kSockets = 4;
+
+  SimHost();
+  ~SimHost() override;
+
+  // ---- set-up ------------------------------------------------------------
+  void SetBoard(BoardLink* board) { board_ = board; }
+  // Settings: "NAME=VALUE" (value decimal or 0x-hex is also numeric).
+  bool SetSetting(const std::string& assignment, std::string* error = nullptr);
+  void SetValue(const std::string& name, u32 value);
+  void SetString(const std::string& name, const std::string& value);
+  void ClearSetting(const std::string& name);
+  // One "NAME=VALUE" per line; blank lines and lines starting with '#' are skipped.
+  bool LoadSettingsFile(const std::string& path, std::string* error);
+  void SetImage(std::vector<u8> image) { image_ = std::move(image); }
+  bool LoadImageFile(const std::string& path, std::string* error);
+  const std::vector<u8>& Image() const { return image_; }
+  void SetJobType(u32 t) { job_type_ = t; }
+  void SetCurrentOp(AlgorithmTypes::DEV_OP_E op) { current_op_ = op; }
+  void SetOptionFlag(u32 id, bool v) { option_flags_[id] = v; }
+  // Sockets 1..4: present and switched on by the user.
+  void SetSocketActive(int socket, bool active);
+  // Every sector of a kind selected (the default) or none.
+  void SelectAll(AlgorithmTypes::SECTOR_OP_E kind, bool on);
+  // Fault injection.
+  void FailAllocationAfter(long n) { alloc_fail_after_ = n; }  // -1: never
+  void AbortAfterPolls(long n) { abort_after_polls_ = n; }     // -1: never
+  void SetWorkSpaceSize(u32 bytes) { work_space_.assign(bytes, 0); }
+
+  // ---- inspection ---------------------------------------------------------
+  const std::vector<std::string>& EventLog() const { return event_log_; }
+  const std::vector<ErrorRecord>& Errors() const { return errors_; }
+  const std::vector<SocketFailRecord>& SocketFails() const { return socket_fails_; }
+  const std::vector<HwCallRecord>& HwCalls() const { return hw_calls_; }
+  bool HasError(u32 code) const;
+  bool EventLogContains(const std::string& text) const;
+  u32 SocketState(int socket) const { return socket_state_[socket - 1]; }
+  u8 ActiveDutMask() const;
+  size_t LiveAllocations() const { return allocations_.size(); }
+  size_t LiveAllocationBytes() const;
+  bool SelectionPending() const { return selection_pending_; }
+  u32 SelectionUpdates() const { return selection_updates_; }
+  u32 PollCount() const { return polls_; }
+  const std::vector<std::string>& SettingLookups() const { return lookups_; }
+  void ClearRecords();
+
+  // ---- FlashProgAPI ---------------------------------------------------------
+  void VccSet(u16 level, u32 flag) override;
+  void VppSet(u16 level, u32 flag) override;
+  void VihSet(u16 level, u32 flag) override;
+  void PinLevelSet(AlgorithmTypes::PIN_NAME_E pin, AlgorithmTypes::PIN_LEVEL_E level, u32 a, u32 b) override;
+  u32 SysEvtPoll() override;
+  void PinModeSet(AlgorithmTypes::PIN_NAME_E pin, u32 mode, u32 flag) override;
+  void DelayLong(u32 t) override;
+  void DelayShort(u32 t) override;
+  u32 SktAddrGet() override;
+  u32 GangSktAddrGet() override;
+  u32 CompareDataAddrGet() override;
+  u32 CompareMaskAddrGet() override;
+  const char* InfoStrGet(u32 id) override;
+  bool OptionFlagGet(u32 id) override;
+  u32 SingleSktAddrGet() override;
+  void PinInitStart(u32 n) override;
+  bool SocketFailReport(AlgorithmTypes::DEV_OP_E op, u8 dut_mask, u32 address, u16 data) override;
+  bool SectorSelectGet(AlgorithmTypes::SECTOR_OP_E kind, u32 sector) override;
+  void SectorSelectSet(AlgorithmTypes::SECTOR_OP_E kind, u32 sector, bool on) override;
+  void SectorSelectUpdate() override;
+  void AccessTimingSet(u32 t) override;
+  void* MemAlloc(u32 bytes) override;
+  void MemFree(void* p) override;
+  bool SFValueGet(const char* name, u32* out) override;
+  bool SFStringGet(const char* name, char* out) override;
+  void EvtLogWrite(const char* text) override;
+  bool PinValidCheck(AlgorithmTypes::PIN_NAME_E pin) override;
+  void ErrorRaise(u32 code, u16 line, const char* file, const char* text) override;
+  void SocketStateSet(u32 state, u32 socket) override;
+  u32* CurrentOpGet() override;
+  u32 SocketStateGet(u16 socket) override;
+  u32 WorkSpaceGet(void** out) override;
+  u32 ImageBufGet(u32 image_offset, void** dest, u32 length) override;
+  void ReadPhaseSet(u32 phase) override;
+  void* HWRegAddrGet(u32 id) override;
+  void BBScanDoneSet(bool done) override;
+  void PowerStateSet(bool on) override;
+  u32 JobTypeGet() override;
+  bool MassStorageSeek(u32 mode, u64* a, u64* b, u64* c) override;
+
+  // The mass-storage stream over the image: the board's stream unit reads it.
+  // Returns bytes delivered (0xFF fill past the image end is the reader's choice).
+  size_t StreamRead(u8* dst, size_t n);
+  u64 StreamPos() const { return stream_pos_; }
+  void FailNextSeek() { fail_next_seek_ = true; }
+
+  // Longest text SFStringGet copies (the caller's buffer must hold it).
+  static constexpr size_t kMaxSettingText = 255;
+
+ private:
+  struct Setting {
+    std::string text;
+    bool numeric;
+    u32 value;
+  };
+  void Record(const char* call, u32 a, u32 b) { hw_calls_.push_back({call, a, b}); }
+
+  BoardLink* board_ = nullptr;
+  std::map<std::string, Setting> settings_;
+  std::vector<std::string> lookups_;
+  std::vector<u8> image_;
+  std::string image_size_text_;
+  u32 job_type_ = ProgAPIConst::JOB_PROGRAM;
+  u32 current_op_ = AlgorithmTypes::DEV_OP_NONE;
+  std::map<u32, bool> option_flags_;
+  u32 socket_state_[kSockets];
+  std::vector<std::string> event_log_;
+  std::vector<ErrorRecord> errors_;
+  std::vector<SocketFailRecord> socket_fails_;
+  std::vector<HwCallRecord> hw_calls_;
+  std::map<void*, u32> allocations_;
+  long alloc_fail_after_ = -1;
+  long abort_after_polls_ = -1;
+  u32 polls_ = 0;
+  std::vector<u8> work_space_;
+  // Per selection kind: the sectors whose selection differs from the default.
+  bool default_selected_[3] = {true, true, true};
+  std::set<u32> toggled_[3];
+  bool selection_pending_ = false;
+  u32 selection_updates_ = 0;
+  u64 stream_pos_ = 0;
+  bool fail_next_seek_ = false;
+};
+
+}  // namespace simhost
