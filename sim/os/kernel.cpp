@@ -42,6 +42,7 @@ struct Process {
   bool started = false;
   bool ended = false;
   bool kill = false;
+  bool joining = false;
   std::deque<ose::SIGNAL*> queue;
   std::vector<ose::PROCESS> attachers;
   std::condition_variable cv;
@@ -50,6 +51,7 @@ struct Process {
 
 struct Kernel {
   std::mutex mu;
+  std::condition_variable joined_cv;
   std::map<ose::PROCESS, std::shared_ptr<Process>> procs;
   ose::PROCESS next_pid = 0x10001;
   size_t live_buffers = 0;
@@ -270,16 +272,21 @@ bool KillProcess(ose::PROCESS pid) {
 
 void JoinProcess(ose::PROCESS pid) {
   Kernel& k = K();
-  std::shared_ptr<Process> p;
-  {
-    std::lock_guard<std::mutex> lk(k.mu);
-    p = FindLocked(pid);
-    if (!p || !p->owned || p.get() == tl_self) return;
+  std::unique_lock<std::mutex> lk(k.mu);
+  auto p = FindLocked(pid);
+  if (!p || !p->owned || p.get() == tl_self) return;
+  if (p->joining) {  // another thread joins it; wait until it is gone
+    k.joined_cv.wait(lk, [&] { return !FindLocked(pid); });
+    return;
   }
-  if (p->thread.joinable()) p->thread.join();
-  std::lock_guard<std::mutex> lk(k.mu);
+  p->joining = true;
+  std::thread t = std::move(p->thread);
+  lk.unlock();
+  if (t.joinable()) t.join();
+  lk.lock();
   EndLocked(*p);
   k.procs.erase(pid);
+  k.joined_cv.notify_all();
 }
 
 ose::PROCESS FindProcess(const std::string& name) {

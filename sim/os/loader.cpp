@@ -297,8 +297,18 @@ bool ModuleRunning() {
 
 bool WaitModuleEnd(u32 timeout_ms) {
   ModuleState& m = M();
-  std::unique_lock<std::mutex> lk(m.mu);
-  return m.cv.wait_for(lk, std::chrono::milliseconds(timeout_ms), [&m] { return !m.loaded || m.ended; });
+  std::vector<ose::PROCESS> pids;
+  {
+    std::unique_lock<std::mutex> lk(m.mu);
+    if (!m.cv.wait_for(lk, std::chrono::milliseconds(timeout_ms), [&m] { return !m.loaded || m.ended; }))
+      return false;
+    if (!m.loaded) return true;
+    pids = m.procs;
+    pids.push_back(m.main_pid);
+  }
+  // The main process is past its last step and the others are being ended.
+  for (ose::PROCESS p : pids) JoinProcess(p);
+  return true;
 }
 
 void UnloadModule() {

@@ -80,7 +80,8 @@ bool CheckModuleFile(const std::string& path, std::string* error);
 // them ends. Only one module at a time. False with the reason in `error`.
 bool LoadModule(const std::string& path, std::string* error);
 bool ModuleRunning();
-// Waits (real time) until the loaded module has ended; true when it has.
+// Waits (real time) until the loaded module has ended and joins its threads;
+// true when it has ended.
 bool WaitModuleEnd(u32 timeout_ms);
 // Ends the module's processes, joins their threads and unloads the code.
 void UnloadModule();
