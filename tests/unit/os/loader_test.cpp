@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/SimHost.h"
 #include "elf64.h"
 #include "os_fixture.h"
 
@@ -121,6 +122,29 @@ TEST_F(LoaderTest, BuiltModuleCarriesBothBlocksAndWaitsForTheHost) {
   EXPECT_EQ(st.priority, 13u);
   simos::UnloadModule();  // lm_alg_main still waits for the connect request
   EXPECT_EQ(simos::FindProcess("lm_alg_main"), 0u);
+}
+
+TEST_F(LoaderTest, HostConnectsToTheBuiltModuleAndDestroysTheAlgorithm) {
+  simhost::SimHost host;
+  std::string error;
+  ASSERT_TRUE(simos::LoadModule(NAND_MODULE, &error)) << error;
+  ose::PROCESS alg = simos::FindProcess("lm_alg_main");
+  EXPECT_NE(Connect(alg, static_cast<ProgAPI*>(&host)), nullptr);
+
+  ose::SIGNAL* s = simos::Alloc(4, 4);
+  simos::Send(&s, alg);
+  static const ose::SIGSELECT kFour[] = {1, 4};
+  ose::SIGNAL* ack = Expect(kFour);
+  ASSERT_NE(ack, nullptr);
+  EXPECT_EQ(simos::Sender(&ack), alg);
+  EXPECT_EQ(simos::SignalSize(ack), 4u);
+  simos::FreeBuf(&ack);
+  const std::string console = simos::ConsoleText();
+  EXPECT_NE(console.find("LmAlgInit():  Received ptr to ProgAPI\nLmAlgInit():  Sent ptr to TWAlgorithm.\n"),
+            std::string::npos)
+      << console;
+  simos::UnloadModule();
+  EXPECT_EQ(simos::LiveSignalBuffers(), 0u);
 }
 
 // ---- Refusals ---------------------------------------------------------------------
