@@ -173,7 +173,7 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
   {
     simhost::ModuleSession session;
     if (!session.LoadFile(opt.module_path, &error)) {
-      err << "nandjob: cannot load " << opt.module_path << ": " << error << "\n";
+      err << "nandjob: cannot load the module: " << error << "\n";
       return 2;
     }
     TWAlgorithm* alg = session.Connect(&host);

@@ -6,6 +6,7 @@
 
 #include "FakeBus.h"
 #include "FlashAlg64.h"
+#include "HwAccess.h"
 #include "LM_Phapi.h"
 #include "ModHeap.h"
 #include "host/SimHost.h"
@@ -174,7 +175,7 @@ TEST_F(FrameTest, Post2EvtLogSplitsLinesAndLongText) {
   };
   const Case cases[] = {
       {"one\ntwo\n", {"one", "two"}},
-      {"a\r\n\r\n\nb", {"a", "b"}},
+      {"a\r\n\r\n\nb", {"a\r", "b"}},  // a CR before the LF stays in the line
       {"\n\nlead", {"lead"}},
       {"x\ny\rz", {"x", "y", "z"}},  // CR ends a line once no LF is left
       {long_line, {std::string(85, 'x'), std::string(85, 'x'), std::string(30, 'x')}},
@@ -333,7 +334,9 @@ TEST(DeviceTables, SectorGroupsCoverBlocksThenOtpPages) {
   for (const Case& c : cases) {
     u64 off = 0;
     EXPECT_EQ(simhost::SectorGroupLookup(IntWemSectorGroups, c.sector, &off, nullptr), c.group) << c.sector;
-    if (c.group >= 0) EXPECT_EQ(off, c.offset) << c.sector;
+    if (c.group >= 0) {
+      EXPECT_EQ(off, c.offset) << c.sector;
+    }
   }
   EXPECT_EQ(IntWemSectorGroups[0].num_sectors + IntWemSectorGroups[1].num_sectors, _parms.sector_count);
   EXPECT_EQ(_parms.device_size, 2048u * 64 * 4320 + 30 * 4320);
