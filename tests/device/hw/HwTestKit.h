@@ -12,9 +12,9 @@
 #include "LM_Phapi.h"
 #include "host/SimHost.h"
 #include "hw/Board.h"
-#include "hw/HostLink.h"
 #include "nand/NANDAPI.h"
 #include "os/simos.h"
+#include "rig/Programmer.h"
 
 namespace hwtest {
 
@@ -45,20 +45,17 @@ class HwTest : public ::testing::Test {
   void Build(const simhw::BoardConfig& cfg, bool fpga_ce = false,
              const std::vector<std::pair<std::string, u32>>& settings = {}) {
     Destroy();
-    board = std::make_unique<simhw::Board>(cfg);
-    board->Attach();
-    link = std::make_unique<simhw::HostLink>(*board);
-    host = std::make_unique<simhost::SimHost>();
-    host->SetBoard(link.get());
+    rig = std::make_unique<simrig::Programmer>(cfg);
+    board = &rig->Board();
+    host = &rig->Host();
     for (const auto& s : settings) host->SetValue(s.first, s.second);
-    board->SetStreamReader([this](u64, u8* dst, u32 len) { return static_cast<u32>(host->StreamRead(dst, len)); });
     LM_Phapi::m_flashapi_p = nullptr;
     LM_Phapi::m_initialized = false;
-    LM_Phapi::LMRegisterAPI(host.get());
+    LM_Phapi::LMRegisterAPI(host);
     simos::ConsoleClear();
     api = NANDHardwareAPI::CreateObj();
     ASSERT_NE(api, nullptr);
-    ASSERT_EQ(api->Initialize(host.get(), fpga_ce), 0u);
+    ASSERT_EQ(api->Initialize(host, fpga_ce), 0u);
   }
 
   // What the engine does before a power-up: defaults, parameters and pins.
@@ -78,7 +75,9 @@ class HwTest : public ::testing::Test {
     while (LM_Phapi::AlignedLiveBlocks()) LM_Phapi::AlignedBufFree(nullptr);
     LM_Phapi::m_flashapi_p = nullptr;
     LM_Phapi::m_initialized = false;
-    board.reset();
+    rig.reset();
+    board = nullptr;
+    host = nullptr;
   }
 
   std::vector<std::string> ErrorTexts(u32 code) const {
@@ -172,9 +171,9 @@ class HwTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<simhw::Board> board;
-  std::unique_ptr<simhw::HostLink> link;
-  std::unique_ptr<simhost::SimHost> host;
+  std::unique_ptr<simrig::Programmer> rig;
+  simhw::Board* board = nullptr;
+  simhost::SimHost* host = nullptr;
   NANDHardwareAPI* api = nullptr;
 };
 

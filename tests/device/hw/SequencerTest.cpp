@@ -43,7 +43,9 @@ class OverlapTest : public HwTest, public ::testing::WithParamInterface<SeqKind>
       api->SM_SetNandAddr(addr, bank);
       const std::vector<u8> page = PageData(seed + p);
       api->CopyData2BRAM(page.data(), bank, simhw::kRawPageBytes);
-      if (p) ASSERT_EQ(api->SM_ProgData_GetResult(), 0) << "page " << p - 1;
+      if (p) {
+        ASSERT_EQ(api->SM_ProgData_GetResult(), 0) << "page " << p - 1;
+      }
       api->SM_DataWriteBuff8(simhw::kRawPageBytes, bank);
       bank ^= 1;
     }
