@@ -284,6 +284,7 @@ u32 Board::FpgaRead(u32 off, int width) {
   if (u8* p = PageMem(kFpgaBase + off, &avail)) {
     if (avail >= static_cast<u32>(width)) return GetBE(p, width);
   }
+  if (off == kSeqPinRoute) return m_pin_route;  // every kind routes its pins
   if (HasSequencer()) {
     if (off >= kAddrRegs && off < kAddrRegs + kAddrRegsSize) return m_addr_regs[(off - kAddrRegs) / 4];
     if (HasBitErrBlock() && off >= kBitErrBlock && off < kBitErrBlock + 4 * kBitErrRecords)
@@ -321,6 +322,10 @@ void Board::FpgaWrite(u32 off, u32 v, int width) {
       PutBE(p, v, width);
       return;
     }
+  }
+  if (off == kSeqPinRoute) {
+    m_pin_route = v;
+    return;
   }
   if (HasSequencer()) {
     if (off >= kAddrRegs && off < kAddrRegs + kAddrRegsSize) {
@@ -515,8 +520,10 @@ void Board::SeqStart(u32 bits) {
     const u32 start = (bus16 ? 2 * m_stream_bank : m_stream_bank) % kQvPageRamSize;
     for (u32 j = 0; j < bytes; ++j) data[j] = m_qv_ram[(start + j) % kQvPageRamSize];
   } else {
-    const u32 b1 = (m_seq_count >> 16) & 0x1FFF;
-    const u32 start = bank1 ? (bus16 ? 2 * b1 : b1) : 0;
+    // Revision 4 and later keep bank 1 in a memory of its own; earlier ones
+    // take it at the offset of the count register's bits 16-28.
+    const u32 b1 = m_cfg.fpga_revision >= 4 ? kBank1 - kAccelRam : (m_seq_count >> 16) & 0x1FFF;
+    const u32 start = bank1 ? (m_cfg.fpga_revision < 4 && bus16 ? 2 * b1 : b1) : 0;
     for (u32 j = 0; j < bytes; ++j) {
       const u32 o = start + j;
       data[j] = o < kAccelRamSize ? m_accel_ram[o] : 0xFF;

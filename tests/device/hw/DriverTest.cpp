@@ -139,7 +139,7 @@ const StuckCase kStuck[] = {
     {"bank0", 0xF116, 6, 0x10000 + 4 * 7, 0x80, "Reset to solve: BRAM failed - code 1"},
     {"bank1", 0xF111, 4, 0x14000 + 4 * 9, 0x01, "Reset to solve: BRAM failed - code 2"},
     {"addr_regs", 0xF116, 6, 0x12000 + 4 * 3, 0x01000000, "Reset to solve: BRAM failed - code 51"},
-    {"qv_ram", 0xF117, 2, 0x18000 + 4 * 4000, 0x10, "Reset to solve: BRAM failed - code 2"},
+    {"qv_ram", 0xF117, 2, 0x18000 + 4 * 4001, 0x01, "Reset to solve: BRAM failed - code 2"},
 };
 
 class StuckTest : public HwTest, public ::testing::WithParamInterface<StuckCase> {};
