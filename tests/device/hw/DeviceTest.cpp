@@ -58,6 +58,7 @@ struct FaultCase {
   std::function<u16(FaultTest&)> run;                    // answers the failing-DUT mask
   u16 want;
 };
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class FaultTest : public HwTest, public ::testing::WithParamInterface<FaultCase> {
  public:

@@ -18,6 +18,7 @@ struct KindCase {
   bool qv;
   bool biterr_block;
 };
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 const KindCase kKinds[] = {
     {"standard", 0x0008, 0, "Using standard FPGA (0x8) ", nullptr, 0, false, false, false},
@@ -129,6 +130,7 @@ struct StuckCase {
   u32 bits;
   const char* error;  // null: the test passes
 };
+void PrintTo(const StuckCase& c, std::ostream* os) { *os << c.name; }
 
 const StuckCase kStuck[] = {
     {"compare_data", 0xF116, 6, simhw::hostreg::kCompareData, 0x0001, "FPGARegisterTest failed - code 1 "},

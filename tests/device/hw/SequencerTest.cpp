@@ -12,6 +12,7 @@ struct SeqKind {
   u16 version;
   u8 revision;
 };
+void PrintTo(const SeqKind& c, std::ostream* os) { *os << c.name; }
 
 const SeqKind kSeqKinds[] = {
     {"f116", 0xF116, 6}, {"f111_rev4", 0xF111, 4}, {"f112", 0xF112, 3}, {"f117", 0xF117, 2}};
@@ -163,6 +164,7 @@ struct SectorCase {
   u32 structure;
   u32 sector;
 };
+void PrintTo(const SectorCase& c, std::ostream* os) { *os << "structure " << c.structure; }
 
 class BitErrTest : public HwTest, public ::testing::WithParamInterface<SectorCase> {};
 
