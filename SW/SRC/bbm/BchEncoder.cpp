@@ -17,17 +17,35 @@ inline void Step(const u64* table, u64* x, u32 v) {
   for (u32 i = 0; i < W; ++i) x[i] ^= t[i];
 }
 
-template <u32 W, u32 B, bool kReverse>
+// S table steps of 8 bits at once: byte k of the feedback (from the low end)
+// is reduced by slice k, f(x) x^(D + 8k) mod g(x); the lookups are independent.
+template <u32 W, u32 S>
+inline void StepBytes(const u64* table, u64* x, u32 v) {
+  const u32 f = static_cast<u32>(x[0] >> (64 - 8 * S)) ^ v;
+  for (u32 i = 0; i + 1 < W; ++i) x[i] = (x[i] << (8 * S)) | (x[i + 1] >> (64 - 8 * S));
+  x[W - 1] <<= 8 * S;
+  for (u32 k = 0; k < S; ++k) {
+    const u64* t = table + (static_cast<size_t>(k) * 256 + ((f >> (8 * k)) & 255u)) * W;
+    for (u32 i = 0; i < W; ++i) x[i] ^= t[i];
+  }
+}
+
+template <u32 W, u32 B, u32 S, bool kReverse>
 void FeedT(const u64* table, u64* reg, const u8* p, size_t n, u8 mask) {
   u64 x[W];
   for (u32 i = 0; i < W; ++i) x[i] = reg[i];
-  for (; n; --n, ++p) {
-    const u32 b = (kReverse ? kReverseBits8[*p] : *p) ^ mask;
-    if constexpr (B == 8) {
-      Step<W, 8>(table, x, b);
-    } else {
-      Step<W, 4>(table, x, b >> 4);
-      Step<W, 4>(table, x, b & 15u);
+  auto in = [&](size_t k) -> u32 { return (kReverse ? kReverseBits8[p[k]] : p[k]) ^ mask; };
+  if constexpr (B == 8) {
+    for (; n >= S; n -= S, p += S) {
+      u32 v = 0;
+      for (u32 k = 0; k < S; ++k) v = (v << 8) | in(k);
+      StepBytes<W, S>(table, x, v);
+    }
+    for (; n; --n, ++p) StepBytes<W, 1>(table, x, in(0));
+  } else {
+    for (; n; --n, ++p) {
+      Step<W, 4>(table, x, in(0) >> 4);
+      Step<W, 4>(table, x, in(0) & 15u);
     }
   }
   for (u32 i = 0; i < W; ++i) reg[i] = x[i];
@@ -36,22 +54,24 @@ void FeedT(const u64* table, u64* reg, const u8* p, size_t n, u8 mask) {
 typedef void (*FeedFn)(const u64*, u64*, const u8*, size_t, u8);
 
 template <u32 W>
-constexpr FeedFn Pick(u32 step, bool reverse) {
-  if (step == 8) return reverse ? &FeedT<W, 8, true> : &FeedT<W, 8, false>;
-  return reverse ? &FeedT<W, 4, true> : &FeedT<W, 4, false>;
+constexpr FeedFn Pick(u32 step, u32 slices, bool rev) {
+  if (step == 4) return rev ? &FeedT<W, 4, 1, true> : &FeedT<W, 4, 1, false>;
+  if (slices == 4) return rev ? &FeedT<W, 8, 4, true> : &FeedT<W, 8, 4, false>;
+  if (slices == 2) return rev ? &FeedT<W, 8, 2, true> : &FeedT<W, 8, 2, false>;
+  return rev ? &FeedT<W, 8, 1, true> : &FeedT<W, 8, 1, false>;
 }
 
-FeedFn PickFeed(u32 words, u32 step, bool reverse) {
+FeedFn PickFeed(u32 words, u32 step, u32 slices, bool reverse) {
   switch (words) {
-    case 1: return Pick<1>(step, reverse);
-    case 2: return Pick<2>(step, reverse);
-    case 3: return Pick<3>(step, reverse);
-    case 4: return Pick<4>(step, reverse);
-    case 5: return Pick<5>(step, reverse);
-    case 6: return Pick<6>(step, reverse);
-    case 7: return Pick<7>(step, reverse);
-    case 8: return Pick<8>(step, reverse);
-    case 9: return Pick<9>(step, reverse);
+    case 1: return Pick<1>(step, slices, reverse);
+    case 2: return Pick<2>(step, slices, reverse);
+    case 3: return Pick<3>(step, slices, reverse);
+    case 4: return Pick<4>(step, slices, reverse);
+    case 5: return Pick<5>(step, slices, reverse);
+    case 6: return Pick<6>(step, slices, reverse);
+    case 7: return Pick<7>(step, slices, reverse);
+    case 8: return Pick<8>(step, slices, reverse);
+    case 9: return Pick<9>(step, slices, reverse);
     default: return nullptr;
   }
 }
@@ -64,9 +84,12 @@ void ShiftLeft(u64* x, u32 words, u32 s) {
 
 }  // namespace
 
-bool BchEncoder::Init(const u64* gen, u32 degree, u32 step_bits, u64* table) {
+bool BchEncoder::Init(const u64* gen, u32 degree, u32 step_bits, u32 slices, u64* table) {
   const u32 words = (degree + 63) / 64;
-  if (!degree || words > kBchMaxWords || (step_bits != 8 && step_bits != 4) || !table) return false;
+  const bool shape_ok = step_bits == 4 ? slices == 1
+                                       : step_bits == 8 && (slices == 1 || slices == 2 || slices == 4) &&
+                                             8 * slices <= degree;
+  if (!degree || words > kBchMaxWords || !shape_ok || !table) return false;
   for (u32 i = 0; i <= kBchMaxWords; ++i) m_gen[i] = i <= degree / 64 ? gen[i] : 0;
   m_gen[degree / 64] &= (degree % 64 == 63) ? ~0ull : ((2ull << (degree % 64)) - 1);
   m_degree = degree;
@@ -80,21 +103,24 @@ bool BchEncoder::Init(const u64* gen, u32 degree, u32 step_bits, u64* table) {
       const u32 s = degree - 1 - i;
       low[s / 64] |= 1ull << (63 - s % 64);
     }
-  // Entry f = f(x) * x^D mod g(x), by bit-serial division of f into a zero register.
+  // Slice k, entry f = f(x) x^(D + 8k) mod g(x): bit-serial division of f
+  // followed by 8k zero bits into a zero register.
   const u32 entries = 1u << step_bits;
-  for (u32 f = 0; f < entries; ++f) {
-    u64 x[kBchMaxWords] = {};
-    for (u32 b = step_bits; b-- > 0;) {
-      const bool fb = ((x[0] >> 63) & 1u) ^ ((f >> b) & 1u);
-      ShiftLeft(x, words, 1);
-      if (fb)
-        for (u32 i = 0; i < words; ++i) x[i] ^= low[i];
+  for (u32 k = 0; k < slices; ++k)
+    for (u32 f = 0; f < entries; ++f) {
+      u64 x[kBchMaxWords] = {};
+      for (u32 b = step_bits + 8 * k; b-- > 0;) {
+        const bool fb = ((x[0] >> 63) & 1u) ^ (b >= 8 * k && ((f >> (b - 8 * k)) & 1u));
+        ShiftLeft(x, words, 1);
+        if (fb)
+          for (u32 i = 0; i < words; ++i) x[i] ^= low[i];
+      }
+      for (u32 i = 0; i < words; ++i)
+        table[(static_cast<size_t>(k) * entries + f) * words + i] = x[i];
     }
-    for (u32 i = 0; i < words; ++i) table[static_cast<size_t>(f) * words + i] = x[i];
-  }
   m_table = table;
-  m_feed[0] = PickFeed(words, step_bits, false);
-  m_feed[1] = PickFeed(words, step_bits, true);
+  m_feed[0] = PickFeed(words, step_bits, slices, false);
+  m_feed[1] = PickFeed(words, step_bits, slices, true);
   return true;
 }
 
@@ -154,17 +180,20 @@ namespace {
 
 constexpr u32 WordsFor(u32 bits) { return (bits + 63) / 64; }
 
-// A code with a byte-step table: the ones the schemes run over whole pages.
+// A code with byte-step tables: the ones the schemes run over whole pages.
+// Narrow registers take four bytes per step, wide ones (the table-page codes)
+// two, which keeps each code's tables at 8 to 16 KiB.
 template <u32 kPoly, u32 kT>
 struct ByteCode {
   static constexpr u32 kW = WordsFor(Degree(kPoly) * kT);
-  u64 table[256 * kW];
+  static constexpr u32 kSlices = kW <= 2 ? 4 : 2;
+  u64 table[kSlices * 256 * kW];
   BchEncoder enc;
   bool ok;
   ByteCode() : table{} {
     u64 g[kBchMaxWords + 1];
     const u32 d = BchGeneratorBuild(GaloisField(kPoly), kT, g, kBchMaxWords + 1);
-    ok = d && WordsFor(d) <= kW && enc.Init(g, d, 8, table);
+    ok = d && WordsFor(d) <= kW && enc.Init(g, d, 8, kSlices, table);
   }
   static const BchEncoder* Get() {
     static const ByteCode code;
@@ -211,7 +240,7 @@ struct CodeSet {
       if (IsByteCode(kPoly, t)) continue;
       u64 g[kBchMaxWords + 1];
       const u32 d = BchGeneratorBuild(GaloisField(kPoly), t, g, kBchMaxWords + 1);
-      ok[t] = d && d <= kM * t && enc[t].Init(g, d, 4, storage + at);
+      ok[t] = d && d <= kM * t && enc[t].Init(g, d, 4, 1, storage + at);
       at += 16 * WordsFor(kM * t);
     }
   }

@@ -40,10 +40,12 @@ struct BchRegister {
 class BchEncoder {
  public:
   // gen: generator coefficients, x^i in bit i % 64 of gen[i / 64], of degree
-  // 'degree' (1 .. 64 * kBchMaxWords). table: storage of (1 << step_bits) *
-  // Words() entries, filled here and read by every later call; step_bits is
-  // 8 (a byte per table step) or 4.
-  bool Init(const u64* gen, u32 degree, u32 step_bits, u64* table);
+  // 'degree' (1 .. 64 * kBchMaxWords). step_bits: message bits per table
+  // lookup, 8 or 4; slices (8-bit steps only): 1, 2 or 4 tables looked up
+  // side by side, so that one step takes 8 * slices bits (degree at least
+  // that). table: storage of slices << step_bits times Words() entries,
+  // filled here and read by every later call.
+  bool Init(const u64* gen, u32 degree, u32 step_bits, u32 slices, u64* table);
 
   u32 Degree() const { return m_degree; }
   u32 Words() const { return m_words; }
