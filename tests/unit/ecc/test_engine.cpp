@@ -60,7 +60,7 @@ TEST(BchGenerators, CodesNotOffered) {
   EXPECT_EQ(ecc::RsCode(0x201B), nullptr);
 }
 
-// Byte feeds, part-byte feeds and both table widths divide alike.
+// Byte feeds, partial-byte feeds and both table kinds divide alike.
 TEST(BchEngine, FeedsAgreeWithBitSerialDivision) {
   for (auto [poly, m, t] : {std::tuple{0x201Bu, 13, 8}, {0x201Bu, 13, 5}, {0x5803u, 14, 40},
                             {0x402Bu, 14, 18}, {0x8003u, 15, 16}}) {

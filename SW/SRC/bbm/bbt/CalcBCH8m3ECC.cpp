@@ -62,7 +62,7 @@ void CalcBCH8m3ECC(int t, int nbits, int field, const unsigned char* data, unsig
   ecc::BchRegister r;
   const u32 bytes = static_cast<u32>(nbits) / 8, rest = static_cast<u32>(nbits) % 8;
   code->Feed(r, data, bytes, ecc::BitOrder::kLsbFirst);
-  // A trailing part byte gives its low bits, bit 0 first.
+  // A trailing partial byte gives its low bits, bit 0 first.
   if (rest) code->FeedBits(r, ecc::kReverseBits8[data[bytes]] >> (8 - rest), rest);
   code->Pack(r, out, code->ParityBytes(), ecc::ParityPacking::kLsbFirst);
 }
