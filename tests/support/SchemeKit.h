@@ -29,6 +29,9 @@
 // page-check operations hold one native 16-bit value per bus word (8-bit bus: the byte).
 // The kit defines the hardware accessors (hw::*) with a minimal board that answers the
 // wrapper's register reads, so it must not be linked with the simulated board.
+// Module classes carry no run-time type information: a test source that derives
+// from one is compiled with -fno-rtti (the kit turns off vptr checks for callers).
+// CMake: include(${PROJECT_SOURCE_DIR}/tests/support/schemekit.cmake), link `schemekit`.
 #pragma once
 #include <functional>
 #include <map>
