@@ -2,6 +2,7 @@
 set(NAND_FRAME_SOURCES
   frame/LM_Phapi.cpp
   frame/ModHeap.cpp
+  frame/lmcon.cpp
   frame/TWAlgorithm.cpp
   frame/FlashAlg.cpp
   frame/DeviceTables.cpp
