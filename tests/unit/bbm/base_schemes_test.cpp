@@ -1,6 +1,8 @@
 // The base schemes on a device: where each logical block's pages land per socket.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "SchemeKit.h"
 
 using namespace schemekit;
@@ -129,6 +131,8 @@ struct ProgCountCase {
   u32 blk_bad_max;
   u32 expect;
 };
+std::ostream& operator<<(std::ostream& o, const ProgCountCase& c) { return o << c.img_blocks << "/" << c.blk_bad_max; }
+
 
 class SkipBlockCount : public ::testing::TestWithParam<ProgCountCase> {};
 
@@ -177,6 +181,8 @@ struct MarkOffsetCase {
   u32 offset;
   const char* file;  // of the 553 error; null: none
 };
+std::ostream& operator<<(std::ostream& o, const MarkOffsetCase& c) { return o << "0x" << std::hex << c.id << std::dec << " main " << c.main_bytes << " value " << c.value; }
+
 
 class MarkOffset : public ::testing::TestWithParam<MarkOffsetCase> {};
 

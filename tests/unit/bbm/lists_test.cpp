@@ -2,6 +2,8 @@
 // event-log report and the skip walk over the lists.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "SchemeKit.h"
 
 using namespace schemekit;
@@ -27,6 +29,8 @@ struct OverflowCase {
   u32 reported;
   const char* post_line_start;
 };
+std::ostream& operator<<(std::ostream& o, const OverflowCase& c) { return o << c.reported << " reported"; }
+
 
 class ListOverflow : public Lists, public ::testing::WithParamInterface<OverflowCase> {};
 
@@ -85,6 +89,8 @@ struct Block0Case {
   int answer;
   int result;
 };
+std::ostream& operator<<(std::ostream& o, const Block0Case& c) { return o << "answer " << c.answer; }
+
 
 class BadBlockZero : public Lists, public ::testing::WithParamInterface<Block0Case> {};
 
@@ -107,6 +113,8 @@ struct AreaCase {
   u32 bad;
   bool fails;
 };
+std::ostream& operator<<(std::ostream& o, const AreaCase& c) { return o << c.start << "+" << c.size << " bad " << c.bad; }
+
 
 class RequiredGoodArea : public Lists, public ::testing::WithParamInterface<AreaCase> {};
 
@@ -131,6 +139,8 @@ struct AreaSizeCase {
   u32 size;
   bool error;
 };
+std::ostream& operator<<(std::ostream& o, const AreaSizeCase& c) { return o << c.start << "+" << c.size; }
+
 
 class RequiredGoodAreaSize : public Lists, public ::testing::WithParamInterface<AreaSizeCase> {};
 
@@ -189,6 +199,8 @@ struct WalkCase {
   u32 blk;
   u32 phys;
 };
+std::ostream& operator<<(std::ostream& o, const WalkCase& c) { return o << "start " << c.start << " blk " << c.blk; }
+
 
 class SkipWalk : public Lists, public ::testing::WithParamInterface<WalkCase> {};
 

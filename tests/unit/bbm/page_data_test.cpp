@@ -1,6 +1,8 @@
 // The default page lookup into the host's image window.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "SchemeKit.h"
 
 using namespace schemekit;
@@ -53,6 +55,8 @@ struct FaultCase {
   u32 page;
   size_t errors;
 };
+std::ostream& operator<<(std::ostream& o, const FaultCase& c) { return o << c.name; }
+
 
 class PageDataFault : public PageData, public ::testing::WithParamInterface<FaultCase> {};
 

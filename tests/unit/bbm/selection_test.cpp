@@ -1,6 +1,8 @@
 // Selection and construction by "Bad block handling type".
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "SchemeKit.h"
 
 using namespace schemekit;
@@ -12,6 +14,8 @@ struct SelectCase {
   const char* logged;
   const char* dtor_lines;  // the class chain, seen through its destructor lines
 };
+std::ostream& operator<<(std::ostream& o, const SelectCase& c) { return o << "0x" << std::hex << c.id; }
+
 
 class Selection : public ::testing::TestWithParam<SelectCase> {};
 
@@ -49,6 +53,8 @@ struct RefusalCase {
   u32 value;
   const char* text;
 };
+std::ostream& operator<<(std::ostream& o, const RefusalCase& c) { return o << c.name; }
+
 
 class SelectionRefused : public ::testing::TestWithParam<RefusalCase> {};
 

@@ -2,6 +2,8 @@
 // check and the inline defaults.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "SchemeKit.h"
 
 using namespace schemekit;
@@ -22,6 +24,8 @@ struct SwapCase {
   std::vector<u8> out;
   const char* error;  // null: none
 };
+std::ostream& operator<<(std::ostream& o, const SwapCase& c) { return o << "width " << int(c.width) << " len " << c.in.size(); }
+
 
 class SwapEndian : public Services, public ::testing::WithParamInterface<SwapCase> {};
 
@@ -124,6 +128,8 @@ struct SizeCase {
   u32 whole, die_avail_start, die_avail_end, die_data_start, die_data_end;
   const char* text;  // null: fits
 };
+std::ostream& operator<<(std::ostream& o, const SizeCase& c) { return o << c.name; }
+
 
 class UserDataSize : public Services, public ::testing::WithParamInterface<SizeCase> {};
 
