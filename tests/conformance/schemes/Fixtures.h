@@ -1,0 +1,36 @@
+// Settings fixture of every registered scheme identifier. A scheme that is
+// registered must have a row here; the suite fails for one that has none.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "lm_types.h"
+
+namespace conformance {
+
+struct SchemeFixture {
+  u32 id;
+  // Settings besides "Bad block handling type", as NAME=VALUE.
+  std::vector<std::string> settings;
+  // Image size in blocks (raw pages, 64 x 4320 bytes per block).
+  u32 image_blocks;
+  // Largest number of bad blocks the random sets put on a socket.
+  u32 max_bad;
+  // Whether every surviving socket must receive the same logical pages
+  // (false for schemes that serve pages per socket on purpose).
+  bool same_pages_on_all_sockets;
+  // Blocks that must be good for the scheme to accept a socket (no random bad
+  // block is put there: the edge sets cover them).
+  u32 protected_blocks;
+  // Whether the scheme keeps image data off blocks that are bad on a socket
+  // (from this block on: block 0 is programmed whatever its state by some).
+  bool keeps_off_bad_blocks;
+  u32 keeps_off_from;
+  // Whether a socket with more bad blocks than allowed, or one in the
+  // protected blocks, must be failed at power-up.
+  bool fails_unfit_sockets;
+};
+
+const std::vector<SchemeFixture>& Fixtures();
+
+}  // namespace conformance
