@@ -1,4 +1,6 @@
 set(NAND_ENGINE_SOURCES
   nand/stdnand.cpp
   nand/StdNand_MT29FOTP.cpp
+  nand/NANDAPI.cpp
+  nand/NANDAPI_SM.cpp
 )
