@@ -1,3 +1,16 @@
 # Shared spare-area codes (Hamming, Reed-Solomon, BCH), each beside its owner.
 set(NAND_CODE_SOURCES
+  bbm/GaloisField.cpp
+  bbm/BchEncoder.cpp
+  bbm/RsEncoder.cpp
+  bbm/Hamming.cpp
+  bbm/EccGen3.cpp
+  bbm/controller/make_ecc_512byte.cpp
+  bbm/controller/ComputeNFC_ECC.cpp
+  bbm/controller/ReedSolomonECC.cpp
+  bbm/imx/BCH_8bits_m13.cpp
+  bbm/bbt/Ecc_bch_1kIn_Out32Byte.cpp
+  bbm/bbt/nand_calculate_ecc_BRCM_bch.cpp
+  bbm/bbt/CalcBCH8m3ECC.cpp
+  bbm/reserved/Monahans_BCH.cpp
 )

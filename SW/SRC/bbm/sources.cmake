@@ -1,3 +1,4 @@
-# Scheme framework and the shared spare-area codes.
+# Scheme framework: the abstract scheme, its lists and services, the registry.
 set(NAND_BBM_SOURCES
+  bbm/BadBlockMgr.cpp
 )
