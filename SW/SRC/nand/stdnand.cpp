@@ -161,8 +161,7 @@ StdNand::~StdNand() {
     api->MemFree(m_PreProgFlags_p);
     api->MemFree(m_PrimaryCopy_p);
   }
-  if (m_MarkBadBlocks)
-    for (int d = 0; d < kDuts; ++d) modheap::Free(m_MarkBadBlocks[d]);
+  // The block arrays behind the pointers are the scheme's (handed back at power-down).
   modheap::DeleteArray(m_MarkBadBlocks, kDuts);
   modheap::DeleteArray(m_MarkBadCount, kDuts);
 }

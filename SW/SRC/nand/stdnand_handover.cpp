@@ -122,9 +122,12 @@ void StdNand::HandOver() {
   s->ResetVariantBeforeBBScan();
   if (BadBlockMemUpdate(map)) Err(553, __LINE__, "Unknown error calling BadBlockMemUpdate");
 
-  for (int i = 0; i < kDuts; ++i) m_MarkBadCount[i] = 0, m_MarkBadBlocks[i] = nullptr;
   m_MarkPageCount = 0;
-  m_MarkBadAnswer = s->GetBlocksToMarkBad(m_MarkBadCount, m_MarkBadBlocks, m_PageBuf_p, &m_MarkPageCount);
+  m_MarkBadAnswer = BadBlockMgr::MARKBAD_NONE;
+  if (m_MarkBadCount && m_MarkBadBlocks) {
+    for (int i = 0; i < kDuts; ++i) m_MarkBadCount[i] = 0, m_MarkBadBlocks[i] = nullptr;
+    m_MarkBadAnswer = s->GetBlocksToMarkBad(m_MarkBadCount, m_MarkBadBlocks, m_PageBuf_p, &m_MarkPageCount);
+  }
   if (m_MarkBadAnswer != BadBlockMgr::MARKBAD_NONE) {
     if (m_PrimaryCopy_p) {
       Err(553, __LINE__, "Memory Leak Detected");
@@ -153,6 +156,7 @@ void StdNand::HandOver() {
 }
 
 void StdNand::AddNewBadBlocksToTable(u8* map) {
+  if (!m_MarkBadCount || !m_MarkBadBlocks) return;
   const u16 active = theLM_Phapi.ActiveDUTMaskGet();
   for (int i = 0; i < kDuts; ++i) {
     if (!((active >> i) & 1) || !m_MarkBadBlocks[i]) continue;
@@ -174,7 +178,7 @@ void StdNand::WriteNewBadBlocks() {
   if (ResetDevice()) Err(553, __LINE__, "Unknown error calling ResetDie");
   const u16 active = theLM_Phapi.ActiveDUTMaskGet();
   const int polls = static_cast<int>(m_parms_p->prog_poll_count);
-  for (int i = 0; i < kDuts && m_PageBuf_p; ++i) {
+  for (int i = 0; i < kDuts && m_PageBuf_p && m_MarkBadCount && m_MarkBadBlocks; ++i) {
     if (!((active >> i) & 1) || !m_MarkBadBlocks[i]) continue;
     for (int k = 0; k < m_MarkBadCount[i]; ++k) {
       const u32 b = m_MarkBadBlocks[i][k];

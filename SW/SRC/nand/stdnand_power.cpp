@@ -210,7 +210,11 @@ void StdNand::PowerDown() {
   api->MemFree(m_PrimaryCopy_p);
   m_PrimaryCopy_p = nullptr;
   if (m_PageBuf_p) std::memset(m_PageBuf_p, 0xFF, m_RawPageBytes);
-  if (m_bb_mgr_p) m_bb_mgr_p->CleanUpGetBlocksToMarkBad(m_MarkBadCount, m_MarkBadBlocks);
+  if (m_bb_mgr_p && m_MarkBadCount && m_MarkBadBlocks) {
+    m_bb_mgr_p->CleanUpGetBlocksToMarkBad(m_MarkBadCount, m_MarkBadBlocks);
+    for (int i = 0; i < kDuts; ++i) m_MarkBadCount[i] = 0, m_MarkBadBlocks[i] = nullptr;
+  }
+  m_MarkBadAnswer = BadBlockMgr::MARKBAD_NONE;
 
   ChipEnable(false);
   api->PinLevelSet(kPinWP, PIN_LOW, 0, 0);

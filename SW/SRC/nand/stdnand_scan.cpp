@@ -93,10 +93,12 @@ bool StdNand::IsBlockBad(u32 dut, u32 blk) {
   return (m_PrimaryBadBlockInfo_p[blk] >> dut) & 1;
 }
 
-// The list must end within the words read; past them it is cut off.
+// The list must end within the words read; past them it is cut off (and
+// reported when `what` names it).
 const u16* StdNand::SpecialCodesEnd(const u16* codes, u32 words, const char* what) {
   for (u32 i = 0; i < words; ++i)
     if (codes[i] == SPECIAL_BBMARK_END) return codes + i;
+  if (!what) return codes + words;
   char text[96];
   std::snprintf(text, sizeof text, "Parameter out of range: %s ", what);
   Err(553, __LINE__, text);
@@ -121,7 +123,7 @@ u16 StdNand::SpecialBBmarkCompare(const u16* codes) {
     if (flag) m = static_cast<u16>(~m & 0xF);
     return m;
   };
-  const u16* end = codes ? SpecialCodesEnd(codes, m_SpareWords, "special bad block mark list") : codes;
+  const u16* end = codes ? SpecialCodesEnd(codes, m_SpareWords, nullptr) : codes;
   const u16* c = codes;
   u16 result = 0;
   bool decided = false;
@@ -286,6 +288,7 @@ u32 StdNand::ScanDefaultStyle(u8* map, bool option8) {
   const u16* codes = special ? m_bb_mgr_p->GetSpecialBBmark() : nullptr;
   const bool small16 = m_DataWidth == 16 && m_MainWords < 1024;
   const u32 col = (special ? 0 : m_BadBlkmarkOffset) + (polled ? m_MainWords : 0);
+  if (codes) SpecialCodesEnd(codes, m_SpareWords, "special bad block mark list");
   const int mark_pages = GetBBMarkPages(0);
   u32 result_code = 0;
   bool skip_id = false;
