@@ -155,7 +155,10 @@ void SimHost::ClearRecords() {
 void SimHost::VccSet(u16 level, u32 flag) { Record("VccSet", level, flag); }
 void SimHost::VppSet(u16 level, u32 flag) { Record("VppSet", level, flag); }
 void SimHost::VihSet(u16 level, u32 flag) { Record("VihSet", level, flag); }
-void SimHost::PinLevelSet(PIN_NAME_E pin, PIN_LEVEL_E level, u32, u32) { Record("PinLevelSet", pin, level); }
+void SimHost::PinLevelSet(PIN_NAME_E pin, PIN_LEVEL_E level, u32, u32) {
+  Record("PinLevelSet", pin, level);
+  if (board_) board_->PinLevel(pin, level);
+}
 
 u32 SimHost::SysEvtPoll() {
   ++polls_;
@@ -318,6 +321,7 @@ bool SimHost::MassStorageSeek(u32 mode, u64* state, u64* pos, u64* extra) {
         return false;
       }
       stream_pos_ = *pos;
+      if (board_) board_->StreamSeek(stream_pos_);
       return true;
     default:
       return false;

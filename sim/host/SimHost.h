@@ -48,6 +48,10 @@ class BoardLink {
   virtual u32 SingleSktAddr() = 0;
   virtual void SocketStateChanged(int socket, bool active) = 0;
   virtual void Delay(u32 units, bool long_delay) = 0;
+  // The host drives chip enable on adapters whose FPGA does not.
+  virtual void PinLevel(AlgorithmTypes::PIN_NAME_E pin, AlgorithmTypes::PIN_LEVEL_E level) = 0;
+  // The mass-storage stream moved: the stream unit refills from there.
+  virtual void StreamSeek(u64 pos) = 0;
 };
 
 // Host sector of an image offset and back, through the device's sector groups.

@@ -164,8 +164,8 @@ u32 Board::Read(u32 addr, int width) {
       for (int i = 0; i < width; ++i) tmp[i] = m_qv_ram[(addr - kQvCpuView + i) % kQvPageRamSize];
       return GetBE(tmp, width);
     }
-    if (addr >= kStreamRegBase && addr < kStreamRegBase + 0x50) return StreamRead(addr - kStreamRegBase);
   }
+  if (addr >= kStreamRegBase && addr < kStreamRegBase + 0x50) return StreamRead(addr - kStreamRegBase);
   switch (addr) {
     case kFreeCounter: return static_cast<u32>((m_now / m_cfg.timing.counter_tick_ns) & 0xFFFF);
     case kMemCtlBR0: return m_br0;
@@ -193,10 +193,10 @@ void Board::Write(u32 addr, u32 v, int width) {
       for (int i = 0; i < width; ++i) m_qv_ram[(addr - kQvCpuView + i) % kQvPageRamSize] = tmp[i];
       return;
     }
-    if (addr >= kStreamRegBase && addr < kStreamRegBase + 0x50) {
-      StreamWrite(addr - kStreamRegBase, v);
-      return;
-    }
+  }
+  if (addr >= kStreamRegBase && addr < kStreamRegBase + 0x50) {
+    StreamWrite(addr - kStreamRegBase, v);
+    return;
   }
   switch (addr) {
     case kMemCtlBR0: m_br0 = v; return;
@@ -284,6 +284,7 @@ u32 Board::FpgaRead(u32 off, int width) {
   if (u8* p = PageMem(kFpgaBase + off, &avail)) {
     if (avail >= static_cast<u32>(width)) return GetBE(p, width);
   }
+  if (off == kSeqPinRoute) return m_pin_route;  // every kind routes its pins
   if (HasSequencer()) {
     if (off >= kAddrRegs && off < kAddrRegs + kAddrRegsSize) return m_addr_regs[(off - kAddrRegs) / 4];
     if (HasBitErrBlock() && off >= kBitErrBlock && off < kBitErrBlock + 4 * kBitErrRecords)
@@ -311,7 +312,7 @@ u32 Board::FpgaRead(u32 off, int width) {
 
 void Board::FpgaWrite(u32 off, u32 v, int width) {
   if (off < hostreg::kEnd) {
-    HostWrite(off, v);
+    HostWrite(off, v, width);
     return;
   }
   m_now += m_cfg.timing.reg_access_ns;
@@ -321,6 +322,10 @@ void Board::FpgaWrite(u32 off, u32 v, int width) {
       PutBE(p, v, width);
       return;
     }
+  }
+  if (off == kSeqPinRoute) {
+    m_pin_route = v;
+    return;
   }
   if (HasSequencer()) {
     if (off >= kAddrRegs && off < kAddrRegs + kAddrRegsSize) {
@@ -395,7 +400,7 @@ u32 Board::HostRead(u32 off) {
   return 0xFFFFFFFFu;
 }
 
-void Board::HostWrite(u32 off, u32 v) {
+void Board::HostWrite(u32 off, u32 v, int width) {
   using namespace hostreg;
   switch (off) {
     case kGang:
@@ -413,15 +418,19 @@ void Board::HostWrite(u32 off, u32 v) {
   }
   m_now += m_cfg.timing.reg_access_ns;
   const u16 h = static_cast<u16>(v);
+  // A narrower access of a 32-bit register reaches its low bits.
+  auto merge = [&](u32 old) {
+    return width >= 4 ? v : (width == 2 ? (old & 0xFFFF0000u) | (v & 0xFFFF) : (old & ~0xFFu) | (v & 0xFF));
+  };
   switch (off) {
-    case kControl: m_control = v; return;
+    case kControl: m_control = merge(m_control); return;
     case kSocketMode: m_skt_mode = h; return;
     case kSocketControl: m_skt_ctrl = h; return;
     case kScopePin: m_scope = h; return;
     case kSelect: m_select = h; return;
-    case kPinMode: m_pin_mode = v; return;
+    case kPinMode: m_pin_mode = merge(m_pin_mode); return;
     case kPinMode2: m_pin_mode2 = h; return;
-    case kStrobe: m_strobe = v; return;
+    case kStrobe: m_strobe = merge(m_strobe); return;
     case kNandMode: m_nand_mode = h; return;
     case kCompareData: m_cmp_data = h; return;
     case kCompareMask: m_cmp_mask = h; return;
@@ -495,7 +504,7 @@ void Board::SeqStart(u32 bits) {
   if (m_switch[0] == 0) {  // the bus still belongs to the processor: nothing reaches the devices
     ++m_stats.seq_without_bus;
     m_seq_timeouts = SampleMask();
-    m_seq_done = t + tm.seq_timeout_ns;
+    m_seq_done = t + tm.seq_read_timeout_ns;
     return;
   }
   const u32 naddr = m_seq_cfg & 7;
@@ -511,8 +520,10 @@ void Board::SeqStart(u32 bits) {
     const u32 start = (bus16 ? 2 * m_stream_bank : m_stream_bank) % kQvPageRamSize;
     for (u32 j = 0; j < bytes; ++j) data[j] = m_qv_ram[(start + j) % kQvPageRamSize];
   } else {
-    const u32 b1 = (m_seq_count >> 16) & 0x1FFF;
-    const u32 start = bank1 ? (bus16 ? 2 * b1 : b1) : 0;
+    // Revision 4 and later keep bank 1 in a memory of its own; earlier ones
+    // take it at the offset of the count register's bits 16-28.
+    const u32 b1 = m_cfg.fpga_revision >= 4 ? kBank1 - kAccelRam : (m_seq_count >> 16) & 0x1FFF;
+    const u32 start = bank1 ? (m_cfg.fpga_revision < 4 && bus16 ? 2 * b1 : b1) : 0;
     for (u32 j = 0; j < bytes; ++j) {
       const u32 o = start + j;
       data[j] = o < kAccelRamSize ? m_accel_ram[o] : 0xFF;
@@ -535,15 +546,16 @@ void Board::SeqStart(u32 bits) {
   };
   const u64 first_poll = (static_cast<u64>(m_busy_wait) * 1000) / 48;
   u8 timed_out = floating;
+  u64 limit = tm.seq_timeout_ns;
   auto wait_ready = [&]() {
     const u64 from = t + first_poll;
     u64 done = from;
     for (int i = 0; i < 4; ++i) {
       if (!((reach >> i) & 1) || ((timed_out >> i) & 1)) continue;
       const u64 r = m_dev[i]->BusyUntil();
-      if (r == ~0ull || r > from + tm.seq_timeout_ns) {
+      if (r == ~0ull || r > from + limit) {
         timed_out |= static_cast<u8>(1u << i);
-        done = std::max(done, from + tm.seq_timeout_ns);
+        done = std::max(done, from + limit);
       } else {
         done = std::max(done, r);
       }
@@ -580,6 +592,7 @@ void Board::SeqStart(u32 bits) {
     }
   };
   auto read_cmd = [&]() {
+    limit = tm.seq_read_timeout_ns;
     cmd(0x00);
     addr_cycles();
     cmd(0x30);
@@ -626,7 +639,7 @@ u32 Board::StreamRead(u32 off) {
 void Board::StreamWrite(u32 off, u32 v) {
   if (off == kStreamCtl - kStreamRegBase) {
     m_stream_ctl = v & ~(kMsBusy | kMsErrors | kMsHalf | kMsStart);
-    if (v & kMsStart) StreamLoad(((v >> 24) & 0x3F) + 1);
+    if ((v & kMsStart) && m_kind == FpgaKind::Quorvane) StreamLoad(((v >> 24) & 0x3F) + 1);
     return;
   }
   m_stream_regs[off / 4 & 15] = v;

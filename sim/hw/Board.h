@@ -54,7 +54,8 @@ struct Timing {
   u64 reg_access_ns = 100;       // one processor access of an FPGA or board register
   u64 cpu_nand_cycle_ns = 1000;  // one processor-driven NAND bus cycle (gang/single data)
   u64 seq_cycle_ns = 25;         // one sequencer bus cycle
-  u64 seq_timeout_ns = 10000000; // sequencer's wait for ready before a DUT time-out
+  u64 seq_timeout_ns = 10000000; // sequencer's wait for ready after a program before a DUT time-out
+  u64 seq_read_timeout_ns = 1000000;  // the same after a page read
   u64 sector_load_ns = 10240;    // stream unit: one 512-byte sector into page memory
   u64 counter_tick_ns = 1000;    // period of the free-running counter
   DeviceTiming device;
@@ -155,7 +156,7 @@ class Board {
   void FpgaWrite(u32 off, u32 v, int width);
   u8* PageMem(u32 addr, u32* avail);
   u32 HostRead(u32 off);
-  void HostWrite(u32 off, u32 v);
+  void HostWrite(u32 off, u32 v, int width);
   u8 ReachMask() const;       // sockets a cycle reaches (active, selected, holding a device)
   u8 SampleMask() const;      // sockets a read samples (active, selected)
   void CpuWriteCycle(u16 v, u8 dut_mask);

@@ -136,12 +136,12 @@ void NandDevice::Command(u8 cmd, u64 now) {
     case 0x00:
       m_state = St::ReadAddr;
       m_naddr = 0;
-      m_out = Out::Data;
+      m_out = m_data_out;
       return;
     case 0x30:
       if (m_state == St::ReadAddr && m_naddr > 0) DoRead(false, now);
       else if (m_state == St::LegacyReadAddr) DoRead(true, now);
-      else m_out = Out::Data;
+      else m_out = m_data_out;
       m_state = St::Idle;
       return;
     case 0x05:
@@ -150,7 +150,7 @@ void NandDevice::Command(u8 cmd, u64 now) {
       return;
     case 0xE0:
       if (m_state == St::ColChangeAddr) m_col = Col();
-      m_out = Out::Data;
+      m_out = m_data_out = Out::Data;
       m_state = St::Idle;
       return;
     case 0x80:
@@ -229,7 +229,7 @@ void NandDevice::Address(u8 a, u64 now) {
       }
       return;
     case St::IdAddr:
-      m_out = a == 0x20 ? Out::Onfi : Out::Id;
+      m_out = m_data_out = a == 0x20 ? Out::Onfi : Out::Id;
       m_idx = 0;
       m_state = St::Idle;
       return;
@@ -241,7 +241,7 @@ void NandDevice::Address(u8 a, u64 now) {
     case St::FeatGetAddr:
       m_feat_addr = a;
       m_idx = 0;
-      m_out = Out::Features;
+      m_out = m_data_out = Out::Features;
       m_state = St::Idle;
       Busy(now, m_t.tFEAT_ns);
       return;
@@ -309,7 +309,7 @@ void NandDevice::DoRead(bool otp_legacy, u64 now) {
   m_col = StartColumn();
   const u32 row = Row();
   const u32 block = row / kPagesPerBlock, page = row % kPagesPerBlock;
-  m_out = Out::Data;
+  m_out = m_data_out = Out::Data;
   m_status = kStatusRdy | kStatusArdy | kStatusWpN;
   Busy(now, m_t.tR_ns);
   const bool otp = otp_legacy || (m_feat90 & (kFeatOtp | kFeatOtpProtect)) != 0;

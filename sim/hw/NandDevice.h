@@ -160,6 +160,7 @@ class NandDevice {
   u8 m_reg[kRawPageBytes];  // page register
   St m_state = St::Idle;
   Out m_out = Out::Data;
+  Out m_data_out = Out::Data;  // what 0x00 returns to after READ STATUS
   u8 m_cmd = 0;
   u8 m_addr[5] = {};
   u32 m_naddr = 0;

@@ -36,4 +36,8 @@ void Programmer::Delay(u32 units, bool long_delay) {
   board_->AdvanceNs(static_cast<u64>(units) * (long_delay ? 1000000u : 1000u));
 }
 
+void Programmer::PinLevel(AlgorithmTypes::PIN_NAME_E pin, AlgorithmTypes::PIN_LEVEL_E level) {
+  if (pin == AlgorithmTypes::PIN_CE) board_->SetChipEnable(level == AlgorithmTypes::PIN_LOW);
+}
+
 }  // namespace simrig

@@ -31,6 +31,8 @@ class Programmer : public simhost::BoardLink {
   u32 SingleSktAddr() override { return board_->SingleSktAddr(); }
   void SocketStateChanged(int socket, bool active) override { board_->SetSocketActive(socket, active); }
   void Delay(u32 units, bool long_delay) override;
+  void PinLevel(AlgorithmTypes::PIN_NAME_E pin, AlgorithmTypes::PIN_LEVEL_E level) override;
+  void StreamSeek(u64 pos) override { board_->StreamSeek(pos); }
 
  private:
   std::unique_ptr<simhw::Board> board_;

@@ -25,6 +25,8 @@ class Board : public simhost::BoardLink {
   u32 SingleSktAddr() override { return kRegBase + 0x4000; }
   void SocketStateChanged(int, bool) override {}
   void Delay(u32, bool) override {}
+  void PinLevel(AlgorithmTypes::PIN_NAME_E, AlgorithmTypes::PIN_LEVEL_E) override {}
+  void StreamSeek(u64) override {}
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "host/ModuleSession.h"
 #include "host/SimHost.h"
 #include "os/simos.h"
+#include "rig/Programmer.h"
 
 using namespace AlgorithmTypes;
 
@@ -143,10 +144,11 @@ std::string OperationNames() {
   return s;
 }
 
-std::vector<std::string> DemoOperations() { return {"init", "powerup", "idcheck", "powerdown"}; }
+std::vector<std::string> DemoOperations() { return {"init"}; }
 
 int Run(const Options& opt, std::ostream& out, std::ostream& err) {
-  simhost::SimHost host;
+  simrig::Programmer programmer;
+  simhost::SimHost& host = programmer.Host();
   std::string error;
   if (!opt.settings_path.empty() && !host.LoadSettingsFile(opt.settings_path, &error)) {
     err << "nandjob: " << error << "\n";
@@ -191,6 +193,7 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
     session.Stop();
   }
   PrintRecords(host, out);
+  out << "hardware time: " << programmer.HardwareSeconds() << " s\n";
   if (!opt.log_path.empty()) {
     std::ofstream log(opt.log_path);
     PrintRecords(host, log);

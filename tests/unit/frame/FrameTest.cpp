@@ -30,6 +30,8 @@ class FixedBoard : public simhost::BoardLink {
   u32 SingleSktAddr() override { return 0xF2000400u; }
   void SocketStateChanged(int, bool) override {}
   void Delay(u32, bool) override {}
+  void PinLevel(PIN_NAME_E, PIN_LEVEL_E) override {}
+  void StreamSeek(u64) override {}
 };
 
 // Each test starts with no host registered and an empty aligned area.
