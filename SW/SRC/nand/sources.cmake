@@ -1,5 +1,11 @@
 set(NAND_ENGINE_SOURCES
   nand/stdnand.cpp
+  nand/stdnand_init.cpp
+  nand/stdnand_bus.cpp
+  nand/stdnand_power.cpp
+  nand/stdnand_scan.cpp
+  nand/stdnand_handover.cpp
+  nand/stdnand_ops.cpp
   nand/StdNand_MT29FOTP.cpp
   nand/NANDAPI.cpp
   nand/NANDAPI_SM.cpp

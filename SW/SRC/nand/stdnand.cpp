@@ -3,6 +3,8 @@
 
 #include "LM_Phapi.h"
 #include "ModHeap.h"
+#include "bbm/BadBlockMgr.h"
+#include "nand/NANDAPI.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;
@@ -80,7 +82,18 @@ StdNand::StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, const 
       m_SafetyIDCheckOff(false),
       m_ExtraIDCount(0),
       m_ExtraIDs{},
-      m_ReadRan(false) {
+      m_ReadRan(false),
+      m_FirstProgFlags(0),
+      m_bProgDone(false),
+      m_MarkBadAnswer(BadBlockMgr::MARKBAD_NONE),
+      m_MarkPageCount(0),
+      m_PrimaryCopy_p(nullptr),
+      m_BitErrPageCount{},
+      m_PreProgFlagCount(0),
+      m_DefaultDie{},
+      m_StreamPos(~0ull),
+      m_OutsideBlk(kNoBlock),
+      m_OutsideDuts(0) {
   CtorInit();
 
   // Mark position and compare mask before the user's settings.
@@ -107,7 +120,7 @@ StdNand::StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, const 
     if (a == parms->adapter_id) m_PerSocketCE = true;
 
   m_ChipBitAllow = 0x0FFFFFFFu;
-  m_MarkBadCount = modheap::NewArray<u32>(kDuts);
+  m_MarkBadCount = modheap::NewArray<int>(kDuts);
   m_MarkBadBlocks = modheap::NewArray<u32*>(kDuts);
   m_RawPageWords = m_MainWords + m_SpareWords;
   m_RawPageBytes = m_RawPageWords * m_DataWidth / 8;
@@ -133,8 +146,10 @@ void StdNand::CtorInit() {
 
 StdNand::~StdNand() {
   ose::dbgprintf("StdNand dtor\n");
-  // The driver and the scheme come with the engine's initialisation.
+  // Driver first, then the scheme; the aligned area only counts its blocks down.
+  if (m_nand_api_p) m_nand_api_p->DeleteObj();
   m_nand_api_p = nullptr;
+  if (m_bb_mgr_p) m_bb_mgr_p->DeleteObj();
   m_bb_mgr_p = nullptr;
   FlashProgAPI* api = m_flash_api_p;
   if (api) {
@@ -144,9 +159,9 @@ StdNand::~StdNand() {
     api->MemFree(m_pPageFreeStatus);
     api->MemFree(m_pBlockLastFreeSpaceBgnPage);
     api->MemFree(m_PreProgFlags_p);
+    api->MemFree(m_PrimaryCopy_p);
   }
-  if (m_MarkBadBlocks)
-    for (int d = 0; d < kDuts; ++d) modheap::Free(m_MarkBadBlocks[d]);
+  // The block arrays behind the pointers are the scheme's (handed back at power-down).
   modheap::DeleteArray(m_MarkBadBlocks, kDuts);
   modheap::DeleteArray(m_MarkBadCount, kDuts);
 }
@@ -162,5 +177,5 @@ bool StdNand::IsSupported(ALG_SUPPORT_QUERY_E query, void** out) {
     return false;
   }
   if (bDisable_QV) return false;
-  return false;  // high-speed support is answered by the FPGA driver once it is in place
+  return m_nand_api_p->IsQVSupported();
 }
