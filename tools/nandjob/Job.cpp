@@ -144,7 +144,7 @@ std::string OperationNames() {
   return s;
 }
 
-std::vector<std::string> DemoOperations() { return {"init"}; }
+std::vector<std::string> DemoOperations() { return {"init", "powerup", "idcheck", "powerdown"}; }
 
 int Run(const Options& opt, std::ostream& out, std::ostream& err) {
   simrig::Programmer programmer;

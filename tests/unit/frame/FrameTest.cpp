@@ -289,7 +289,7 @@ TEST_F(DeviceObjectTest, SpecifyOverridesChangeTheDeviceTable) {
   host.SetValue("SFSPCFY: reserved4", 0x12345678);
   host.SetValue("SFSPCFY: voltage_vih_prog", 0x10033);
   Connect();
-  alg->Initialize();
+  obj->FlashAlg::Initialize();  // the frame's part of the engine's initialisation
   EXPECT_EQ(parms.device_id, 0x1DC);
   EXPECT_EQ(parms.reserved4, 0x12345678u);
   EXPECT_EQ(parms.voltage_vih_prog, 0x33);
@@ -300,7 +300,7 @@ TEST_F(DeviceObjectTest, SpecifyOverridesChangeTheDeviceTable) {
 
 TEST_F(DeviceObjectTest, InitializeWithoutOverridesLogsOneLine) {
   Connect();
-  alg->Initialize();
+  obj->FlashAlg::Initialize();
   EXPECT_EQ(host.EventLog(), std::vector<std::string>{"FlashAlg:Initialize()\n"});
   EXPECT_EQ(std::memcmp(&parms, &_parms, sizeof parms), 0);
   EXPECT_NE(simos::ConsoleText().find("TWAlgorithm Initialized\n"), std::string::npos);
