@@ -1,8 +1,14 @@
 #include "Job.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "FlashAlg64.h"
@@ -17,9 +23,13 @@ namespace nandjob {
 
 namespace {
 
-constexpr u32 kBlockBytes = 64 * 4320;   // one host sector of the main array
-constexpr u32 kBlocks = 2048;
-constexpr u32 kWindowBlocks = 8;         // blocks per image window
+constexpr u32 kPageBytes = simhw::kRawPageBytes;
+constexpr u32 kPages = simhw::kPagesPerBlock;
+constexpr u32 kBlockBytes = kPageBytes * kPages;
+constexpr u32 kBlocks = simhw::kBlocks;
+constexpr u32 kOtpPages = simhw::kOtpPages;
+constexpr u64 kOtpImageOffset = static_cast<u64>(kBlocks) * kBlockBytes;
+constexpr u32 kOtpFirstSector = kBlocks;
 
 struct Operation {
   const char* name;
@@ -32,6 +42,19 @@ const Operation kOperations[] = {
     {"verify", DEV_OP_VERIFY},   {"read", DEV_OP_READ},        {"protect", DEV_OP_PROTECT},
     {"powerdown", DEV_OP_NONE},
 };
+
+const char* OpName(DEV_OP_E op) {
+  switch (op) {
+    case DEV_OP_IDCHECK: return "identification";
+    case DEV_OP_BLANKCHECK: return "blank check";
+    case DEV_OP_ERASE: return "erase";
+    case DEV_OP_PROGRAM: return "program";
+    case DEV_OP_PROTECT: return "protect";
+    case DEV_OP_VERIFY: return "verify";
+    case DEV_OP_READ: return "read";
+    default: return "operation";
+  }
+}
 
 const char* ResultText(u32 r) {
   switch (r) {
@@ -48,66 +71,237 @@ const char* ResultText(u32 r) {
   }
 }
 
-// Calls an image operation window by window over the image's blocks.
-u32 RunWindows(simhost::SimHost& host, const std::function<u32(ImagePageInfo&)>& call) {
-  std::vector<u8>& image = const_cast<std::vector<u8>&>(host.Image());
-  const u64 blocks = std::min<u64>((image.size() + kBlockBytes - 1) / kBlockBytes, kBlocks);
-  for (u64 first = 0; first < blocks; first += kWindowBlocks) {
-    const u64 n = std::min<u64>(kWindowBlocks, blocks - first);
-    const u64 off = first * kBlockBytes;
-    const u64 len = std::min<u64>(n * kBlockBytes, image.size() - off);
-    ImagePageInfo info{};
-    info.beg_data_p = image.data() + off;
-    info.end_data_p = image.data() + off + len - 1;
-    info.beg_offset = static_cast<u32>(off);
-    info.beg_offset_hi = static_cast<u32>(off >> 32);
-    info.first_sector = static_cast<u32>(first);
-    info.num_sectors = static_cast<u32>(n);
-    info.stream_pos = STREAM_POS_NONE;
-    const u32 r = call(info);
-    if (r != ALG_OK) return r;
-  }
-  return ALG_OK;
+bool ParseU32(const std::string& s, u32* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(s.c_str(), &end, 0);
+  if (*end != '\0' || v > 0xFFFFFFFFull || s[0] == '-') return false;
+  *out = static_cast<u32>(v);
+  return true;
 }
 
-bool Step(const std::string& name, TWAlgorithm* alg, simhost::SimHost& host, std::ostream& out) {
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::stringstream in(s);
+  std::string item;
+  while (std::getline(in, item, sep)) out.push_back(item);
+  return out;
+}
+
+bool ParseSocket(const std::string& s, int* socket) {
+  u32 v = 0;
+  if (!ParseU32(s, &v) || v < 1 || v > 4) return false;
+  *socket = static_cast<int>(v);
+  return true;
+}
+
+simhw::BoardConfig BoardConfigFor(const Options& opt) {
+  simhw::BoardConfig cfg;
+  if (opt.fpga == "standard") {
+    cfg.fpga_version = 0x0009;
+    cfg.fpga_revision = 0;
+  } else if (opt.fpga == "stream") {
+    cfg.fpga_version = 0xF117;
+  }
+  for (int s = 1; s <= 4; ++s) {
+    simhw::SocketConfig& sc = cfg.dut[4 - s];
+    sc.present = std::find(opt.empty.begin(), opt.empty.end(), s) == opt.empty.end();
+    sc.faults.factory_bad_blocks = opt.bad[s];
+    if (std::find(opt.wrong_id.begin(), opt.wrong_id.end(), s) != opt.wrong_id.end())
+      sc.faults.id_bytes = {0x2C, 0xDA, 0x90, 0x95, 0x06};
+  }
+  for (const PageRef& p : opt.fail_program) cfg.dut[4 - p.socket].faults.program_fail.push_back({p.block, p.page});
+  for (const PageRef& p : opt.fail_erase) cfg.dut[4 - p.socket].faults.erase_fail.push_back(p.block);
+  for (const BitFlip& f : opt.flips) {
+    simhw::ReadErrorFault e;
+    e.block = f.block;
+    e.page = f.page;
+    e.bits = f.bits;
+    e.correctable = true;
+    cfg.dut[4 - f.socket].faults.read_errors.push_back(e);
+  }
+  return cfg;
+}
+
+std::vector<u8> DemoImage() {
+  // Sixteen blocks of a recognisable pattern; factory-mark bytes left erased.
+  std::vector<u8> img(16u * kBlockBytes);
+  u32 x = 0x2545F491u;
+  for (size_t i = 0; i < img.size(); ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    img[i] = static_cast<u8>(x);
+  }
+  for (size_t p = 0; p < img.size(); p += kPageBytes) img[p + simhw::kMainBytes] = 0xFF;
+  return img;
+}
+
+// The host side of one job: image extent, selection, windows.
+class HostJob {
+ public:
+  HostJob(const Options& opt, simrig::Programmer& prog) : opt_(opt), prog_(prog), host_(prog.Host()) {
+    const u64 size = host_.Image().size();
+    blocks_ = static_cast<u32>(std::min<u64>((std::min<u64>(size, kOtpImageOffset) + kBlockBytes - 1) / kBlockBytes,
+                                             kBlocks));
+    if (size > kOtpImageOffset)
+      otp_pages_ = static_cast<u32>(std::min<u64>((size - kOtpImageOffset + kPageBytes - 1) / kPageBytes, kOtpPages));
+  }
+
+  void Select() {
+    for (SECTOR_OP_E kind : {ERASE_SECTOR_OP, PROGRAM_SECTOR_OP, PROTECT_SECTOR_OP}) {
+      host_.SelectAll(kind, false);
+      if (opt_.select.empty()) {
+        for (u32 b = 0; b < blocks_; ++b) host_.SectorSelectSet(kind, b, true);
+        for (u32 p = 0; p < otp_pages_; ++p) host_.SectorSelectSet(kind, kOtpFirstSector + p, true);
+      } else {
+        for (const Range& r : opt_.select)
+          for (u32 s = r.first; s <= r.last && s < kOtpFirstSector + kOtpPages; ++s) host_.SectorSelectSet(kind, s, true);
+      }
+      host_.SectorSelectUpdate();
+    }
+  }
+
+  // Calls an image operation window by window: the main array in windows of
+  // blocks, then the OTP pages. Reads land in the read-out buffer.
+  u32 Windows(const char* name, bool into_read_buffer, const std::function<u32(ImagePageInfo&)>& call) {
+    std::vector<u8>& image = const_cast<std::vector<u8>&>(host_.Image());
+    if (into_read_buffer) read_buffer_.assign(image.size(), 0xFF);
+    u8* base = into_read_buffer ? read_buffer_.data() : image.data();
+    const u32 step = opt_.window_blocks ? opt_.window_blocks : 1;
+    for (u32 first = 0; first < blocks_; first += step) {
+      const u32 n = std::min(step, blocks_ - first);
+      const u64 off = static_cast<u64>(first) * kBlockBytes;
+      const u64 len = std::min<u64>(static_cast<u64>(n) * kBlockBytes, image.size() - off);
+      Progress(name, first + n, blocks_ + otp_pages_);
+      const u32 r = call(MakeWindow(base, off, len, first, n));
+      if (r != ALG_OK) return EndProgress(r);
+    }
+    for (u32 p = 0; p < otp_pages_; ++p) {
+      const u64 off = kOtpImageOffset + static_cast<u64>(p) * kPageBytes;
+      const u64 len = std::min<u64>(kPageBytes, image.size() - off);
+      Progress(name, blocks_ + p + 1, blocks_ + otp_pages_);
+      const u32 r = call(MakeWindow(base, off, len, kOtpFirstSector + p, 1));
+      if (r != ALG_OK) return EndProgress(r);
+    }
+    return EndProgress(ALG_OK);
+  }
+
+  const std::vector<u8>& ReadBuffer() const { return read_buffer_; }
+  u32 Blocks() const { return blocks_; }
+
+ private:
+  ImagePageInfo& MakeWindow(u8* base, u64 off, u64 len, u32 first_sector, u32 sectors) {
+    info_ = ImagePageInfo{};
+    info_.beg_data_p = base + off;
+    info_.end_data_p = base + off + len - 1;
+    info_.beg_offset = static_cast<u32>(off);
+    info_.beg_offset_hi = static_cast<u32>(off >> 32);
+    info_.first_sector = first_sector;
+    info_.num_sectors = sectors;
+    info_.data_source = opt_.fpga == "stream" ? DATA_SOURCE_MASS_STORAGE : 0;
+    info_.stream_pos = off;
+    return info_;
+  }
+
+  void Progress(const char* name, u32 done, u32 total) {
+    if (!opt_.progress) return;
+    std::string active;
+    for (int s = 1; s <= 4; ++s)
+      if (host_.SocketState(s) == ProgAPIConst::SOCKET_ACTIVE) active += (active.empty() ? "" : ",") + std::to_string(s);
+    std::fprintf(stderr, "\r%-8s block %u of %u, sockets active: %-8s", name, done, total,
+                 active.empty() ? "none" : active.c_str());
+    std::fflush(stderr);
+    progress_shown_ = true;
+  }
+
+  u32 EndProgress(u32 r) {
+    if (progress_shown_) std::fprintf(stderr, "\n");
+    progress_shown_ = false;
+    return r;
+  }
+
+  const Options& opt_;
+  simrig::Programmer& prog_;
+  simhost::SimHost& host_;
+  u32 blocks_ = 0;
+  u32 otp_pages_ = 0;
+  ImagePageInfo info_{};
+  std::vector<u8> read_buffer_;
+  bool progress_shown_ = false;
+};
+
+struct StepResult {
+  std::string name;
+  u32 result;  // ALG_RESULT_E; identification: 0 pass, 1 fail
+  std::string text;
+};
+
+StepResult Step(const std::string& name, TWAlgorithm* alg, simhost::SimHost& host, HostJob& job) {
   FlashAlg* flash = static_cast<FlashAlg*>(alg);
   FlashAlg64* full = FlashAlg64::FromTWAlgorithm(alg);
   for (const Operation& o : kOperations)
     if (name == o.name) host.SetCurrentOp(o.op);
   if (name == "init") {
     alg->Initialize();
-    out << "init: done\n";
-    return true;
+    return {name, ALG_OK, "done"};
   }
   if (name == "powerup") {
     alg->PowerUp();
-    out << "powerup: done\n";
-    return true;
+    return {name, ALG_OK, "done"};
   }
   if (name == "powerdown") {
     alg->PowerDown();
-    out << "powerdown: done\n";
-    return true;
+    return {name, ALG_OK, "done"};
   }
   if (name == "idcheck") {
     const bool pass = flash->IDCheck();
-    out << "idcheck: " << (pass ? "pass" : "fail") << "\n";
-    return pass;
+    return {name, pass ? 0u : 1u, pass ? "pass" : "fail"};
   }
   u32 r = ALG_NOT_SUPPORTED;
   if (name == "erase") r = flash->Erase();
   if (name == "blank") r = flash->BlankCheck();
   if (name == "protect") r = flash->Protect();
-  if (name == "program") r = RunWindows(host, [&](ImagePageInfo& i) { return full->Program(i); });
-  if (name == "verify") r = RunWindows(host, [&](ImagePageInfo& i) { return full->Verify(i); });
-  if (name == "read") r = RunWindows(host, [&](ImagePageInfo& i) { return full->Read(i); });
-  out << name << ": " << r << " (" << ResultText(r) << ")\n";
-  return r == ALG_OK;
+  if (name == "program") r = job.Windows("program", false, [&](ImagePageInfo& i) { return full->Program(i); });
+  if (name == "verify") r = job.Windows("verify", false, [&](ImagePageInfo& i) { return full->Verify(i); });
+  if (name == "read") r = job.Windows("read", true, [&](ImagePageInfo& i) { return full->Read(i); });
+  return {name, r, ResultText(r)};
+}
+
+struct SocketVerdict {
+  int socket;
+  bool present;
+  std::vector<simhost::SocketFailRecord> failures;
+  std::vector<std::string> bad_block_lines;
+};
+
+std::vector<SocketVerdict> Verdicts(const Options& opt, simrig::Programmer& prog) {
+  std::vector<SocketVerdict> v;
+  const bool any_selected = opt.sockets.empty();
+  for (int s = 1; s <= 4; ++s) {
+    const bool used = any_selected || std::find(opt.sockets.begin(), opt.sockets.end(), s) != opt.sockets.end();
+    if (!used) continue;
+    SocketVerdict sv{s, prog.Board().Socket(s) != nullptr, {}, {}};
+    for (const auto& f : prog.Host().SocketFails())
+      if (f.dut_mask & (1u << (4 - s))) sv.failures.push_back(f);
+    const std::string tag = "Skt" + std::to_string(s) + " bad blocks=";
+    for (const std::string& l : prog.Host().EventLog())
+      if (l.compare(0, tag.size(), tag) == 0) sv.bad_block_lines.push_back(l);
+    v.push_back(sv);
+  }
+  return v;
+}
+
+std::string FailureText(const simhost::SocketFailRecord& f) {
+  std::ostringstream s;
+  s << OpName(f.op) << " failed at block " << (f.address >> 12) << " page " << (f.address & 0xFFF) << " (data 0x"
+    << std::hex << f.data << ")";
+  return s.str();
 }
 
 void PrintRecords(const simhost::SimHost& host, std::ostream& out) {
   out << "---- debug console ----\n" << simos::ConsoleText();
+  if (!simos::ConsoleText().empty() && simos::ConsoleText().back() != '\n') out << "\n";
   out << "---- event log ----\n";
   for (const std::string& l : host.EventLog()) {
     out << l;
@@ -116,21 +310,156 @@ void PrintRecords(const simhost::SimHost& host, std::ostream& out) {
   if (!host.Errors().empty()) {
     out << "---- errors ----\n";
     for (const auto& e : host.Errors())
-      out << "error " << e.code << " at " << e.file << " line " << e.line << (e.has_text ? ": " + e.text : "")
-          << "\n";
-  }
-  if (!host.SocketFails().empty()) {
-    out << "---- failed sockets ----\n";
-    for (const auto& f : host.SocketFails()) {
-      std::ostringstream s;
-      s << "operation " << f.op << ", DUT mask 0x" << std::hex << unsigned(f.dut_mask) << ", address 0x" << f.address
-        << std::dec << ", data " << f.data << "\n";
-      out << s.str();
-    }
+      out << "error " << e.code << " at " << e.file << " line " << e.line << (e.has_text ? ": " + e.text : "") << "\n";
   }
 }
 
+void PrintSummary(const std::vector<StepResult>& steps, const std::vector<SocketVerdict>& verdicts, double hw_s,
+                  double wall_s, std::ostream& out) {
+  out << "---- summary ----\n";
+  for (const StepResult& s : steps) out << s.name << ": " << s.result << " (" << s.text << ")\n";
+  for (const SocketVerdict& v : verdicts) {
+    out << "socket " << v.socket << ": ";
+    if (!v.present)
+      out << "empty\n";
+    else if (v.failures.empty())
+      out << "pass\n";
+    else
+      out << "FAIL\n";
+    for (const auto& f : v.failures) out << "  " << FailureText(f) << "\n";
+    for (const auto& l : v.bad_block_lines) out << "  " << l << (l.empty() || l.back() != '\n' ? "\n" : "");
+  }
+  out << "hardware time: " << hw_s << " s\n";
+  out << "wall time: " << wall_s << " s\n";
+}
+
+bool WriteFile(const std::string& path, const std::vector<u8>& bytes, std::ostream& err) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!f) err << "nandjob: cannot write " << path << "\n";
+  return static_cast<bool>(f);
+}
+
+bool Dump(const Options& opt, simrig::Programmer& prog, std::ostream& err) {
+  bool ok = true;
+  for (int s = 1; s <= 4; ++s) {
+    simhw::NandDevice* dev = prog.Board().Socket(s);
+    if (!dev) continue;
+    const std::string base = opt.dump_dir + "/socket" + std::to_string(s);
+    std::ofstream f(base + ".bin", std::ios::binary);
+    std::vector<u8> page(kPageBytes);
+    for (u32 b = opt.dump_blocks.first; b <= opt.dump_blocks.last && b < kBlocks; ++b)
+      for (u32 p = 0; p < kPages; ++p) {
+        dev->ReadRaw(b, p, page.data());
+        f.write(reinterpret_cast<const char*>(page.data()), kPageBytes);
+      }
+    if (!f) {
+      err << "nandjob: cannot write " << base << ".bin\n";
+      ok = false;
+    }
+    std::vector<u8> otp(static_cast<size_t>(kOtpPages) * kPageBytes);
+    for (u32 p = 0; p < kOtpPages; ++p) dev->ReadOtpRaw(p, otp.data() + static_cast<size_t>(p) * kPageBytes);
+    ok &= WriteFile(base + "-otp.bin", otp, err);
+  }
+  return ok;
+}
+
+bool WriteReport(const Options& opt, const std::vector<StepResult>& steps, const std::vector<SocketVerdict>& verdicts,
+                 const simhost::SimHost& host, double hw_s, double wall_s, int rc, std::ostream& err) {
+  nlohmann::json j;
+  j["exit_status"] = rc;
+  for (const StepResult& s : steps) j["operations"].push_back({{"name", s.name}, {"result", s.result}, {"text", s.text}});
+  for (const SocketVerdict& v : verdicts) {
+    nlohmann::json sj = {{"socket", v.socket}, {"present", v.present},
+                         {"verdict", !v.present ? "empty" : v.failures.empty() ? "pass" : "fail"}};
+    sj["failures"] = nlohmann::json::array();
+    for (const auto& f : v.failures)
+      sj["failures"].push_back({{"operation", static_cast<u32>(f.op)}, {"operation_name", OpName(f.op)},
+                                {"block", f.address >> 12}, {"page", f.address & 0xFFF}, {"data", f.data}});
+    sj["bad_block_report"] = v.bad_block_lines;
+    j["sockets"].push_back(sj);
+  }
+  j["event_log"] = host.EventLog();
+  j["errors"] = nlohmann::json::array();
+  for (const auto& e : host.Errors())
+    j["errors"].push_back({{"code", e.code}, {"line", e.line}, {"file", e.file}, {"text", e.text}});
+  j["hardware_seconds"] = hw_s;
+  j["wall_seconds"] = wall_s;
+  std::ofstream f(opt.report);
+  f << j.dump(2) << "\n";
+  if (!f) err << "nandjob: cannot write " << opt.report << "\n";
+  return static_cast<bool>(f);
+}
+
 }  // namespace
+
+bool ParseBadBlocks(const std::string& text, Options& opt, std::string* error) {
+  const size_t colon = text.find(':');
+  int s = 0;
+  if (colon == std::string::npos || !ParseSocket(text.substr(0, colon), &s)) {
+    *error = "bad --bad \"" + text + "\" (form S:B[,B...], socket 1 to 4)";
+    return false;
+  }
+  for (const std::string& b : Split(text.substr(colon + 1), ',')) {
+    u32 v = 0;
+    if (!ParseU32(b, &v) || v >= kBlocks) {
+      *error = "bad block \"" + b + "\" in --bad \"" + text + "\" (blocks 0 to 2047)";
+      return false;
+    }
+    opt.bad[s].push_back(v);
+  }
+  return true;
+}
+
+bool ParsePageRef(const std::string& text, bool with_page, PageRef* out, std::string* error) {
+  const std::vector<std::string> f = Split(text, ':');
+  u32 blk = 0, page = 0;
+  int s = 0;
+  const bool ok = (f.size() == 2 || (with_page && f.size() == 3)) && ParseSocket(f[0], &s) && ParseU32(f[1], &blk) &&
+                  blk < kBlocks && (f.size() == 2 || (ParseU32(f[2], &page) && page < kPages));
+  if (!ok) {
+    *error = "bad fault \"" + text + "\" (form S:B" + (with_page ? "[:P]" : "") + ")";
+    return false;
+  }
+  *out = {s, blk, f.size() == 3 ? static_cast<s32>(page) : -1};
+  return true;
+}
+
+bool ParseFlip(const std::string& text, BitFlip* out, std::string* error) {
+  const std::vector<std::string> f = Split(text, ':');
+  BitFlip b{};
+  const bool ok = f.size() == 4 && ParseSocket(f[0], &b.socket) && ParseU32(f[1], &b.block) && b.block < kBlocks &&
+                  ParseU32(f[2], &b.page) && b.page < kPages && ParseU32(f[3], &b.bits) && b.bits > 0;
+  if (!ok) {
+    *error = "bad --flip \"" + text + "\" (form S:B:P:N)";
+    return false;
+  }
+  *out = b;
+  return true;
+}
+
+bool ParseRange(const std::string& text, Range* out, std::string* error) {
+  const size_t dash = text.find('-');
+  Range r{};
+  const bool ok = dash == std::string::npos
+                      ? ParseU32(text, &r.first) && (r.last = r.first, true)
+                      : ParseU32(text.substr(0, dash), &r.first) && ParseU32(text.substr(dash + 1), &r.last);
+  if (!ok || r.last < r.first) {
+    *error = "bad range \"" + text + "\" (form A-B or A)";
+    return false;
+  }
+  *out = r;
+  return true;
+}
+
+bool ParseRanges(const std::string& text, std::vector<Range>* out, std::string* error) {
+  for (const std::string& part : Split(text, ',')) {
+    Range r{};
+    if (!ParseRange(part, &r, error)) return false;
+    out->push_back(r);
+  }
+  return true;
+}
 
 bool IsOperation(const std::string& name) {
   for (const Operation& o : kOperations)
@@ -144,10 +473,22 @@ std::string OperationNames() {
   return s;
 }
 
-std::vector<std::string> DemoOperations() { return {"init", "powerup", "idcheck", "powerdown"}; }
+std::vector<std::string> ProductionOperations() { return {"powerup", "erase", "blank", "program", "verify", "powerdown"}; }
+std::vector<std::string> DemoOperations() { return {"powerup", "idcheck", "powerdown"}; }
+
+void SetUpDemo(Options& opt) {
+  if (opt.settings_path.empty() && opt.settings.empty()) opt.settings.push_back("Bad block handling type=1");
+  bool any_bad = false;
+  for (const auto& b : opt.bad) any_bad |= !b.empty();
+  if (!any_bad) {
+    opt.bad[2] = {3, 9};
+    opt.bad[4] = {1, 2, 2047};
+  }
+}
 
 int Run(const Options& opt, std::ostream& out, std::ostream& err) {
-  simrig::Programmer programmer;
+  const auto wall_start = std::chrono::steady_clock::now();
+  simrig::Programmer programmer(BoardConfigFor(opt));
   simhost::SimHost& host = programmer.Host();
   std::string error;
   if (!opt.settings_path.empty() && !host.LoadSettingsFile(opt.settings_path, &error)) {
@@ -159,19 +500,25 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
       err << "nandjob: " << error << "\n";
       return 2;
     }
-  if (!opt.image_path.empty() && !host.LoadImageFile(opt.image_path, &error)) {
-    err << "nandjob: " << error << "\n";
-    return 2;
-  }
-  if (!opt.sockets.empty())
-    for (int s = 1; s <= 4; ++s) {
-      bool used = false;
-      for (int u : opt.sockets) used |= u == s;
-      host.SetSocketActive(s, used);
+  if (!opt.image_path.empty()) {
+    if (!host.LoadImageFile(opt.image_path, &error)) {
+      err << "nandjob: " << error << "\n";
+      return 2;
     }
+  } else if (opt.demo) {
+    host.SetImage(DemoImage());
+  }
+  for (int s = 1; s <= 4; ++s) {
+    const bool used = opt.sockets.empty() || std::find(opt.sockets.begin(), opt.sockets.end(), s) != opt.sockets.end();
+    host.SetSocketActive(s, used);
+  }
+  if (opt.abort_after >= 0) host.AbortAfterPolls(opt.abort_after);
+  HostJob job(opt, programmer);
+  job.Select();
 
   simos::SetConsoleEcho(opt.echo);
   int rc = 0;
+  std::vector<StepResult> steps;
   {
     simhost::ModuleSession session;
     if (!session.LoadFile(opt.module_path, &error)) {
@@ -183,8 +530,12 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
       err << "nandjob: the module did not answer the connect request\n";
       rc = 1;
     } else {
-      for (const std::string& op : opt.ops)
-        if (!Step(op, alg, host, out)) rc = 1;
+      // The host initialises the algorithm before anything else.
+      if (opt.ops.empty() || opt.ops.front() != "init") steps.push_back(Step("init", alg, host, job));
+      for (const std::string& op : opt.ops) {
+        steps.push_back(Step(op, alg, host, job));
+        if (steps.back().result != ALG_OK) rc = 1;
+      }
       if (!session.Destruct()) {
         err << "nandjob: the module did not acknowledge the destruct request\n";
         rc = 1;
@@ -192,12 +543,22 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
     }
     session.Stop();
   }
+  const std::vector<SocketVerdict> verdicts = Verdicts(opt, programmer);
+  for (const SocketVerdict& v : verdicts)
+    if (v.present && !v.failures.empty()) rc = 1;
+  const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+
   PrintRecords(host, out);
-  out << "hardware time: " << programmer.HardwareSeconds() << " s\n";
+  PrintSummary(steps, verdicts, programmer.HardwareSeconds(), wall_s, out);
   if (!opt.log_path.empty()) {
     std::ofstream log(opt.log_path);
     PrintRecords(host, log);
+    PrintSummary(steps, verdicts, programmer.HardwareSeconds(), wall_s, log);
   }
+  if (!opt.dump_dir.empty() && !Dump(opt, programmer, err)) rc = rc ? rc : 2;
+  if (!opt.read_out.empty() && !WriteFile(opt.read_out, job.ReadBuffer(), err)) rc = rc ? rc : 2;
+  if (!opt.report.empty() && !WriteReport(opt, steps, verdicts, host, programmer.HardwareSeconds(), wall_s, rc, err))
+    rc = rc ? rc : 2;
   return rc;
 }
 

@@ -1,19 +1,15 @@
 // nandjob: the command-line host. Loads the module file through the stand-in
 // OS, hands it the stand-in host interface, runs the requested operations on
-// the simulated programmer and prints what the module said.
-#include <CLI/CLI.hpp>
+// the simulated programmer and prints what the module said and each socket's
+// verdict.
+#include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "FlashAlg64.h"
-#include "host/ModuleSession.h"
-#include "host/SimHost.h"
-#include "os/simos.h"
 
 #include "Job.h"
 
@@ -28,42 +24,92 @@ std::vector<std::string> SplitList(const std::string& s) {
   return out;
 }
 
+bool ParseSocketList(const std::vector<std::string>& items, std::vector<int>* out, std::string* error) {
+  for (const std::string& s : items) {
+    int n = 0;
+    char extra = 0;
+    if (std::sscanf(s.c_str(), "%d%c", &n, &extra) != 1 || n < 1 || n > 4) {
+      *error = "bad socket \"" + s + "\" (sockets are 1 to 4)";
+      return false;
+    }
+    out->push_back(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   nandjob::Options opt;
-  std::string sockets = "1,2,3,4";
-  std::string ops;
-  std::vector<std::string> sets;
+  std::string sockets = "1,2,3,4", ops, select, dump_blocks, wrong_id, empty;
+  std::vector<std::string> sets, bad, fail_program, fail_erase, flips;
 
-  CLI::App app{"Runs a programming job on the simulated programmer with the load module."};
+  CLI::App app{"Runs a programming job with the load module on the simulated programmer."};
   app.add_option("--module", opt.module_path, "Load module file")->capture_default_str();
-  app.add_option("--image", opt.image_path, "Image file (raw pages: data and spare bytes)");
+  app.add_option("--image", opt.image_path, "Image file: raw pages (4096 + 224 bytes), block after block; "
+                                            "OTP pages follow the 2048 blocks");
   app.add_option("--settings", opt.settings_path, "Settings file of NAME=VALUE lines");
   app.add_option("--set", sets, "One setting NAME=VALUE (repeatable)");
   app.add_option("--sockets", sockets, "Sockets in use, e.g. 1,2,4")->capture_default_str();
-  app.add_option("--ops", ops, "Operations in order: " + nandjob::OperationNames());
-  app.add_option("--log", opt.log_path, "Also write the debug console and event log to this file");
-  app.add_flag("--demo", opt.demo, "Run a short demonstration job");
+  app.add_option("--ops", ops, "Operations in order: " + nandjob::OperationNames() +
+                                   " (default: powerup,erase,blank,program,verify,powerdown)");
+  app.add_option("--fpga", opt.fpga, "FPGA of the simulated board")
+      ->check(CLI::IsMember({"standard", "accelerated", "stream"}))
+      ->capture_default_str();
+  app.add_option("--bad", bad, "Factory bad blocks S:B[,B...] (repeatable)");
+  app.add_option("--wrong-id", wrong_id, "Sockets whose device answers a wrong ID, e.g. 2,3");
+  app.add_option("--empty", empty, "Sockets without a device, e.g. 4");
+  app.add_option("--fail-program", fail_program, "Program failure S:B[:P] (repeatable)");
+  app.add_option("--fail-erase", fail_erase, "Erase failure S:B (repeatable)");
+  app.add_option("--flip", flips, "Read bit errors S:B:P:N (repeatable)");
+  app.add_option("--abort-after", opt.abort_after, "The host stops the job after N abort polls");
+  app.add_option("--window-blocks", opt.window_blocks, "Blocks per image window")->capture_default_str();
+  app.add_option("--select", select, "Host sectors to work on, e.g. 0-15,2048-2049 (default: the image's)");
+  app.add_option("--dump", opt.dump_dir, "Write each socket's device to DIR/socketN.bin and socketN-otp.bin");
+  app.add_option("--dump-blocks", dump_blocks, "Blocks to dump, A-B");
+  app.add_option("--read-out", opt.read_out, "Write what Read returned to FILE");
+  app.add_option("--report", opt.report, "Write the job's summary as JSON to FILE");
+  app.add_option("--log", opt.log_path, "Also write the console, event log and summary to FILE");
+  app.add_flag("--demo", opt.demo, "Run the demonstration job");
   app.add_flag("--echo", opt.echo, "Echo the debug console while the job runs");
   CLI11_PARSE(app, argc, argv);
 
-  for (const std::string& s : SplitList(sockets)) {
-    int n = 0;
-    if (std::sscanf(s.c_str(), "%d", &n) != 1 || n < 1 || n > 4) {
-      std::cerr << "nandjob: bad socket \"" << s << "\" (sockets are 1 to 4)\n";
-      return 2;
+  std::string error;
+  bool ok = ParseSocketList(SplitList(sockets), &opt.sockets, &error) &&
+            ParseSocketList(SplitList(wrong_id), &opt.wrong_id, &error) &&
+            ParseSocketList(SplitList(empty), &opt.empty, &error);
+  for (const std::string& b : bad) ok = ok && nandjob::ParseBadBlocks(b, opt, &error);
+  for (const std::string& f : fail_program) {
+    nandjob::PageRef r{};
+    ok = ok && nandjob::ParsePageRef(f, true, &r, &error);
+    opt.fail_program.push_back(r);
+  }
+  for (const std::string& f : fail_erase) {
+    nandjob::PageRef r{};
+    ok = ok && nandjob::ParsePageRef(f, false, &r, &error);
+    opt.fail_erase.push_back(r);
+  }
+  for (const std::string& f : flips) {
+    nandjob::BitFlip b{};
+    ok = ok && nandjob::ParseFlip(f, &b, &error);
+    opt.flips.push_back(b);
+  }
+  if (ok && !select.empty()) ok = nandjob::ParseRanges(select, &opt.select, &error);
+  if (ok && !dump_blocks.empty()) ok = nandjob::ParseRange(dump_blocks, &opt.dump_blocks, &error);
+  opt.ops = SplitList(ops);
+  for (const std::string& o : opt.ops) {
+    if (ok && !nandjob::IsOperation(o)) {
+      error = "unknown operation \"" + o + "\" (" + nandjob::OperationNames() + ")";
+      ok = false;
     }
-    opt.sockets.push_back(n);
+  }
+  if (!ok) {
+    std::cerr << "nandjob: " << error << "\n";
+    return 2;
   }
   opt.settings = sets;
-  opt.ops = SplitList(ops);
-  if (opt.ops.empty()) opt.ops = opt.demo ? nandjob::DemoOperations() : std::vector<std::string>{};
-  for (const std::string& o : opt.ops) {
-    if (!nandjob::IsOperation(o)) {
-      std::cerr << "nandjob: unknown operation \"" << o << "\" (" << nandjob::OperationNames() << ")\n";
-      return 2;
-    }
-  }
+  if (opt.demo) nandjob::SetUpDemo(opt);
+  if (opt.ops.empty()) opt.ops = opt.demo ? nandjob::DemoOperations() : nandjob::ProductionOperations();
+  opt.progress = isatty(STDERR_FILENO) && !opt.echo;
   return nandjob::Run(opt, std::cout, std::cerr);
 }
