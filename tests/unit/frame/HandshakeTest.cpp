@@ -60,13 +60,15 @@ TEST_F(HandshakeTest, ConnectHandsOverTheHostAndReturnsTheAlgorithm) {
   EXPECT_TRUE(LM_Phapi::IsInitialized());  // the wrapper asked the host at once
   EXPECT_FALSE(host.SettingLookups().empty());
   EXPECT_EQ(host.SettingLookups()[0], "Debug Messages in Eventlog");
+  // The module writes its last handshake line after the reply; the destruct
+  // answer comes after it.
+  EXPECT_TRUE(session.Destruct());
   const std::string con = simos::ConsoleText();
   const size_t rx = con.find("LmAlgInit():  Received ptr to ProgAPI\n");
   const size_t tx = con.find("LmAlgInit():  Sent ptr to TWAlgorithm.\n");
   ASSERT_NE(rx, std::string::npos);
   ASSERT_NE(tx, std::string::npos);
   EXPECT_LT(rx, tx);
-  EXPECT_TRUE(session.Destruct());
   EXPECT_EQ(LM_Phapi::AlignedLiveBlocks(), 0u);
 }
 
