@@ -4,9 +4,20 @@ set(NAND_SCHEME_SOURCES
   bbm/BBMgr_None.cpp                                # 0x0
   bbm/BBMgr_Skip.cpp                                # 0x1
   bbm/BBMgr_Qualcomm.cpp                            # 0x6
+  bbm/SpecialBBmark.cpp                             # special-mark lists (no registration)
+  bbm/MPFModel.cpp                                  # partition model (no registration)
+  bbm/BBMgr_QualcommMPF.cpp                         # 0x1A
+  bbm/BBMgr_GenericMPF.cpp                          # 0x74
+  bbm/skip/BBMgr_Marvell.cpp                        # 0x69
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp           # 0xB5
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp             # 0x116
+  bbm/skip/BBMgr_MarvellMPF.cpp                     # 0x11B
+  bbm/skip/BBMgr_VeltrinMPF_V3.cpp                  # 0x100
+  bbm/skip/BBMgr_VeltrinMPF_V21.cpp                 # 0xA7
   bbm/BBMgr_None_IgnoreBB.cpp                       # 0x111
+  bbm/skip/BBMgr_VeltrinMPF_V4.cpp                  # 0x124
+  bbm/skip/BBMgr_VeltrinMPF_V41.cpp                 # 0x126
+  bbm/skip/BBMgr_MP_with_MX6BCH_ECC.cpp             # 0x128
   bbm/skip/BBMgr_SkipWithECC.cpp                    # 0x12B
   bbm/skip/BBMgr_Skip_BB_With_Hamming_Ecc.cpp       # 0x13B
   bbm/skip/BBMgr_Skip_BB_With_BBT_With_BCH4_Ecc.cpp # 0x142
