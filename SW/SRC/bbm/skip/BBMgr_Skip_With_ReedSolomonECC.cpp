@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "LM_Phapi.h"
-
 #include "ose.h"
 
 using namespace AlgorithmTypes;
