@@ -46,6 +46,31 @@ class TraceHost : public schemekit::KitHost {
   std::vector<SelectCall> trace;
 };
 
+constexpr u32 kNo = 0xFFFFFFFFu;
+
+// A recording host and the kit's driver over one device geometry.
+struct Rig {
+  TraceHost host;
+  schemekit::SchemeDriver drv;
+  explicit Rig(const schemekit::Geometry& g = schemekit::Geometry::MT29C4G48()) : drv(host, g) {}
+  // Constructs scheme `id` and runs Initialize and a power-up over these bad blocks.
+  BadBlockMgr* Up(u32 id, const std::vector<u32> (&bad)[4]) {
+    for (int d = 0; d < 4; ++d)
+      for (u32 b : bad[d]) drv.Device().SetBad(d, b);
+    if (!drv.Construct(id)) return nullptr;
+    drv.Initialize();
+    drv.PowerUp();
+    return drv.Scheme();
+  }
+  // Physical block of a logical block on each DUT, as the engine asks.
+  std::vector<u32> Map(u32 blk) {
+    u32 phys[4];
+    drv.Translate(blk, phys);
+    return {phys[0], phys[1], phys[2], phys[3]};
+  }
+  u8 Failed() const { return static_cast<u8>(~host.ActiveDutMask() & 0xF); }
+};
+
 struct Part {
   u32 start, end, length;
 };

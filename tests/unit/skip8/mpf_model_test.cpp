@@ -11,22 +11,14 @@ using namespace skip8;
 
 namespace {
 
-constexpr u32 kNo = 0xFFFFFFFFu;
-
-struct Rig {
-  TraceHost host;
-  SchemeDriver drv;
-  explicit Rig(const Geometry& g = Geometry::MT29C4G48()) : drv(host, g) {}
+// A rig that builds a partition scheme over the given partitions.
+struct PartRig : Rig {
+  using Rig::Rig;
   MPFModel* Build(u32 id, const std::string& prefix, const std::vector<Part>& parts) {
     SetPartitions(host, prefix, parts);
     if (!drv.Construct(id)) return nullptr;
     drv.Initialize();
     return static_cast<MPFModel*>(drv.Scheme());
-  }
-  std::vector<u32> Map(u32 blk) {
-    u32 phys[4];
-    drv.Translate(blk, phys);
-    return {phys[0], phys[1], phys[2], phys[3]};
   }
 };
 
@@ -46,7 +38,7 @@ class Announce : public ::testing::TestWithParam<AnnounceCase> {};
 
 TEST_P(Announce, SwitchesOffExactlyTheBlocksWithoutImageData) {
   const AnnounceCase& c = GetParam();
-  Rig r;
+  PartRig r;
   ASSERT_NE(r.Build(c.id, c.prefix, c.parts), nullptr);
   EXPECT_EQ(r.host.OffCalls(), c.off);
   EXPECT_EQ(r.host.Updates(), c.updates);
@@ -86,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AnnounceCase>& i) { return std::string(i.param.name); });
 
 TEST(Model, QualcommGapCountsOfTheExample) {
-  Rig r;
+  PartRig r;
   MPFModel* s = r.Build(0x1A, "QMP", {kExample});
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->m_dwPartitionGapBlocks[0], 10u);
@@ -110,7 +102,7 @@ class Maps : public ::testing::TestWithParam<MapCase> {};
 
 TEST_P(Maps, PlacesEachPartitionOnItsOwnGoodBlocks) {
   const MapCase& c = GetParam();
-  Rig r;
+  PartRig r;
   for (int d = 0; d < 4; ++d)
     for (u32 b : c.bad[d]) r.drv.Device().SetBad(d, b);
   const char* prefix = c.id == 0x11B ? "MMP" : "QMP";
@@ -184,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MapCase>& i) { return std::string(i.param.name); });
 
 TEST(Model, ProgramsEachImageBlockOntoItsMappedBlock) {
-  Rig r;
+  PartRig r;
   const Geometry& g = r.drv.Geo();
   std::vector<u8> img(static_cast<size_t>(16) * g.BlockBytes());
   for (size_t i = 0; i < img.size(); ++i) img[i] = static_cast<u8>(i * 7 + i / g.BlockBytes());
@@ -204,7 +196,7 @@ TEST(Model, ProgramsEachImageBlockOntoItsMappedBlock) {
 // ---- settings checks ---------------------------------------------------------
 
 TEST(Model, EndAtTheDeviceEndIsRefusedAndNothingIsStoredOutsideTheMaps) {
-  Rig r;
+  PartRig r;
   r.drv.Device().SetBad(0, 2047);
   ASSERT_NE(r.Build(0x1A, "QMP", {{2000, 2048, 40}}), nullptr);
   EXPECT_EQ(r.host.ErrorTexts(553), std::vector<std::string>{"Partition End Address exceeds device size."});
@@ -215,7 +207,7 @@ TEST(Model, EndAtTheDeviceEndIsRefusedAndNothingIsStoredOutsideTheMaps) {
 }
 
 TEST(Model, LengthBeyondThePartitionIsAConfigurationError) {
-  Rig r;
+  PartRig r;
   r.drv.Device().SetBad(2, 15);
   ASSERT_NE(r.Build(0x1A, "QMP", {{10, 19, 15}}), nullptr);
   EXPECT_EQ(r.host.ErrorTexts(553), std::vector<std::string>{"Partition Length is invalid value."});
@@ -228,7 +220,7 @@ TEST(Model, LengthBeyondThePartitionIsAConfigurationError) {
 }
 
 TEST(Model, GenericRefusesStartAndLengthBeyondTheDevice) {
-  Rig r;
+  PartRig r;
   ASSERT_NE(r.Build(0x74, "QMP", {{2049, 2060, 5}}), nullptr);
   EXPECT_EQ(r.host.ErrorTexts(553),
             (std::vector<std::string>{"Partition End Address exceeds device size.", "Partition Start Address is invalid value.",
@@ -239,7 +231,7 @@ TEST(Model, GenericRefusesStartAndLengthBeyondTheDevice) {
 }
 
 TEST(Model, MissingSettingsAreReportedByName) {
-  Rig r;
+  PartRig r;
   r.host.SetValue("QMP Partition 1 Start", 0);
   ASSERT_NE(r.drv.Construct(0x11B), nullptr);
   r.drv.Initialize();
@@ -266,7 +258,7 @@ class Marks : public ::testing::TestWithParam<MarkCase> {};
 
 TEST_P(Marks, ListsTheSpareWordsTheScanExamines) {
   const MarkCase& c = GetParam();
-  Rig r(c.geo);
+  PartRig r(c.geo);
   for (const auto& s : c.settings) ASSERT_TRUE(r.host.SetSetting(s));
   MPFModel* s = r.Build(c.id, c.id == 0x11B ? "MMP" : "QMP", {kExample});
   ASSERT_NE(s, nullptr);
@@ -311,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MarkCase>& i) { return std::string(i.param.name); });
 
 TEST(Model, PageSizeCheckRunsAtEveryInitializeAndTheListIsKept) {
-  Rig r;
+  PartRig r;
   ASSERT_TRUE(r.host.SetSetting("Special BB Mark Valid=1"));
   ASSERT_TRUE(r.host.SetSetting("Bad Block Marker Offset=7"));
   MPFModel* s = r.Build(0x1A, "QMP", {kExample});

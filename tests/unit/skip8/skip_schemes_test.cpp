@@ -13,28 +13,6 @@ using namespace skip8;
 
 namespace {
 
-constexpr u32 kNo = 0xFFFFFFFFu;
-
-struct Rig {
-  TraceHost host;
-  SchemeDriver drv;
-  explicit Rig(const Geometry& g = Geometry::MT29C4G48()) : drv(host, g) {}
-  BadBlockMgr* Up(u32 id, const std::vector<u32> (&bad)[4]) {
-    for (int d = 0; d < 4; ++d)
-      for (u32 b : bad[d]) drv.Device().SetBad(d, b);
-    if (!drv.Construct(id)) return nullptr;
-    drv.Initialize();
-    drv.PowerUp();
-    return drv.Scheme();
-  }
-  std::vector<u32> Map(u32 blk) {
-    u32 phys[4];
-    drv.Translate(blk, phys);
-    return {phys[0], phys[1], phys[2], phys[3]};
-  }
-  u8 Failed() const { return static_cast<u8>(~host.ActiveDutMask() & 0xF); }
-};
-
 std::vector<u32> Blocks(u32 from, u32 n) {
   std::vector<u32> v;
   for (u32 i = 0; i < n; ++i) v.push_back(from + i);
