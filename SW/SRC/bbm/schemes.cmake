@@ -1,25 +1,51 @@
 # One file per scheme, in registry order. The order of this list is the order of
 # registration at start-up; a test checks it against the registry table.
 set(NAND_SCHEME_SOURCES
-  bbm/BBMgr_None.cpp                                # 0x0
-  bbm/BBMgr_Skip.cpp                                # 0x1
-  bbm/BBMgr_Qualcomm.cpp                            # 0x6
-  bbm/skip/BBMgr_Skip_Ralvenor.cpp                  # 0x58
-  bbm/skip/BBMgr_Zarn_MultiPartition.cpp            # 0x5D
-  bbm/skip/BBMgr_Skip_RGB.cpp                       # 0x5E
-  bbm/skip/BBMgr_Skip_MLC.cpp                       # 0x62
-  bbm/skip/BBMgr_Skip_MLC2.cpp                      # 0x8A
-  bbm/skip/BBMgr_Skip_MLC4.cpp                      # 0xB0
-  bbm/skip/BBMgr_Skip_MLC5.cpp                      # 0xBA
-  bbm/skip/BBMgr_ReadBack.cpp                       # 0x8C
-  bbm/skip/BBMgr_Skip_MLC3.cpp                      # 0x8B
-  bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp           # 0xB5
-  bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp      # 0xFE
-  bbm/skip/BBMgr_Skip_With_3ByteECC.cpp             # 0x116
-  bbm/skip/BBMgr_SKIP_OMAP4QT4100.cpp               # 0xE4
-  bbm/BBMgr_None_IgnoreBB.cpp                       # 0x111
-  bbm/skip/BBMgr_SkipWithECC.cpp                    # 0x12B
-  bbm/skip/BBMgr_Skip_BB_With_Hamming_Ecc.cpp       # 0x13B
-  bbm/skip/BBMgr_Skip_BB_With_BBT_With_BCH4_Ecc.cpp # 0x142
-  bbm/skip/BBMgr_BBM_Skip_ZV_BCH4_32B_Spare.cpp     # 0x149
+  bbm/BBMgr_None.cpp                              # 0x0
+  bbm/BBMgr_Skip.cpp                              # 0x1
+  bbm/skip/SkipCommon.cpp                         # skip helpers (no registration)
+  bbm/skip/BBMgr_Skip_BBMark.cpp                  # 0x3C
+  bbm/skip/ZoneSkip.cpp                           # zone model (no registration)
+  bbm/skip/BBMgr_1000_Logical_Block_Skip.cpp      # 0x15
+  bbm/skip/BBMgr_1000_Logical_Block_Skip_2.cpp    # 0x36
+  bbm/BBMgr_Qualcomm.cpp                          # 0x6
+  bbm/SpecialBBmark.cpp                           # special-mark lists (no registration)
+  bbm/MPFModel.cpp                                # partition model (no registration)
+  bbm/BBMgr_QualcommMPF.cpp                       # 0x1A
+  bbm/skip/BBMgr_Skip_Ralvenor.cpp                # 0x58
+  bbm/skip/BBMgr_Zarn_MultiPartition.cpp          # 0x5D
+  bbm/skip/BBMgr_Skip_RGB.cpp                     # 0x5E
+  bbm/BBMgr_GenericMPF.cpp                        # 0x74
+  bbm/skip/BBMgr_Skip_MLC.cpp                     # 0x62
+  bbm/skip/BBMgr_Skip_PrivateArea.cpp             # 0x6B
+  bbm/skip/BBMgr_Marvell.cpp                      # 0x69
+  bbm/skip/YorBootArea.cpp                        # boot-area model (no registration)
+  bbm/skip/BBMgr_YOR_No_Map.cpp                   # 0x7F
+  bbm/skip/BBMgr_Oskary_Nav_Skip.cpp              # 0x17
+  bbm/skip/BBMgr_Skip_MLC2.cpp                    # 0x8A
+  bbm/skip/BBMgr_Skip_MLC4.cpp                    # 0xB0
+  bbm/skip/BBMgr_Skip_MLC5.cpp                    # 0xBA
+  bbm/skip/BBMgr_ReadBack.cpp                     # 0x8C
+  bbm/skip/BBMgr_Durmaven_Nav_Skip.cpp            # 0x96
+  bbm/skip/BBMgr_Skip_MLC3.cpp                    # 0x8B
+  bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
+  bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
+  bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
+  bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
+  bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
+  bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
+  bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
+  bbm/skip/BBMgr_MarvellMPF.cpp                   # 0x11B
+  bbm/skip/BBMgr_SKIP_OMAP4QT4100.cpp             # 0xE4
+  bbm/skip/BBMgr_VeltrinMPF_V3.cpp                # 0x100
+  bbm/skip/BBMgr_VeltrinMPF_V21.cpp               # 0xA7
+  bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111
+  bbm/skip/BBMgr_VeltrinMPF_V4.cpp                # 0x124
+  bbm/skip/BBMgr_VeltrinMPF_V41.cpp               # 0x126
+  bbm/skip/BBMgr_MP_with_MX6BCH_ECC.cpp           # 0x128
+  bbm/skip/BBMgr_SkipWithECC.cpp                  # 0x12B
+  bbm/skip/BBMgr_Skip_BB_With_Hamming_Ecc.cpp     # 0x13B
+  bbm/skip/BBMgr_Ship_With_Segger_Emfile.cpp      # 0x13D
+  bbm/skip/BBMgr_Skip_BB_With_BBT_With_BCH4_Ecc.cpp# 0x142
+  bbm/skip/BBMgr_BBM_Skip_ZV_BCH4_32B_Spare.cpp   # 0x149
 )

@@ -2,6 +2,23 @@
 
 namespace conformance {
 
+namespace {
+
+// Sixteen partition settings under `prefix` ("QMP", "MMP"): partition 1 holds
+// the image (Start 0, End 99, Length image blocks), the others are unused.
+std::vector<std::string> OnePartition(const std::string& prefix, u32 length) {
+  std::vector<std::string> s;
+  for (int n = 1; n <= 16; ++n) {
+    const std::string p = prefix + " Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + (n == 1 ? "0" : "0xFFFFFFFF"));
+    s.push_back(p + "End=" + (n == 1 ? "99" : "0xFFFFFFFF"));
+    s.push_back(p + "Length=" + (n == 1 ? std::to_string(length) : "0"));
+  }
+  return s;
+}
+
+}  // namespace
+
 // Order does not matter; one row per registered identifier.
 const std::vector<SchemeFixture>& Fixtures() {
   static const std::vector<SchemeFixture> rows = {
@@ -16,6 +33,33 @@ const std::vector<SchemeFixture>& Fixtures() {
       {0x13B, {}, 6, 40, true, 1, true, 0, true},
       {0x142, {}, 6, 40, true, 1, true, 0, true},
       {0x149, {}, 6, 40, true, 1, true, 0, true},
+      // Partition model: the image in partition 1 (0 .. 99), 94 reserve blocks.
+      {0x1A, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0x74, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0x69, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0x11B, OnePartition("MMP", 6), 6, 40, true, 1, true, 0, true},
+      // Plain skip variants.
+      {0xFB, {}, 6, 40, true, 1, true, 0, true},
+      {0x17, {}, 6, 40, true, 1, true, 0, true},
+      {0xF2, {}, 6, 40, true, 1, true, 0, true},
+      {0x13D, {}, 6, 40, true, 1, true, 0, true},
+      {0xD1, {}, 6, 40, true, 1, true, 0, true},  // block 0 only is programmed
+      {0x6B, {"Blocks of Private Area=33"}, 6, 40, true, 1, true, 0, true},
+      {0x3C, {"Bad Block Marker Offset=5"}, 6, 40, true, 1, true, 0, true},
+      {0x96, {}, 6, 40, true, 1, true, 0, true},
+      // Boot area of 256 blocks with 16 reserve blocks on this device.
+      {0x7F, {}, 6, 16, true, 1, true, 0, true},
+      // Counts only the bad blocks inside the boot area, so the over-the-limit
+      // set (at the device end) is rightly accepted: no unfit-socket check.
+      {0xA9, {"# of Allowable Bad Blocks in Boot Area=16"}, 6, 16, true, 1, true, 0, false},
+      // Zones of 1024 blocks: at most 22 (version 1) or 24 (version 2) bad blocks each.
+      {0x15, {}, 6, 22, true, 1, true, 0, true},
+      {0x36, {}, 6, 24, true, 1, true, 0, true},
+      {0xA7, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0x100, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0x124, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0x126, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0x128, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
       {0x58, {}, 6, 40, true, 10, true, 0, true},  // blocks 0 to 9 must be good
       {0x5E,
        {"Required good block area: Start block=0", "Required good block area: Number of blocks=4"},

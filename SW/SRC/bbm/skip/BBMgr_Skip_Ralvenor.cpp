@@ -1,5 +1,7 @@
 #include "bbm/skip/BBMgr_Skip_Ralvenor.h"
 
+#include "LM_Phapi.h"
+#include "bbm/SpecialBBmark.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;
@@ -52,19 +54,17 @@ void BBMgr_Skip_Ralvenor::LargePageCheck(const BadBlockMgr* m, const char* file)
 
 u16* BBMgr_Skip_Ralvenor::MarkListBuild(BadBlockMgr* m, u16 byte_code, const u32* entries, u32 n, const char* file) {
   const u32 len = m->m_spare_sz;
-  if (len == 0) return nullptr;
-  u16* list = static_cast<u16*>(m->m_flashapi_p->MemAlloc(2 * len));
+  u16* list = special_mark::AllocList(m->m_flashapi_p, len);
   if (!list) return nullptr;
-  for (u32 k = 0; k < len; ++k) list[k] = SPECIAL_BBMARK_SKIP;
   if (m->m_dev_word_bits == 8) {
+    // Only entries before the end code: a short spare area has no room for the others.
     for (u32 k = 0; k < n; ++k)
-      if (entries[k] < len) list[entries[k]] = byte_code;
+      if (entries[k] + 1 < len) list[entries[k]] = byte_code;
   } else if (m->m_dev_word_bits == 16) {
-    list[0] = SPECIAL_BBMARK_WORD_GOOD;
+    if (len > 1) list[0] = SPECIAL_BBMARK_WORD_GOOD;
   } else {
-    LM_Phapi::ExcErrorMsg(553, __LINE__, file, "device data width specified niether 16 nor 8!?");
+    special_mark::RaiseWidthError(file, __LINE__);
   }
-  list[len - 1] = SPECIAL_BBMARK_END;
   return list;
 }
 

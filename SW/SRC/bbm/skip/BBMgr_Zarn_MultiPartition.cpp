@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "LM_Phapi.h"
+#include "bbm/skip/SkipCommon.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;
@@ -107,19 +108,9 @@ int BBMgr_ZarnMP::BlockNumTranslate(u32 blk, u32* phys) {
   }
   const u32 tps = m_dwTokensPhyStartBlock, ops = m_dwOSImagePhyStartBlock;
   const u32 start = blk < tps ? 0 : (blk < ops ? tps : ops);
-  int result = 0;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const u64 p = SkipWalk(s, blk, start);
-    if (p < m_dev_blocks) {
-      phys[s] = static_cast<u32>(p);
-      continue;
-    }
-    // Past the device end there is no block to give.
-    Raise(40, __LINE__, nullptr);
-    phys[s] = kNoBlock;
-    result = 1;
-  }
-  return result;
+  u64 walked[4];
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) walked[s] = SkipWalk(s, blk, start);
+  return skip_common::StoreWalks(walked, phys, m_dev_blocks, kFile, __LINE__);
 }
 
 bool BBMgr_ZarnMP::PartitionFail(const char* fmt, u32 count, int dut) {

@@ -4,6 +4,7 @@
 #pragma once
 #include "LM_Phapi.h"
 #include "bbm/BadBlockMgr.h"
+#include "bbm/skip/SkipCommon.h"
 
 template <const char* File>
 class SkipOnMgr : public BadBlockMgr {
@@ -11,25 +12,12 @@ class SkipOnMgr : public BadBlockMgr {
   using BadBlockMgr::BadBlockMgr;
 
   int BlockNumTranslate(u32 blk, u32* phys) override { return BlockNumTranslate(blk, phys, 0); }
-  u32 NumBlocksProgGet() override {
-    const u32 usable = m_dev_blocks - m_blk_bad_max;
-    return m_img_blocks < usable ? m_img_blocks : usable;
-  }
+  u32 NumBlocksProgGet() override { return skip_common::ProgBlocks(*this); }
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
 
   virtual int BlockNumTranslate(u32 blk, u32* phys, u32 start) {
-    int result = 0;
-    for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
-      const u64 p = SkipWalk(i, blk, start);
-      if (p < m_dev_blocks) {
-        phys[i] = static_cast<u32>(p);
-        continue;
-      }
-      // Past the device end there is no block to give, on any socket.
-      LM_Phapi::ExcErrorMsg(40, __LINE__, File, nullptr);
-      phys[i] = kNoBlock;
-      result = 1;
-    }
-    return result;
+    u64 walked[4];
+    for (int i = 0; i < MAX_SOCKET_NUM; ++i) walked[i] = SkipWalk(i, blk, start);
+    return skip_common::StoreWalks(walked, phys, m_dev_blocks, File, __LINE__);
   }
 };

@@ -1,0 +1,32 @@
+#include "bbm/BBMgr_GenericMPF.h"
+
+#include <cstdio>
+
+#include "bbm/SpecialBBmark.h"
+#include "ose.h"
+
+namespace {
+const char kFile[] = "..\\BBMgr_GenericMPF";
+}
+
+const MPFModel::Variant BBMgr_GenericMPF::kVariant = {
+    kFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
+    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_ALL,
+};
+
+
+BBMgr_GenericMPF::~BBMgr_GenericMPF() { ose::dbgprintf("BBMgr_GenericMPF: dtor\n"); }
+
+BadBlockMgr* BBMgr_GenericMPF::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_GenericMPF>(params); }
+
+void BBMgr_GenericMPF::AfterBaseInitialize() {
+  char line[96];
+  std::snprintf(line, sizeof line, "Generic Multiple Partition was built on %s %s", __DATE__, __TIME__);
+  m_flashapi_p->EvtLogWrite(line);
+}
+
+void BBMgr_GenericMPF::BuildSpecialBBmark() {
+  if (!m_pSpecialBBmark) m_pSpecialBBmark = special_mark::GenericList(m_flashapi_p, m_dev_word_size, kFile);
+}
+
+BBM_REGISTER_SCHEME("Generic Multiple Partition", 0x74, "..\\BBMgr_GenericMPF", &BBMgr_GenericMPF::Construct)

@@ -1,0 +1,15 @@
+// Only block 0 is programmed (on the first good block of each socket); no
+// blocks are held back for bad blocks.
+#pragma once
+#include "bbm/BBMgr_Skip.h"
+
+class BBMgr_Block0OnlyType : public BBMgr_Skip {
+ public:
+  using BBMgr_Skip::BBMgr_Skip;
+  ~BBMgr_Block0OnlyType() override;
+
+  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+
+  void Initialize() override;
+  u32 NumBlocksProgGet() override { return m_img_blocks < m_dev_blocks ? m_img_blocks : m_dev_blocks; }
+};

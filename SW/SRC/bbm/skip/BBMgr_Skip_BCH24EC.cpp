@@ -1,0 +1,9 @@
+#include "bbm/skip/BBMgr_Skip_BCH24EC.h"
+
+#include "ose.h"
+
+BBMgr_Skip_BCH24EC::~BBMgr_Skip_BCH24EC() { ose::dbgprintf("BBMgr_Skip_BCH24EC: dtor\n"); }
+
+BadBlockMgr* BBMgr_Skip_BCH24EC::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Skip_BCH24EC>(params); }
+
+BBM_REGISTER_SCHEME("Skip BCH24-EC", 0xFB, "..\\BBMgr_Skip_BCH24EC", &BBMgr_Skip_BCH24EC::Construct)

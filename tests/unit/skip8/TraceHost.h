@@ -1,0 +1,81 @@
+// Recording host that also keeps the scheme's program-selection calls in order,
+// and settings helpers for the partition schemes.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "SchemeKit.h"
+
+namespace skip8 {
+
+// One SectorSelectSet (sector, on) or, with sector kUpdate, one SectorSelectUpdate.
+struct SelectCall {
+  u32 sector;
+  bool on;
+  bool operator==(const SelectCall& o) const { return sector == o.sector && on == o.on; }
+};
+constexpr u32 kUpdate = 0xFFFFFFFEu;
+
+class TraceHost : public schemekit::KitHost {
+ public:
+  void SectorSelectSet(AlgorithmTypes::SECTOR_OP_E kind, u32 sector, bool on) override {
+    if (kind == AlgorithmTypes::PROGRAM_SECTOR_OP) trace.push_back({sector, on});
+    KitHost::SectorSelectSet(kind, sector, on);
+  }
+  void SectorSelectUpdate() override {
+    trace.push_back({kUpdate, false});
+    KitHost::SectorSelectUpdate();
+  }
+  // The sectors switched off, in call order (updates left out).
+  std::vector<u32> OffCalls() const {
+    std::vector<u32> v;
+    for (const auto& c : trace)
+      if (c.sector != kUpdate && !c.on) v.push_back(c.sector);
+    return v;
+  }
+  u32 Updates() const {
+    u32 n = 0;
+    for (const auto& c : trace) n += c.sector == kUpdate;
+    return n;
+  }
+  std::vector<std::string> ErrorTexts(u32 code) const {
+    std::vector<std::string> v;
+    for (const auto& e : ErrorsWith(code)) v.push_back(e.text);
+    return v;
+  }
+  std::vector<SelectCall> trace;
+};
+
+struct Part {
+  u32 start, end, length;
+};
+
+// Sets the 48 partition settings under `prefix` ("QMP", "MMP"): the given
+// partitions from number 1 on, the rest unused.
+inline void SetPartitions(schemekit::KitHost& host, const std::string& prefix, const std::vector<Part>& parts) {
+  for (u32 n = 0; n < 16; ++n) {
+    const std::string p = prefix + " Partition " + std::to_string(n + 1) + " ";
+    const Part q = n < parts.size() ? parts[n] : Part{0xFFFFFFFFu, 0xFFFFFFFFu, 0};
+    host.SetValue(p + "Start", q.start);
+    host.SetValue(p + "End", q.end);
+    host.SetValue(p + "Length", q.length);
+  }
+}
+
+// Descending run hi, hi - 1, ..., lo.
+inline std::vector<u32> Down(u32 hi, u32 lo) {
+  std::vector<u32> v;
+  for (u64 b = hi + u64{1}; b-- > lo;) v.push_back(static_cast<u32>(b));
+  return v;
+}
+inline std::vector<u32> Up(u32 lo, u32 hi) {
+  std::vector<u32> v;
+  for (u64 b = lo; b <= hi; ++b) v.push_back(static_cast<u32>(b));
+  return v;
+}
+inline std::vector<u32> Cat(std::vector<u32> a, const std::vector<u32>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace skip8
