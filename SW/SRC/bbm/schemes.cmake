@@ -12,20 +12,31 @@ set(NAND_SCHEME_SOURCES
   bbm/SpecialBBmark.cpp                           # special-mark lists (no registration)
   bbm/MPFModel.cpp                                # partition model (no registration)
   bbm/BBMgr_QualcommMPF.cpp                       # 0x1A
+  bbm/skip/BBMgr_Skip_Ralvenor.cpp                # 0x58
+  bbm/skip/BBMgr_Zarn_MultiPartition.cpp          # 0x5D
+  bbm/skip/BBMgr_Skip_RGB.cpp                     # 0x5E
   bbm/BBMgr_GenericMPF.cpp                        # 0x74
+  bbm/skip/BBMgr_Skip_MLC.cpp                     # 0x62
   bbm/skip/BBMgr_Skip_PrivateArea.cpp             # 0x6B
   bbm/skip/BBMgr_Marvell.cpp                      # 0x69
   bbm/skip/YorBootArea.cpp                        # boot-area model (no registration)
   bbm/skip/BBMgr_YOR_No_Map.cpp                   # 0x7F
   bbm/skip/BBMgr_Oskary_Nav_Skip.cpp              # 0x17
+  bbm/skip/BBMgr_Skip_MLC2.cpp                    # 0x8A
+  bbm/skip/BBMgr_Skip_MLC4.cpp                    # 0xB0
+  bbm/skip/BBMgr_Skip_MLC5.cpp                    # 0xBA
+  bbm/skip/BBMgr_ReadBack.cpp                     # 0x8C
   bbm/skip/BBMgr_Durmaven_Nav_Skip.cpp            # 0x96
+  bbm/skip/BBMgr_Skip_MLC3.cpp                    # 0x8B
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
   bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
+  bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
   bbm/skip/BBMgr_MarvellMPF.cpp                   # 0x11B
+  bbm/skip/BBMgr_SKIP_OMAP4QT4100.cpp             # 0xE4
   bbm/skip/BBMgr_VeltrinMPF_V3.cpp                # 0x100
   bbm/skip/BBMgr_VeltrinMPF_V21.cpp               # 0xA7
   bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111

@@ -60,6 +60,26 @@ const std::vector<SchemeFixture>& Fixtures() {
       {0x124, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
       {0x126, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
       {0x128, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0x58, {}, 6, 40, true, 10, true, 0, true},  // blocks 0 to 9 must be good
+      {0x5E,
+       {"Required good block area: Start block=0", "Required good block area: Number of blocks=4"},
+       6, 40, true, 4, true, 0, true},
+      // Boot code [0, 10) with 2 reserve blocks, tokens [10, 50) with 3, OS image from 50.
+      {0x5D,
+       {"ZMP: BootCode Parition MaxBB=2", "ZMP: Tokens Parition MaxBB=3",
+        "ZMP: Tokens Parition Physical Block starts=10", "ZMP: OS Image Parition Physical Block starts=50"},
+       54, 40, true, 1, true, 0, true},
+      {0x62, {}, 6, 40, true, 1, true, 0, true},
+      {0x8A, {}, 6, 40, true, 1, true, 0, true},
+      {0xB0, {}, 6, 40, true, 1, true, 0, true},
+      {0xBA, {}, 6, 40, true, 1, true, 0, true},
+      {0x8B, {}, 6, 40, true, 1, true, 0, true},
+      // Identity placement; a block bad on any socket is left out everywhere, no socket fails.
+      // (A larger image: with random sets on four sockets a short one can be bad throughout.)
+      {0x8C, {}, 40, 40, true, 0, true, 0, false},
+      // Logical block 0 always lands on physical block 0, which may be bad.
+      {0xFE, {}, 6, 40, true, 0, true, 1, true},
+      {0xE4, {}, 6, 40, true, 1, true, 0, true},
   };
   return rows;
 }

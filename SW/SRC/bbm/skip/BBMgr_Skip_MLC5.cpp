@@ -1,0 +1,14 @@
+#include "bbm/skip/BBMgr_Skip_MLC5.h"
+
+#include "bbm/skip/BBMgr_Skip_MLC2.h"
+#include "ose.h"
+
+BBMgr_Skip_MLC5::~BBMgr_Skip_MLC5() { ose::dbgprintf("BBMgr_Skip_MLC5: dtor\n"); }
+
+BadBlockMgr* BBMgr_Skip_MLC5::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Skip_MLC5>(params); }
+
+int BBMgr_Skip_MLC5::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
+  return BBMgr_Skip_MLC2::PageRule(this, blk, page, mode, data, info);
+}
+
+BBM_REGISTER_SCHEME("Skip bad blocks MLC5", 0xBA, "..\\BBMgr_Skip_MLC5", &BBMgr_Skip_MLC5::Construct)

@@ -1,0 +1,20 @@
+// Plain skipping with logical block 0 always in physical block 0. A bad block
+// 0 fails nothing; erasing goes block by block through the translation.
+#pragma once
+#include "bbm/BBMgr_Skip.h"
+
+class BBMgr_Skip_with_Check_image_ECC : public BBMgr_Skip {
+ public:
+  using BBMgr_Skip::BBMgr_Skip;
+  ~BBMgr_Skip_with_Check_image_ECC() override;
+
+  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  // Block 0 to physical block 0 on every socket, any other block by the skip
+  // walk; shared with the OMAP4 scheme.
+  static int Block0FixedTranslate(BBMgr_Skip* s, u32 blk, u32* phys, u32 start);
+
+  using BBMgr_Skip::BlockNumTranslate;
+  int BlockNumTranslate(u32 blk, u32* phys, u32 start) override;
+  int BadBlocksReadNotify() override;
+  int NeedBBMStyleErase() override { return 1; }
+};

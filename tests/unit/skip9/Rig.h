@@ -1,0 +1,56 @@
+// A tracing host and a kit driver with bad blocks placed before power-up.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "TraceHost.h"
+
+namespace skip9 {
+
+using Bad = std::vector<u32>[4];
+
+struct Rig {
+  skip8::TraceHost host;
+  schemekit::SchemeDriver drv;
+  explicit Rig(const schemekit::Geometry& g = schemekit::Geometry::MT29C4G48()) : drv(host, g) {}
+  void Settings(const std::vector<std::string>& s) {
+    for (const auto& a : s) host.SetSetting(a);
+  }
+  // Construct, Initialize and PowerUp; BadBlocksReadNotify's answer in `notify`.
+  BadBlockMgr* Up(u32 id, const Bad& bad, int* notify = nullptr) {
+    for (int d = 0; d < 4; ++d)
+      for (u32 b : bad[d]) drv.Device().SetBad(d, b);
+    if (!drv.Construct(id)) return nullptr;
+    drv.Initialize();
+    const int r = drv.PowerUp();
+    if (notify) *notify = r;
+    return drv.Scheme();
+  }
+  std::vector<u32> Map(u32 blk) {
+    u32 phys[4] = {0, 0, 0, 0};
+    drv.Scheme()->BlockNumTranslate(blk, phys);
+    return {phys[0], phys[1], phys[2], phys[3]};
+  }
+  u8 Failed() const { return static_cast<u8>(~host.ActiveDutMask() & 0xF); }
+  std::vector<u32> Listed(int dut) const {
+    std::vector<u32> v;
+    const BadBlockMgr* s = drv.Scheme();
+    for (u32 k = 0; k < s->m_bad_blk_cnt[dut]; ++k) v.push_back(s->m_bad_blk_table[dut][k].bad_blk);
+    return v;
+  }
+  // An image whose every byte tells its position.
+  void PatternImage(u32 blocks) {
+    const auto& g = drv.Geo();
+    std::vector<u8> img(static_cast<size_t>(blocks) * g.BlockBytes());
+    for (size_t i = 0; i < img.size(); ++i) img[i] = static_cast<u8>((i / g.RawPageBytes()) * 7 + i * 13 + 1);
+    host.SetImage(img);
+  }
+};
+
+inline std::vector<u32> Blocks(u32 from, u32 n) {
+  std::vector<u32> v;
+  for (u32 i = 0; i < n; ++i) v.push_back(from + i);
+  return v;
+}
+
+}  // namespace skip9
