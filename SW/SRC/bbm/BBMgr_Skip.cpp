@@ -1,6 +1,7 @@
 #include "bbm/BBMgr_Skip.h"
 
 #include "LM_Phapi.h"
+#include "bbm/skip/SkipCommon.h"
 #include "ose.h"
 
 namespace {
@@ -14,25 +15,13 @@ BadBlockMgr* BBMgr_Skip::Construct(BB_SCHEME_PARAMS* params) { return PlaceSchem
 int BBMgr_Skip::BlockNumTranslate(u32 blk, u32* phys) { return BlockNumTranslate(blk, phys, 0); }
 
 int BBMgr_Skip::BlockNumTranslate(u32 blk, u32* phys, u32 start) {
-  int result = 0;
-  for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
-    const u64 p = SkipWalk(i, blk, start);
-    if (p < m_dev_blocks) {
-      phys[i] = static_cast<u32>(p);
-      continue;
-    }
-    // Past the device end there is no block to give, on any socket.
-    LM_Phapi::ExcErrorMsg(40, __LINE__, kFile, nullptr);
-    phys[i] = kNoBlock;
-    result = 1;
-  }
-  return result;
+  u64 walked[MAX_SOCKET_NUM];
+  for (int i = 0; i < MAX_SOCKET_NUM; ++i) walked[i] = SkipWalk(i, blk, start);
+  // Past the device end there is no block to give, on any socket.
+  return skip_common::StoreWalks(walked, phys, m_dev_blocks, kFile, __LINE__);
 }
 
-u32 BBMgr_Skip::NumBlocksProgGet() {
-  const u32 usable = m_dev_blocks - m_blk_bad_max;
-  return m_img_blocks < usable ? m_img_blocks : usable;
-}
+u32 BBMgr_Skip::NumBlocksProgGet() { return skip_common::ProgBlocks(*this); }
 
 u32 BBMgr_Skip::NumBlocksReadGet() { return NumBlocksProgGet(); }
 

@@ -170,7 +170,9 @@ void BadBlockMgr::NewDevicesNotify() {
   }
 }
 
-int BadBlockMgr::BadBlocksReadNotify() {
+int BadBlockMgr::BadBlocksReadNotify() { return CheckBadBlockLists(true); }
+
+int BadBlockMgr::CheckBadBlockLists(bool block0_must_be_good) {
   int result = 0;
   const u64 area_start = m_needed_good_blk_start;
   const u64 area_end = area_start + m_needed_good_blk_size;
@@ -183,13 +185,13 @@ int BadBlockMgr::BadBlocksReadNotify() {
                     static_cast<int>(m_bad_blk_cnt[i] + 1));
       m_bad_blk_cnt[i] = m_blk_bad_max;
     } else if (m_bad_blk_table[i]) {
-      for (u32 k = 0; k < m_bad_blk_cnt[i]; ++k) {
+      for (u32 k = 0; k < m_bad_blk_cnt[i] && k < m_bad_blk_list_len; ++k) {
         const u32 b = m_bad_blk_table[i][k].bad_blk;
-        if (b == 0) {
+        if (b == 0 && block0_must_be_good) {
           std::snprintf(msg, sizeof msg, "Block 0 is bad on Skt%d", s);
           break;
         }
-        if (b >= area_start && b < area_end) {
+        if (b != 0 && b >= area_start && b < area_end) {
           std::snprintf(msg, sizeof msg, "Bad block in Required good block area on Skt%d", s);
           break;
         }

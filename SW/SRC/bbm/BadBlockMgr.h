@@ -145,6 +145,9 @@ class BadBlockMgr {
   static u32 SocketNumChange(u32 n) { return 5 - n; }
   bool SFValueGetPrivate(const char* name, u32* value, u16 line, const char* file);
   // False when the user-data image does not fit (error 41 raised).
+  // The list checks of BadBlocksReadNotify: too many bad blocks, block 0 (when
+  // it must be good) and the required-good area; fails the socket with its line.
+  int CheckBadBlockLists(bool block0_must_be_good);
   bool UserDataSizeCheck(u32 max_bytes);
   // The wrapper's active-DUT mask (low eight bits), the wrapper made ready first.
   static u16 ActiveDUTMask();
