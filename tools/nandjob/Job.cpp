@@ -235,7 +235,18 @@ struct StepResult {
   std::string name;
   u32 result;  // ALG_RESULT_E; identification: 0 pass, 1 fail
   std::string text;
+  std::string path;  // program/verify/read: the engine's path, from its trace
 };
+
+// The path an image operation took, as the engine's trace names it.
+std::string PathTaken(const std::string& trace) {
+  if (trace.find("StdNand::PV_QV") != std::string::npos) return "streaming";
+  if (trace.find("_SM()") != std::string::npos) return "sequencer";
+  if (trace.find("StdNand::Program() blk") != std::string::npos ||
+      trace.find("StdNand::Verify() blk") != std::string::npos || trace.find("StdNand::Read") != std::string::npos)
+    return "standard";
+  return "";
+}
 
 StepResult Step(const std::string& name, TWAlgorithm* alg, simhost::SimHost& host, HostJob& job) {
   FlashAlg* flash = static_cast<FlashAlg*>(alg);
@@ -244,28 +255,31 @@ StepResult Step(const std::string& name, TWAlgorithm* alg, simhost::SimHost& hos
     if (name == o.name) host.SetCurrentOp(o.op);
   if (name == "init") {
     alg->Initialize();
-    return {name, ALG_OK, "done"};
+    return {name, ALG_OK, "done", ""};
   }
   if (name == "powerup") {
     alg->PowerUp();
-    return {name, ALG_OK, "done"};
+    return {name, ALG_OK, "done", ""};
   }
   if (name == "powerdown") {
     alg->PowerDown();
-    return {name, ALG_OK, "done"};
+    return {name, ALG_OK, "done", ""};
   }
   if (name == "idcheck") {
     const bool pass = flash->IDCheck();
-    return {name, pass ? 0u : 1u, pass ? "pass" : "fail"};
+    return {name, pass ? 0u : 1u, pass ? "pass" : "fail", ""};
   }
   u32 r = ALG_NOT_SUPPORTED;
+  const size_t trace_from = simos::ConsoleText().size();
   if (name == "erase") r = flash->Erase();
   if (name == "blank") r = flash->BlankCheck();
   if (name == "protect") r = flash->Protect();
   if (name == "program") r = job.Windows("program", false, [&](ImagePageInfo& i) { return full->Program(i); });
   if (name == "verify") r = job.Windows("verify", false, [&](ImagePageInfo& i) { return full->Verify(i); });
   if (name == "read") r = job.Windows("read", true, [&](ImagePageInfo& i) { return full->Read(i); });
-  return {name, r, ResultText(r)};
+  std::string path;
+  if (name == "program" || name == "verify" || name == "read") path = PathTaken(simos::ConsoleText().substr(trace_from));
+  return {name, r, ResultText(r), path};
 }
 
 struct SocketVerdict {
@@ -317,7 +331,9 @@ void PrintRecords(const simhost::SimHost& host, std::ostream& out) {
 void PrintSummary(const std::vector<StepResult>& steps, const std::vector<SocketVerdict>& verdicts, double hw_s,
                   double wall_s, std::ostream& out) {
   out << "---- summary ----\n";
-  for (const StepResult& s : steps) out << s.name << ": " << s.result << " (" << s.text << ")\n";
+  for (const StepResult& s : steps)
+    out << s.name << ": " << s.result << " (" << s.text << ")" << (s.path.empty() ? "" : ", " + s.path + " path")
+        << "\n";
   for (const SocketVerdict& v : verdicts) {
     out << "socket " << v.socket << ": ";
     if (!v.present)
@@ -368,7 +384,8 @@ bool WriteReport(const Options& opt, const std::vector<StepResult>& steps, const
                  const simhost::SimHost& host, double hw_s, double wall_s, int rc, std::ostream& err) {
   nlohmann::json j;
   j["exit_status"] = rc;
-  for (const StepResult& s : steps) j["operations"].push_back({{"name", s.name}, {"result", s.result}, {"text", s.text}});
+  for (const StepResult& s : steps)
+    j["operations"].push_back({{"name", s.name}, {"result", s.result}, {"text", s.text}, {"path", s.path}});
   for (const SocketVerdict& v : verdicts) {
     nlohmann::json sj = {{"socket", v.socket}, {"present", v.present},
                          {"verdict", !v.present ? "empty" : v.failures.empty() ? "pass" : "fail"}};
