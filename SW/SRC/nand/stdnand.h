@@ -315,6 +315,8 @@ class StdNand : public FlashAlg64 {
   // Free-page analysis: highest block analysed in this job.
   u32 m_FreeAnalysisBlk;
   u32 m_SingleSkt;
+  // A sequencer program whose compare (verify while programming) is not collected yet.
+  bool m_SeqProgPending;
   // Block and DUTs of the last outside-the-device report.
   u32 m_OutsideBlk;
   u8 m_OutsideDuts;

@@ -161,6 +161,20 @@ u32 StdNand::GetProgResult(u32 blk, u32*, u32 page) {
     mask = m_nand_api_p->SM_ProgData_GetResult();
     // The sequencer compares with the compare mask (verify while programming).
     CompareMaskSet(BusCompareMask());
+    const bool compared = m_SeqProgPending && m_VerifyAfterProg;
+    m_SeqProgPending = false;
+    if (!mask && compared) {
+      // The page just programmed was compared too: its result is judged like a
+      // separate verify's, since that verify is then skipped.
+      const u32 shown = page ? page - 1 : 0;
+      const u8 res = m_nand_api_p->SM_VerData_GetResult();
+      const u16 m = res ? ProcessVerifyBitFail(blk, shown, res, nullptr) : 0;
+      if (m) {
+        ose::dbgprintf("Verify fail, blk %d, page %d \n", static_cast<int>(blk), static_cast<int>(shown));
+        if (!MisCompare(DEV_OP_VERIFY, static_cast<u8>(m & 0xFF), DeviceAddrCompute(blk, shown), 0))
+          return ALG_PROGRAM_FAIL;
+      }
+    }
     if (!mask) return 0;
   }
   if (!mask) return 0;
@@ -320,6 +334,8 @@ u32 StdNand::ProgramBlock_SM(ImagePageInfo& info, u32 blk, u32* die_blk) {
   const u32 wb = WordBytes();
   u32 bank = 0;
   u32 r = 0;
+  m_SeqProgPending = false;
+  if (m_VerifyAfterProg) PageLimitsSet(blk, true);
   hwa->SM_SetSwitchMask(2, 1);
   for (u32 page = 0; page < m_PagesPerBlk && r == 0; ++page) {
     if (FreeSkip(m_SkipFreePages, m_SkipLastFreeSpace, m_pPageFreeStatus, m_pBlockLastFreeSpaceBgnPage, blk,
@@ -342,6 +358,7 @@ u32 StdNand::ProgramBlock_SM(ImagePageInfo& info, u32 blk, u32* die_blk) {
     if (r == 0) {
       if (common) {
         hwa->SM_DataWriteBuff8(pj.words, bank);
+        m_SeqProgPending = true;
       } else {
         hwa->SM_ResetSwitchMask();
         if (BlkAddSet(0x80, false, blk, die_blk, page, polls, false) == 0) {
