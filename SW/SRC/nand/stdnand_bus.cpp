@@ -250,6 +250,12 @@ void StdNand::SetChipECC(u8 mask) {
   for (u32 d = 0; d < DieCount(); ++d) {
     SwitchToDie(d, nullptr);
     ChipEnable(true);
+    // A device still busy with the previous block's last page would ignore
+    // SET FEATURES and keep the old on-chip ECC setting for the new block.
+    const u16 cmp_data = hw::Read16(m_cmp_data_addr), cmp_mask = CompareMaskGet();
+    BusyWait(static_cast<int>(m_parms_p->prog_poll_count), DEV_OP_PROGRAM, 0, false);
+    hw::Write16(m_cmp_data_addr, cmp_data);
+    CompareMaskSet(cmp_mask);
     CmdCycle(0xEF);
     AddrCycle(0x90);
     u16 p[kDuts];

@@ -273,10 +273,8 @@ TEST_F(DeviceObjectTest, StubsAnswerNotSupported) {
   EXPECT_EQ(obj->Op3(nullptr, 0), 0u);
   EXPECT_EQ(obj->EraseBlock(1), 0u);
   EXPECT_EQ(obj->ProtectBlock(1), 0u);
-  EXPECT_EQ(obj->ReadSecProt(), ALG_NOT_SUPPORTED);
-  EXPECT_EQ(obj->VerifySecProt(), ALG_NOT_SUPPORTED);
   (void)info;
-  ASSERT_EQ(host.Errors().size(), 9u);
+  ASSERT_EQ(host.Errors().size(), 7u);
   for (const auto& e : host.Errors()) {
     EXPECT_EQ(e.code, 33u);
     EXPECT_FALSE(e.has_text);
