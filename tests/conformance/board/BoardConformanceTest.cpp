@@ -16,6 +16,7 @@
 #include "FlashAlg64.h"
 #include "Fixtures.h"
 #include "LM_Phapi.h"
+#include "ModHeap.h"
 #include "nand/StdNand_MT29FOTP.h"
 #include "rig/Programmer.h"
 
@@ -67,6 +68,22 @@ std::vector<u8> Image(u32 blocks, u32 seed) {
   return img;
 }
 
+// Where the read-back first departs from what the scheme promises of the image
+// ("" when it keeps it): the blocks it reads back, main areas only where the
+// device's on-chip correction owns the spare area.
+std::string FirstDifference(const std::vector<u8>& got, const std::vector<u8>& want, const SchemeFixture& f) {
+  const size_t end = f.read_back_blocks ? std::min(want.size(), size_t{f.read_back_blocks} * kBlockBytes) : want.size();
+  for (size_t i = 0; i < end; ++i) {
+    if (got[i] == want[i]) continue;
+    if (i / kBlockBytes >= f.onchip_ecc_from && i % kRaw >= simhw::kMainBytes) continue;
+    std::ostringstream s;
+    s << "block " << i / kBlockBytes << " page " << i % kBlockBytes / kRaw << " byte " << i % kRaw << ": "
+      << int(got[i]) << " instead of " << int(want[i]);
+    return s.str();
+  }
+  return "";
+}
+
 // One whole job; the programmer stays for the checks.
 struct Job {
   std::unique_ptr<simrig::Programmer> rig;
@@ -75,6 +92,9 @@ struct Job {
   StdNandParamsPins params;
   u8 failed_at_powerup = 0;
   u32 program = 0, verify = 0;
+  // Module heap before the job, and what the job left in it: a job must hand
+  // back all it took, or the next jobs of the module's life run short.
+  u32 heap_before = 0, heap_left = 0;
   std::vector<std::vector<u8>> read;  // per DUT
 
   Job(const SchemeFixture& f, const BadSet& set, const std::vector<u8>& img, bool seq) {
@@ -82,6 +102,7 @@ struct Job {
     LM_Phapi::m_initialized = false;
     while (LM_Phapi::AlignedLiveBlocks()) LM_Phapi::AlignedBufFree(nullptr);
     bDisable_QV = 0;
+    heap_before = modheap::GetStats().used;
     simhw::BoardConfig cfg;
     cfg.fpga_version = seq ? 0xF116 : 0x0010;
     cfg.fpga_revision = seq ? 6 : 0;
@@ -110,14 +131,16 @@ struct Job {
       read.push_back(bytes);
     }
     eng->PowerDown();
-  }
-  ~Job() {
+    // The engine ends with its job: the next job's set-up takes back the
+    // aligned area, so an engine kept alive would be overwritten in place.
     TWAlgorithm::AlgorithmDestruct(static_cast<FlashAlg*>(eng));
-    rig.reset();
+    eng = nullptr;
     while (LM_Phapi::AlignedLiveBlocks()) LM_Phapi::AlignedBufFree(nullptr);
     LM_Phapi::m_flashapi_p = nullptr;
     LM_Phapi::m_initialized = false;
+    heap_left = modheap::GetStats().used - heap_before;
   }
+  ~Job() { rig.reset(); }
   static ImagePageInfo Window(std::vector<u8>& bytes, u32 first, u32 count) {
     ImagePageInfo w{};
     w.beg_data_p = bytes.data() + static_cast<size_t>(first) * kBlockBytes;
@@ -140,6 +163,11 @@ struct Job {
     return 0;
   }
   simhw::NandDevice& Dut(int d) { return *rig->Board().Dut(d); }
+  std::string Errors() {
+    std::ostringstream s;
+    for (const simhost::ErrorRecord& e : rig->Host().Errors()) s << "\n  error " << e.code << ": " << e.text;
+    return s.str();
+  }
 };
 
 class BoardConformance : public ::testing::TestWithParam<SchemeFixture> {};
@@ -154,8 +182,9 @@ TEST_P(BoardConformance, WholeJobsOnBothPaths) {
     for (Job* j : {&std_job, &seq_job}) {
       SCOPED_TRACE(j == &std_job ? "standard path" : "sequencer path");
       const u8 active = j->rig->Host().ActiveDutMask();
-      EXPECT_EQ(j->program, 0u);
-      EXPECT_EQ(j->verify, 0u);
+      EXPECT_EQ(j->program, 0u) << j->Errors();
+      EXPECT_EQ(j->verify, 0u) << j->Errors();
+      EXPECT_EQ(j->heap_left, 0u) << "module heap bytes left behind by the job";
       for (int d = 0; d < 4; ++d) {
         SCOPED_TRACE(d);
         simhw::NandDevice& dev = j->Dut(d);
@@ -167,7 +196,7 @@ TEST_P(BoardConformance, WholeJobsOnBothPaths) {
           EXPECT_TRUE(j->failed_at_powerup & (1u << d)) << "cannot hold the image but was not failed";
         }
         if (!(active & (1u << d))) {
-          EXPECT_TRUE(j->failed_at_powerup & (1u << d)) << "failed only while programming";
+          EXPECT_TRUE(j->failed_at_powerup & (1u << d)) << "failed only while programming" << j->Errors();
           continue;
         }
         for (u32 b : set.bad[d]) {
@@ -181,7 +210,7 @@ TEST_P(BoardConformance, WholeJobsOnBothPaths) {
         // What the scheme maps back reads equal to the image (the scheme's own
         // pages are compared by the verify above).
         if (f.same_pages_on_all_sockets) {
-          EXPECT_TRUE(j->read[d] == img) << "read-back differs from the image";
+          EXPECT_EQ(FirstDifference(j->read[d], img, f), "") << "read-back differs from the image";
         }
       }
     }

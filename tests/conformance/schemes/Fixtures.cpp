@@ -42,8 +42,9 @@ const std::vector<SchemeFixture>& Fixtures() {
       {0xFB, {}, 6, 40, true, 1, true, 0, true},
       {0x17, {}, 6, 40, true, 1, true, 0, true},
       {0xF2, {}, 6, 40, true, 1, true, 0, true},
-      {0x13D, {}, 6, 40, true, 1, true, 0, true},
-      {0xD1, {}, 6, 40, true, 1, true, 0, true},  // block 0 only is programmed
+      // On-chip error correction on every logical block but 0: the device fills those spare areas.
+      {0x13D, {}, 6, 40, true, 1, true, 0, true, 0, 1},
+      {0xD1, {}, 6, 40, true, 1, true, 0, true, 1},  // block 0 only is programmed
       {0x6B, {"Blocks of Private Area=33"}, 6, 40, true, 1, true, 0, true},
       {0x3C, {"Bad Block Marker Offset=5"}, 6, 40, true, 1, true, 0, true},
       {0x96, {}, 6, 40, true, 1, true, 0, true},

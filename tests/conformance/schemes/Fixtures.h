@@ -29,6 +29,11 @@ struct SchemeFixture {
   // Whether a socket with more bad blocks than allowed, or one in the
   // protected blocks, must be failed at power-up.
   bool fails_unfit_sockets;
+  // Leading image blocks the scheme programs and reads back (0: the whole image).
+  u32 read_back_blocks = 0;
+  // First logical block the scheme expects on-chip error correction on: the
+  // device rewrites the spare area there, so only main areas read back as given.
+  u32 onchip_ecc_from = ~0u;
 };
 
 const std::vector<SchemeFixture>& Fixtures();
