@@ -34,7 +34,7 @@ struct BadSet {
 
 std::vector<BadSet> BadSets(const SchemeFixture& f) {
   std::vector<BadSet> sets;
-  if (f.max_bad == 0) {
+  if (f.max_bad == 0 || f.own_mark_bytes) {
     sets.push_back({"none", {}});
     return sets;
   }
@@ -57,14 +57,17 @@ std::vector<BadSet> BadSets(const SchemeFixture& f) {
   return sets;
 }
 
-std::vector<u8> Image(u32 blocks, u32 seed) {
-  std::vector<u8> img(static_cast<size_t>(blocks) * kBlockBytes);
+std::vector<u8> Image(const SchemeFixture& f, u32 seed) {
+  std::vector<u8> img(static_cast<size_t>(f.image_blocks) * kBlockBytes);
   std::mt19937 rng(seed);
   for (size_t i = 0; i < img.size(); i += 4) {
     const u32 v = rng();
     std::memcpy(img.data() + i, &v, 4);
   }
-  for (size_t p = 0; p < img.size(); p += kRaw) img[p + simhw::kMainBytes] = 0xFF;
+  for (size_t p = 0; p < img.size(); p += kRaw) {
+    img[p + simhw::kMainBytes] = 0xFF;
+    if (f.own_mark_bytes) std::memset(img.data() + p + simhw::kMainBytes, 0xFF, simhw::kSpareBytes);
+  }
   return img;
 }
 
@@ -174,7 +177,7 @@ class BoardConformance : public ::testing::TestWithParam<SchemeFixture> {};
 
 TEST_P(BoardConformance, WholeJobsOnBothPaths) {
   const SchemeFixture& f = GetParam();
-  const std::vector<u8> img = Image(f.image_blocks, f.id + 17);
+  const std::vector<u8> img = Image(f, f.id + 17);
   for (const BadSet& set : BadSets(f)) {
     SCOPED_TRACE(set.name);
     Job std_job(f, set, img, false);
@@ -209,7 +212,7 @@ TEST_P(BoardConformance, WholeJobsOnBothPaths) {
             ASSERT_LE(dev.ProgramCount(b, p), 1u) << "block " << b << " page " << p << " programmed twice";
         // What the scheme maps back reads equal to the image (the scheme's own
         // pages are compared by the verify above).
-        if (f.same_pages_on_all_sockets) {
+        if (f.same_pages_on_all_sockets && f.reads_back_image) {
           EXPECT_EQ(FirstDifference(j->read[d], img, f), "") << "read-back differs from the image";
         }
       }

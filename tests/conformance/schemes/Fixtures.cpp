@@ -47,7 +47,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       {0xD1, {}, 6, 40, true, 1, true, 0, true, 1},  // block 0 only is programmed
       {0x6B, {"Blocks of Private Area=33"}, 6, 40, true, 1, true, 0, true},
       {0x3C, {"Bad Block Marker Offset=5"}, 6, 40, true, 1, true, 0, true},
-      {0x96, {}, 6, 40, true, 1, true, 0, true},
+      // Marks taken at spare byte 5, not at this device's byte 0.
+      {0x96, {}, 6, 40, true, 1, true, 0, true, 0, ~0u, true, true},
       // Boot area of 256 blocks with 16 reserve blocks on this device.
       {0x7F, {}, 6, 16, true, 1, true, 0, true},
       // Counts only the bad blocks inside the boot area, so the over-the-limit
@@ -61,23 +62,26 @@ const std::vector<SchemeFixture>& Fixtures() {
       {0x124, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
       {0x126, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
       {0x128, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
-      {0x58, {}, 6, 40, true, 10, true, 0, true},  // blocks 0 to 9 must be good
+      // Blocks 0 to 9 must be good; marks taken at spare bytes 5, 21, 37, 53.
+      {0x58, {}, 6, 40, true, 10, true, 0, true, 0, ~0u, true, true},
       {0x5E,
        {"Required good block area: Start block=0", "Required good block area: Number of blocks=4"},
-       6, 40, true, 4, true, 0, true},
+       6, 40, true, 4, true, 0, true, 0, ~0u, true, true},  // marks at spare bytes 5, 21, 37, 53
       // Boot code [0, 10) with 2 reserve blocks, tokens [10, 50) with 3, OS image from 50.
       {0x5D,
        {"ZMP: BootCode Parition MaxBB=2", "ZMP: Tokens Parition MaxBB=3",
         "ZMP: Tokens Parition Physical Block starts=10", "ZMP: OS Image Parition Physical Block starts=50"},
-       54, 40, true, 1, true, 0, true},
-      {0x62, {}, 6, 40, true, 1, true, 0, true},
-      {0x8A, {}, 6, 40, true, 1, true, 0, true},
-      {0xB0, {}, 6, 40, true, 1, true, 0, true},
-      {0xBA, {}, 6, 40, true, 1, true, 0, true},
+       54, 40, true, 1, true, 0, true, 0, ~0u, false},  // partitions keep reserve blocks
+      // Fixed pages of logical block 0 are left unprogrammed by design.
+      {0x62, {}, 6, 40, true, 1, true, 0, true, 0, ~0u, false},
+      {0x8A, {}, 6, 40, true, 1, true, 0, true, 0, ~0u, false},
+      {0xB0, {}, 6, 40, true, 1, true, 0, true, 0, ~0u, false},
+      {0xBA, {}, 6, 40, true, 1, true, 0, true, 0, ~0u, false},
       {0x8B, {}, 6, 40, true, 1, true, 0, true},
       // Identity placement; a block bad on any socket is left out everywhere, no socket fails.
       // (A larger image: with random sets on four sockets a short one can be bad throughout.)
-      {0x8C, {}, 40, 40, true, 0, true, 0, false},
+      // It reads back only its configured ranges.
+      {0x8C, {}, 40, 40, true, 0, true, 0, false, 0, ~0u, false},
       // Logical block 0 always lands on physical block 0, which may be bad.
       {0xFE, {}, 6, 40, true, 0, true, 1, true},
       {0xE4, {}, 6, 40, true, 1, true, 0, true},

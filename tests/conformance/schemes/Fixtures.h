@@ -34,6 +34,15 @@ struct SchemeFixture {
   // First logical block the scheme expects on-chip error correction on: the
   // device rewrites the spare area there, so only main areas read back as given.
   u32 onchip_ecc_from = ~0u;
+  // Whether the blocks the scheme reads back hold the image block for block
+  // (false for schemes that skip pages, place partitions or read other ranges
+  // by design; their placement is checked byte for byte by the kit suite and
+  // their unit tests, their pages by the verify).
+  bool reads_back_image = true;
+  // The scheme takes other spare bytes than this device's factory mark (spare
+  // byte 0) as bad-block marks: on the board its image keeps its spare areas
+  // erased, and the devices carry no factory bad blocks it could not see.
+  bool own_mark_bytes = false;
 };
 
 const std::vector<SchemeFixture>& Fixtures();
