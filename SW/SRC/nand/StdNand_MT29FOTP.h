@@ -16,7 +16,31 @@ class StdNand_MT29FOTP : public StdNand {
                    bool mark16bit);
   ~StdNand_MT29FOTP() override;
 
+  u32 Protect() override;
+  u32 ProgStatusCheck() override;
+  u32 BlankCheckOTP() override;
+  u32 ProgramOTP(ImagePageInfo& info) override;
+  u32 VerifyOTP(ImagePageInfo& info) override;
+  u32 ReadOTP(ImagePageInfo& info) override;
+  virtual u32 ReadOTP(ImagePageInfo& info, bool all);
+  virtual void EnterOTPMode();
+  virtual void ExitOTPMode();
+
+  // Status after a program (otp: the lock of the area); failing-DUT mask.
+  u8 StatusCheck(bool otp);
+  // Command, then each socket's address bytes of (block, page, column).
+  void CmdAddrLatch(u8 cmd, const u32* blocks, u16 page, u16 column, bool row_only);
+
   static void* operator new(size_t, void* where) { return where; }
   static void operator delete(void*, void*) {}
   using TWAlgorithm::operator delete;
+
+ private:
+  // The common frame: settings, die 0, chip enable, OTP mode in and out.
+  bool OTPBegin();
+  void OTPEnd(bool entered);
+  // Reads an OTP record's page into the devices' data registers.
+  void OTPPageRead(bool features, const OTPSector& rec);
+  // Compares a record's words with expected data (null: erased) on every socket.
+  u32 OTPCompare(const OTPSector& rec, const u8* expect, u32 words, AlgorithmTypes::DEV_OP_E op, u32 fail);
 };

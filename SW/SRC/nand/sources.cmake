@@ -5,7 +5,11 @@ set(NAND_ENGINE_SOURCES
   nand/stdnand_power.cpp
   nand/stdnand_scan.cpp
   nand/stdnand_handover.cpp
-  nand/stdnand_ops.cpp
+  nand/stdnand_program.cpp
+  nand/stdnand_verify.cpp
+  nand/stdnand_read.cpp
+  nand/stdnand_erase.cpp
+  nand/stdnand_otp.cpp
   nand/StdNand_MT29FOTP.cpp
   nand/NANDAPI.cpp
   nand/NANDAPI_SM.cpp

@@ -92,6 +92,10 @@ StdNand::StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, const 
       m_PreProgFlagCount(0),
       m_DefaultDie{},
       m_StreamPos(~0ull),
+      m_PageErrBitsLimit(0),
+      m_FreeAnalysisBlk(0),
+      m_SingleSkt(0),
+      m_SeqProgPending(false),
       m_OutsideBlk(kNoBlock),
       m_OutsideDuts(0) {
   CtorInit();

@@ -24,6 +24,17 @@ class StdNand : public FlashAlg64 {
   void PowerDown() override;
   bool IDCheck() override;
   bool IsSupported(AlgorithmTypes::ALG_SUPPORT_QUERY_E query, void** out) override;
+  u32 BlankCheck() override;
+  u32 Erase() override;
+  u32 Protect() override;
+  using FlashAlg64::Program;
+  using FlashAlg64::Verify;
+  using FlashAlg64::Read;
+  u32 Program(ImagePageInfo& info) override;
+  u32 Verify(ImagePageInfo& info) override;
+  u32 Read(ImagePageInfo& info) override;
+  u32 VerifySecProt() override;
+  u32 ReadSecProt() override;
   using FlashAlg::EraseBlock;
 
   // Engine operations, in slot order.
@@ -52,6 +63,26 @@ class StdNand : public FlashAlg64 {
 
   // Initialisation.
   void InitAPIParams(NAND_API_PARMS* p);
+
+  // Program paths.
+  u32 Program_Std(ImagePageInfo& info);
+  u32 Program_SM(ImagePageInfo& info);
+  u8 CheckDutlife(BadBlockMgr::DATA_MODE_E mode, unsigned char* data[4]);
+  u32 CheckBlockFreePages(ImagePageInfo& info, u32 blk);
+  void GenerateDevAddr(const u32* die_blk, u32 page, u32* out);
+
+  // Verify paths and bit-error accounting.
+  u32 Verify_Std(ImagePageInfo& info);
+  u32 Verify_SM(ImagePageInfo& info);
+  u16 ProcessVerifyBitFail(u32 blk, u32 page, u16 fail_mask, const s32* counts);
+  u32 PageVerifyGang(u32 blk, u32 page, const u8* data, u32 words);
+  u32 PageVerifySet(u32 blk, u32 page, u8* const* data, u32 words);
+
+  // Blank check and erase.
+  u32 BlankCheck_Std();
+  u32 BlankCheck_SM();
+  u32 EraseFullDevice();
+  u32 EraseUsingBBM();
 
   // Identification.
   bool IDCheckLoop(int rounds);
@@ -97,7 +128,18 @@ class StdNand : public FlashAlg64 {
   bool DropOutsideDuts(u32 blk, u32 page, const u32* phys, BadBlockMgr::DATA_MODE_E& mode, u8** data,
                        AlgorithmTypes::DEV_OP_E op);
 
+  // One-time-programmable sectors: whether one lies in the window's sector
+  // range, and its data position and size there (false when the window does
+  // not hold it whole).
+  bool OTPInWindow(const ImagePageInfo& info, u32 sector) const;
+  bool OTPSectorData(const ImagePageInfo& info, u32 sector, u8** data, u32* size);
+  // Host sector's byte address and size from the sector groups; 0/0 past them.
+  static void SectorLocate(const DEVSECTORGROUPS* groups, u32 sector, u64* addr, u32* size);
+
   // State read by tests and by the later operations.
+  const u32* BitErrPageCount(int dut) const { return m_BitErrPageCount[dut & 3]; }
+  s32 ErrorBitsLeftPerChip(int dut) const { return static_cast<s32>(m_pErrorBitsAllowLeftPerChip[dut & 3]); }
+  u32 ErrorBitsLeftInBlock(int dut) const { return m_pdwErrorBitsAllowLeftInBlock[dut & 3]; }
   const u8* PrimaryBadBlockInfo() const { return m_PrimaryBadBlockInfo_p; }
   const u8* SecondaryBadBlockInfo() const { return m_SecondaryBadBlockInfo_p; }
   BadBlockMgr* Scheme() const { return m_bb_mgr_p; }
@@ -156,6 +198,40 @@ class StdNand : public FlashAlg64 {
     }
   }
   const u16* SpecialCodesEnd(const u16* codes, u32 words, const char* what);
+
+  // The processor drives every cycle: forced by the parameters or no sequencer.
+  bool StdPathForced() const;
+  u16 BusCompareMask() const { return m_DataWidth == 8 ? 0xFF00 : 0; }
+  u32 WordBytes() const { return m_DataWidth / 8 ? m_DataWidth / 8u : 1u; }
+  bool HasOTPArea() const { return m_otp_info_p && m_otp_info_p->otp_pages && m_otp_info_p->otp_sectors; }
+  // One page of a program or verify block: the scheme's data with the sockets
+  // narrowed to those that take it.
+  struct PageJob {
+    u32 words;
+    BadBlockMgr::DATA_MODE_E mode;
+    u8* data[kDuts];
+    bool narrowed;
+  };
+  enum PagePrep { PAGE_SKIP, PAGE_GO, PAGE_NO_SOCKET };
+  PagePrep PagePrepare(ImagePageInfo& info, u32 blk, u32 page, const u32* die_blk, AlgorithmTypes::DEV_OP_E op,
+                       PageJob& pj);
+  void PageFinish(PageJob& pj);
+  // Page read into the devices' data registers (command, address, 0x30, ready).
+  bool PageReadStart(u32 blk, u32* die_blk, u32 page);
+  // Words of one page from the single-socket data register into dest.
+  void SingleSocketRead(u8* dest, u32 words);
+  // Per-DUT data cycles of one page (null slots are disabled sockets).
+  void PerDutWrite(u8* const* data, u32 words);
+  // Sockets whose block of this translation lies outside the device are left
+  // out of a block; false when no socket takes the block.
+  bool NarrowToInside(const u32* phys, bool* narrowed);
+  u32 BlockRangeEnd(const ImagePageInfo& info, u32 limit) const;
+  // Data position and size of a one-time-programmable sector in the window;
+  // false when the sector does not lie wholly inside it.
+  void PageLimitsSet(u32 blk, bool block_allowance);
+  // Generic one-time-programmable walk (kind: program, verify, blank, read);
+  // a null window walks every record.
+  u32 GenericOTPRun(int kind, ImagePageInfo* info);
 
   BadBlockMgr* m_bb_mgr_p;
   NANDHardwareAPI* m_nand_api_p;
@@ -234,6 +310,13 @@ class StdNand : public FlashAlg64 {
   u32 m_PreProgFlagCount;
   NandDieInfo m_DefaultDie;
   u64 m_StreamPos;
+  // Limit in force for the current block (page setting and scheme).
+  u32 m_PageErrBitsLimit;
+  // Free-page analysis: highest block analysed in this job.
+  u32 m_FreeAnalysisBlk;
+  u32 m_SingleSkt;
+  // A sequencer program whose compare (verify while programming) is not collected yet.
+  bool m_SeqProgPending;
   // Block and DUTs of the last outside-the-device report.
   u32 m_OutsideBlk;
   u8 m_OutsideDuts;

@@ -16,8 +16,17 @@ const char kFile[] = "..\\stdnand_handover";
 
 void Err(u32 code, u16 line, const char* text) { LM_Phapi::ExcErrorMsg(code, line, kFile, text); }
 
-// Host sector's byte address and size from the sector groups; 0/0 past them.
-void SectorGroupFind(const DEVSECTORGROUPS* g, u32 sector, u64* addr, u32* size) {
+u64 ParseDecimal(const char* s) {
+  u64 v = 0;
+  while (s && *s == ' ') ++s;
+  for (; s && *s >= '0' && *s <= '9'; ++s) v = v * 10 + static_cast<u64>(*s - '0');
+  return v;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- translation
+
+void StdNand::SectorLocate(const DEVSECTORGROUPS* g, u32 sector, u64* addr, u32* size) {
   *addr = 0;
   *size = 0;
   for (; g && g->sector_size && g->num_sectors; ++g) {
@@ -29,16 +38,6 @@ void SectorGroupFind(const DEVSECTORGROUPS* g, u32 sector, u64* addr, u32* size)
     sector -= g->num_sectors;
   }
 }
-
-u64 ParseDecimal(const char* s) {
-  u64 v = 0;
-  while (s && *s == ' ') ++s;
-  for (; s && *s >= '0' && *s <= '9'; ++s) v = v * 10 + static_cast<u64>(*s - '0');
-  return v;
-}
-}  // namespace
-
-// ---------------------------------------------------------------- translation
 
 u32 StdNand::BlockNumTranslate(u32 blk, u32* phys, u32* die_blk, u32* die_idx) {
   bool in_range = false;
@@ -301,7 +300,7 @@ u32 StdNand::PreProgVeriBlocks() {
     api->EvtLogWrite(text);
     u64 addr = 0;
     u32 size = 0;
-    SectorGroupFind(m_groups_p, g, &addr, &size);
+    SectorLocate(m_groups_p, g, &addr, &size);
     if (addr + size > user_size) {
       std::memset(data, 0xFF, bytes);
     } else {
