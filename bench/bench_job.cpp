@@ -1,0 +1,113 @@
+// Whole-device job on the simulated programmer: four sockets, program and
+// verify of every block, on the sequencer and on the standard path. Reports
+// wall time, peak memory and the simulated hardware time against the floor
+// (pages x tPROG + blocks x tBERS + verify page reads).
+// Usage: bench_job [blocks (default 2048)] [seq|std|both]
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DevTables.h"
+#include "FlashAlg64.h"
+#include "LM_Phapi.h"
+#include "nand/StdNand_MT29FOTP.h"
+#include "rig/Programmer.h"
+
+namespace {
+
+constexpr u32 kRaw = simhw::kRawPageBytes;
+constexpr u32 kBlockBytes = kRaw * simhw::kPagesPerBlock;
+constexpr u32 kWindowBlocks = 16;
+
+double PeakMiB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+void Run(bool seq, u32 blocks) {
+  LM_Phapi::m_flashapi_p = nullptr;
+  LM_Phapi::m_initialized = false;
+  simhw::BoardConfig cfg;
+  cfg.fpga_version = seq ? 0xF116 : 0x0010;
+  cfg.fpga_revision = seq ? 6 : 0;
+  auto rig = std::make_unique<simrig::Programmer>(cfg);
+  simhost::SimHost& h = rig->Host();
+  h.SetValue("Bad block handling type", 0);
+  h.SetImage(std::vector<u8>(static_cast<size_t>(blocks) * kBlockBytes, 0xFF));
+  DEVPARMS parms = _parms;
+  StdNandParamsPins params = alg_params;
+  void* area = LM_Phapi::AlignedBufGet(sizeof(StdNand_MT29FOTP));
+  StdNand* eng = new (area) StdNand_MT29FOTP(&parms, _pins, IntWemSectorGroups, &params, &nandotp_info, nullptr,
+                                             nullptr, AlgorithmTypes::ALGO_TYPE_FLASH64, 0, 0, 0, 0, 0, false);
+  static_cast<FlashAlg*>(eng)->ProgApiPtrSet(&h);
+  eng->Initialize();
+  eng->PowerUp();
+  const double t_up = rig->HardwareSeconds();
+
+  std::vector<u8> win(static_cast<size_t>(kWindowBlocks) * kBlockBytes);
+  auto window = [&](u32 b, u32 n) {
+    for (size_t i = 0; i < static_cast<size_t>(n) * kBlockBytes; i += 4) {
+      const u32 v = static_cast<u32>(i / 4) * 2654435761u + b;
+      std::memcpy(win.data() + i, &v, 4);
+    }
+    ImagePageInfo w{};
+    w.beg_data_p = win.data();
+    w.end_data_p = win.data() + static_cast<size_t>(n) * kBlockBytes - 1;
+    w.beg_offset = b * kBlockBytes;
+    w.first_sector = b;
+    w.num_sectors = n;
+    w.stream_pos = AlgorithmTypes::STREAM_POS_NONE;
+    return w;
+  };
+  for (u32 b = blocks; b < simhw::kBlocks; ++b) h.SectorSelectSet(AlgorithmTypes::ERASE_SECTOR_OP, b, false);
+
+  const auto w0 = std::chrono::steady_clock::now();
+  u32 er = eng->Erase();
+  const double t_erase = rig->HardwareSeconds();
+  u32 pr = 0, vr = 0;
+  h.SetCurrentOp(AlgorithmTypes::DEV_OP_PROGRAM);
+  for (u32 b = 0; b < blocks && !pr; b += kWindowBlocks) {
+    ImagePageInfo w = window(b, std::min(kWindowBlocks, blocks - b));
+    pr = eng->Program(w);
+  }
+  const double t_prog = rig->HardwareSeconds();
+  h.SetCurrentOp(AlgorithmTypes::DEV_OP_VERIFY);
+  for (u32 b = 0; b < blocks && !vr; b += kWindowBlocks) {
+    ImagePageInfo w = window(b, std::min(kWindowBlocks, blocks - b));
+    vr = eng->Verify(w);
+  }
+  const double t_ver = rig->HardwareSeconds();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+  eng->PowerDown();
+
+  const simhw::DeviceTiming dt;
+  const double pages = static_cast<double>(blocks) * simhw::kPagesPerBlock;
+  const double f_prog = pages * dt.tPROG_ns * 1e-9, f_erase = blocks * dt.tBERS_ns * 1e-9;
+  const double f_ver = pages * dt.tR_ns * 1e-9;
+  std::printf("%s path, %u blocks, 4 sockets: results erase %u program %u verify %u\n", seq ? "sequencer" : "standard",
+              blocks, er, pr, vr);
+  std::printf("  wall %.2f s, peak memory %.0f MiB\n", wall, PeakMiB());
+  std::printf("  simulated: erase %.3f s (floor %.3f), program %.3f s (pages x tPROG %.3f, ratio %.2f), verify %.3f s "
+              "(reads %.3f)\n",
+              t_erase - t_up, f_erase, t_prog - t_erase, f_prog, (t_prog - t_erase) / f_prog, t_ver - t_prog, f_ver);
+  std::printf("  job %.3f s against floor %.3f s\n", t_ver - t_up, f_prog + f_erase + f_ver);
+  TWAlgorithm::AlgorithmDestruct(static_cast<FlashAlg*>(eng));
+  while (LM_Phapi::AlignedLiveBlocks()) LM_Phapi::AlignedBufFree(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const u32 blocks = argc > 1 ? static_cast<u32>(std::strtoul(argv[1], nullptr, 0)) : simhw::kBlocks;
+  const std::string which = argc > 2 ? argv[2] : "both";
+  if (which != "std") Run(true, blocks);
+  if (which != "seq") Run(false, blocks);
+  return 0;
+}
