@@ -309,8 +309,14 @@ u32 SimHost::JobTypeGet() { return job_type_; }
 
 bool SimHost::MassStorageSeek(u32 mode, u64* state, u64* pos, u64* extra) {
   switch (mode) {
-    case ProgAPIConst::MSS_QUERY:
     case ProgAPIConst::MSS_REPORT:
+      if (pos) stream_reports_.push_back(*pos);
+      if (board_) {
+        const u64 at = board_->StreamHandBack();
+        if (at != ~0ull) stream_pos_ = at;
+      }
+      return true;
+    case ProgAPIConst::MSS_QUERY:
       if (state) *state = 1;
       if (pos) *pos = stream_pos_;
       if (extra) *extra = 0;

@@ -52,6 +52,10 @@ class BoardLink {
   virtual void PinLevel(AlgorithmTypes::PIN_NAME_E pin, AlgorithmTypes::PIN_LEVEL_E level) = 0;
   // The mass-storage stream moved: the stream unit refills from there.
   virtual void StreamSeek(u64 pos) = 0;
+  // The engine handed the stream back (report): the stream unit prefills one
+  // half from where it stands, so that a window following on needs no seek.
+  // Answers that position, or all ones when the board does not track it.
+  virtual u64 StreamHandBack() { return ~0ull; }
 };
 
 // Host sector of an image offset and back, through the device's sector groups.
@@ -152,6 +156,8 @@ class SimHost : public FlashProgAPI {
   size_t StreamRead(u8* dst, size_t n);
   u64 StreamPos() const { return stream_pos_; }
   void FailNextSeek() { fail_next_seek_ = true; }
+  // Positions the engine reported (mode 2), in order.
+  const std::vector<u64>& StreamReports() const { return stream_reports_; }
 
   // Longest text SFStringGet copies (the caller's buffer must hold it).
   static constexpr size_t kMaxSettingText = 255;
@@ -187,8 +193,9 @@ class SimHost : public FlashProgAPI {
   std::set<u32> toggled_[3];
   bool selection_pending_ = false;
   u32 selection_updates_ = 0;
-  u64 stream_pos_ = 0;
+  u64 stream_pos_ = ~0ull;  // no position until the first seek: the stream unit holds nothing yet
   bool fail_next_seek_ = false;
+  std::vector<u64> stream_reports_;
 };
 
 }  // namespace simhost

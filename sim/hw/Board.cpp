@@ -682,4 +682,9 @@ void Board::StreamSeek(u64 pos) {
   StreamLoad(((m_stream_ctl >> 24) & 0x3F) + 1);
 }
 
+void Board::StreamPrefetch(u64 pos) {
+  StreamSeek(pos);
+  m_stream_err &= ~0x800u;
+}
+
 }  // namespace simhw

@@ -131,6 +131,8 @@ class Board {
   // Host mass-storage stream.
   void SetStreamReader(StreamReader r) { m_stream_reader = std::move(r); }
   void StreamSeek(u64 pos);                // repositions the stream and prefills one half
+  // The same as a prefetch of its own: running dry at the stream's end is no fault.
+  void StreamPrefetch(u64 pos);
   u64 StreamPos() const { return m_stream_pos; }
   void InjectStreamError(u32 flags) { m_stream_err = flags & 0x3800; }
 

@@ -33,6 +33,11 @@ class Programmer : public simhost::BoardLink {
   void Delay(u32 units, bool long_delay) override;
   void PinLevel(AlgorithmTypes::PIN_NAME_E pin, AlgorithmTypes::PIN_LEVEL_E level) override;
   void StreamSeek(u64 pos) override { board_->StreamSeek(pos); }
+  u64 StreamHandBack() override {
+    const u64 at = board_->StreamPos();
+    board_->StreamPrefetch(at);
+    return at;
+  }
 
  private:
   std::unique_ptr<simhw::Board> board_;

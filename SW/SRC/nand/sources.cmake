@@ -10,6 +10,7 @@ set(NAND_ENGINE_SOURCES
   nand/stdnand_read.cpp
   nand/stdnand_erase.cpp
   nand/stdnand_otp.cpp
+  nand/stdnand_qv.cpp
   nand/StdNand_MT29FOTP.cpp
   nand/NANDAPI.cpp
   nand/NANDAPI_SM.cpp

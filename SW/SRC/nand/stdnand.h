@@ -78,6 +78,17 @@ class StdNand : public FlashAlg64 {
   u32 PageVerifyGang(u32 blk, u32 page, const u8* data, u32 words);
   u32 PageVerifySet(u32 blk, u32 page, u8* const* data, u32 words);
 
+  // High-speed streaming path: the stream unit loads the host's mass-storage
+  // stream into page memory ahead of the sequencer. The stream position of the
+  // last run is m_StreamPos (all ones after power-up).
+  u32 PV_QV(ImagePageInfo& info, AlgorithmTypes::DEV_OP_E op);
+  u32 QV_Seek(u64 pos, s32* fill, s32* need, s32* unused, u32* read_off);
+  u32 CreatePseudoImagePageInfo(ImagePageInfo& info, u32 blk, u32 page);
+  void DestroyPseudoImagePageInfo(ImagePageInfo& info);
+  // Whether a window goes the streaming path (sequencer present, streaming
+  // supported and the window comes from the host's mass-storage stream).
+  bool QVPathTaken(const ImagePageInfo& info);
+
   // Blank check and erase.
   u32 BlankCheck_Std();
   u32 BlankCheck_SM();

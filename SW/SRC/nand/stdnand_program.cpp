@@ -223,9 +223,7 @@ u32 StdNand::Program(ImagePageInfo& info) {
     const u32 r = PreProgVeriBlocks();
     if (r) return r;
   }
-  // The streaming path is not part of this build: stream windows carry their
-  // data in memory too and take the sequencer path.
-  u32 r = StdPathForced() ? Program_Std(info) : Program_SM(info);
+  u32 r = StdPathForced() ? Program_Std(info) : QVPathTaken(info) ? PV_QV(info, DEV_OP_PROGRAM) : Program_SM(info);
   if (r == 0 && HasOTPArea()) r = ProgramOTP(info);
   if (r == 0 && ResetDevice()) r = ALG_PROGRAM_FAIL;
   m_FirstProgFlags &= static_cast<u8>(~1u);

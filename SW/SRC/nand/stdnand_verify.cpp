@@ -247,7 +247,7 @@ u32 StdNand::Verify(ImagePageInfo& info) {
     return ALG_VERIFY_FAIL;
   }
   SwitchToDie(0, nullptr);
-  u32 r = StdPathForced() ? Verify_Std(info) : Verify_SM(info);
+  u32 r = StdPathForced() ? Verify_Std(info) : QVPathTaken(info) ? PV_QV(info, DEV_OP_VERIFY) : Verify_SM(info);
   if (r == 0 && HasOTPArea()) r = VerifyOTP(info);
   if (r == 0 && ResetDevice()) r = ALG_VERIFY_FAIL;
   return r;
