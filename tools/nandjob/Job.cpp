@@ -165,23 +165,22 @@ class HostJob {
   // Calls an image operation window by window: the main array in windows of
   // blocks, then the OTP pages. Reads land in the read-out buffer.
   u32 Windows(const char* name, bool into_read_buffer, const std::function<u32(ImagePageInfo&)>& call) {
-    std::vector<u8>& image = const_cast<std::vector<u8>&>(host_.Image());
+    const std::vector<u8>& image = host_.Image();
     if (into_read_buffer) read_buffer_.assign(image.size(), 0xFF);
-    u8* base = into_read_buffer ? read_buffer_.data() : image.data();
     const u32 step = opt_.window_blocks ? opt_.window_blocks : 1;
     for (u32 first = 0; first < blocks_; first += step) {
       const u32 n = std::min(step, blocks_ - first);
       const u64 off = static_cast<u64>(first) * kBlockBytes;
       const u64 len = std::min<u64>(static_cast<u64>(n) * kBlockBytes, image.size() - off);
       Progress(name, first + n, blocks_ + otp_pages_);
-      const u32 r = call(MakeWindow(base, off, len, first, n));
+      const u32 r = call(MakeWindow(into_read_buffer, off, len, first, n));
       if (r != ALG_OK) return EndProgress(r);
     }
     for (u32 p = 0; p < otp_pages_; ++p) {
       const u64 off = kOtpImageOffset + static_cast<u64>(p) * kPageBytes;
       const u64 len = std::min<u64>(kPageBytes, image.size() - off);
       Progress(name, blocks_ + p + 1, blocks_ + otp_pages_);
-      const u32 r = call(MakeWindow(base, off, len, kOtpFirstSector + p, 1));
+      const u32 r = call(MakeWindow(into_read_buffer, off, len, kOtpFirstSector + p, 1));
       if (r != ALG_OK) return EndProgress(r);
     }
     return EndProgress(ALG_OK);
@@ -191,10 +190,21 @@ class HostJob {
   u32 Blocks() const { return blocks_; }
 
  private:
-  ImagePageInfo& MakeWindow(u8* base, u64 off, u64 len, u32 first_sector, u32 sectors) {
+  // A window is the host's own buffer: the image bytes copied in (the module
+  // may write into it, e.g. the streaming path's drain), or for a read the
+  // part of the read-out that it fills.
+  ImagePageInfo& MakeWindow(bool into_read_buffer, u64 off, u64 len, u32 first_sector, u32 sectors) {
+    u8* data = nullptr;
+    if (into_read_buffer) {
+      data = read_buffer_.data() + off;
+    } else {
+      const std::vector<u8>& image = host_.Image();
+      window_.assign(image.begin() + static_cast<long>(off), image.begin() + static_cast<long>(off + len));
+      data = window_.data();
+    }
     info_ = ImagePageInfo{};
-    info_.beg_data_p = base + off;
-    info_.end_data_p = base + off + len - 1;
+    info_.beg_data_p = data;
+    info_.end_data_p = data + len - 1;
     info_.beg_offset = static_cast<u32>(off);
     info_.beg_offset_hi = static_cast<u32>(off >> 32);
     info_.first_sector = first_sector;
@@ -227,6 +237,7 @@ class HostJob {
   u32 blocks_ = 0;
   u32 otp_pages_ = 0;
   ImagePageInfo info_{};
+  std::vector<u8> window_;
   std::vector<u8> read_buffer_;
   bool progress_shown_ = false;
 };
