@@ -502,7 +502,7 @@ std::string OperationNames() {
 }
 
 std::vector<std::string> ProductionOperations() { return {"powerup", "erase", "blank", "program", "verify", "powerdown"}; }
-std::vector<std::string> DemoOperations() { return {"powerup", "idcheck", "powerdown"}; }
+std::vector<std::string> DemoOperations() { return ProductionOperations(); }
 
 void SetUpDemo(Options& opt) {
   if (opt.settings_path.empty() && opt.settings.empty()) opt.settings.push_back("Bad block handling type=1");
