@@ -89,4 +89,6 @@ const std::vector<SchemeFixture>& Fixtures() {
   return rows;
 }
 
+void PrintTo(const SchemeFixture& f, std::ostream* os) { *os << "scheme 0x" << std::hex << f.id << std::dec; }
+
 }  // namespace conformance

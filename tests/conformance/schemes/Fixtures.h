@@ -1,6 +1,7 @@
 // Settings fixture of every registered scheme identifier. A scheme that is
 // registered must have a row here; the suite fails for one that has none.
 #pragma once
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,8 @@ struct SchemeFixture {
 };
 
 const std::vector<SchemeFixture>& Fixtures();
+
+// Test parameters print as their identifier (keeps test names stable).
+void PrintTo(const SchemeFixture& f, std::ostream* os);
 
 }  // namespace conformance
