@@ -111,15 +111,7 @@ u32 StdNand_MT29FOTP::OTPCompare(const OTPSector& rec, const u8* expect, u32 wor
 
 u32 StdNand_MT29FOTP::ProgramOTP(ImagePageInfo& info) {
   const bool features = OTPBegin();
-  const NAND_OTP_Info* otp = m_otp_info_p;
-  u32 r = 0;
-  for (u32 i = 0; i < otp->otp_pages && r == 0; ++i) {
-    const OTPSector& rec = otp->otp_sectors[i];
-    if (!OTPInWindow(info, rec.host_sector) || !m_flash_api_p->SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, rec.host_sector))
-      continue;
-    u8* data = nullptr;
-    u32 size = 0;
-    if (!OTPSectorData(info, rec.host_sector, &data, &size)) continue;
+  const u32 r = ForEachOTPSectorOfWindow(info, true, [&](u32 i, const OTPSector& rec, u8* data, u32 size) -> u32 {
     ose::dbgprintf("StdNand_MT29FOTP::ProgramOTP() sector #%d \n", static_cast<int>(i));
     const u32 blocks[kDuts] = {rec.device_block, rec.device_block, rec.device_block, rec.device_block};
     CmdAddrLatch(features ? 0x80 : 0xA0, blocks, static_cast<u16>(rec.device_page), static_cast<u16>(rec.column), false);
@@ -127,27 +119,20 @@ u32 StdNand_MT29FOTP::ProgramOTP(ImagePageInfo& info) {
     CmdCycle(0x10);
     Spin(10);
     const u8 mask = StatusCheck(false);
-    if (mask && !MisCompare(AlgorithmTypes::DEV_OP_PROGRAM, mask, 0, 0xE0)) r = AlgorithmTypes::ALG_PROGRAM_FAIL;
-  }
+    if (mask && !MisCompare(AlgorithmTypes::DEV_OP_PROGRAM, mask, 0, 0xE0)) return AlgorithmTypes::ALG_PROGRAM_FAIL;
+    return 0;
+  });
   OTPEnd(features);
   return r;
 }
 
 u32 StdNand_MT29FOTP::VerifyOTP(ImagePageInfo& info) {
   const bool features = OTPBegin();
-  const NAND_OTP_Info* otp = m_otp_info_p;
-  u32 r = 0;
-  for (u32 i = 0; i < otp->otp_pages && r == 0; ++i) {
-    const OTPSector& rec = otp->otp_sectors[i];
-    if (!OTPInWindow(info, rec.host_sector) || !m_flash_api_p->SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, rec.host_sector))
-      continue;
-    u8* data = nullptr;
-    u32 size = 0;
-    if (!OTPSectorData(info, rec.host_sector, &data, &size)) continue;
+  const u32 r = ForEachOTPSectorOfWindow(info, true, [&](u32 i, const OTPSector& rec, u8* data, u32 size) -> u32 {
     ose::dbgprintf("StdNand_MT29FOTP::VerifyOTP() sector #%d \n", static_cast<int>(i));
     OTPPageRead(features, rec);
-    r = OTPCompare(rec, data, size / WordBytes(), AlgorithmTypes::DEV_OP_VERIFY, AlgorithmTypes::ALG_VERIFY_FAIL);
-  }
+    return OTPCompare(rec, data, size / WordBytes(), AlgorithmTypes::DEV_OP_VERIFY, AlgorithmTypes::ALG_VERIFY_FAIL);
+  });
   OTPEnd(features);
   return r;
 }
@@ -177,18 +162,12 @@ u32 StdNand_MT29FOTP::ReadOTP(ImagePageInfo& info) { return ReadOTP(info, false)
 
 u32 StdNand_MT29FOTP::ReadOTP(ImagePageInfo& info, bool all) {
   const bool features = OTPBegin();
-  const NAND_OTP_Info* otp = m_otp_info_p;
-  for (u32 i = 0; i < otp->otp_pages; ++i) {
-    const OTPSector& rec = otp->otp_sectors[i];
-    if (!OTPInWindow(info, rec.host_sector)) continue;
-    if (!all && !m_flash_api_p->SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, rec.host_sector)) continue;
-    u8* data = nullptr;
-    u32 size = 0;
-    if (!OTPSectorData(info, rec.host_sector, &data, &size)) continue;
+  ForEachOTPSectorOfWindow(info, !all, [&](u32 i, const OTPSector& rec, u8* data, u32 size) -> u32 {
     ose::dbgprintf("StdNand_MT29FOTP::ReadOTP() sector #%d \n", static_cast<int>(i));
     OTPPageRead(features, rec);
     SingleSocketRead(data, size / WordBytes());
-  }
+    return 0;
+  });
   OTPEnd(features);
   return 0;
 }

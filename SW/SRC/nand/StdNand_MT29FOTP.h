@@ -40,6 +40,25 @@ class StdNand_MT29FOTP : public StdNand {
   bool OTPBegin();
   void OTPEnd(bool entered);
   // Reads an OTP record's page into the devices' data registers.
+  // Runs body(index, record, data, size) for each OTP page of the table that
+  // lies in the window (and, when `selected_only`, that the host selected for
+  // programming), while it answers 0; returns the first nonzero answer.
+  template <class Body>
+  u32 ForEachOTPSectorOfWindow(ImagePageInfo& info, bool selected_only, Body body) {
+    const NAND_OTP_Info* otp = m_otp_info_p;
+    u32 r = 0;
+    for (u32 i = 0; i < otp->otp_pages && r == 0; ++i) {
+      const OTPSector& rec = otp->otp_sectors[i];
+      if (!OTPInWindow(info, rec.host_sector)) continue;
+      if (selected_only && !m_flash_api_p->SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, rec.host_sector))
+        continue;
+      u8* data = nullptr;
+      u32 size = 0;
+      if (!OTPSectorData(info, rec.host_sector, &data, &size)) continue;
+      r = body(i, rec, data, size);
+    }
+    return r;
+  }
   void OTPPageRead(bool features, const OTPSector& rec);
   // Compares a record's words with expected data (null: erased) on every socket.
   u32 OTPCompare(const OTPSector& rec, const u8* expect, u32 words, AlgorithmTypes::DEV_OP_E op, u32 fail);
