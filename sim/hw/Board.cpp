@@ -568,13 +568,30 @@ void Board::SeqStart(u32 bits) {
     u32 nrec = 0;
     const u32 words = count;
     const u8 live = reach & static_cast<u8>(~timed_out);
+    // Each live device's bytes of the page, read in one burst per device.
+    const u32 per_word = bus16 ? 2 : 1;
+    const u32 nbytes = words * per_word;
+    if (m_cmp_buf.size() < 4u * nbytes) m_cmp_buf.resize(4u * nbytes);
+    for (int i = 0; i < 4; ++i) {
+      if (!((live >> i) & 1)) continue;
+      u8* got = m_cmp_buf.data() + static_cast<size_t>(i) * nbytes;
+      if (bus16) {
+        // Both bytes of a word at one cycle time.
+        for (u32 w = 0; w < words; ++w) {
+          got[2 * w] = m_dev[i]->ReadData(t + w * tm.seq_cycle_ns);
+          got[2 * w + 1] = m_dev[i]->ReadData(t + w * tm.seq_cycle_ns);
+        }
+      } else {
+        m_dev[i]->ReadDataBurst(got, nbytes, t, tm.seq_cycle_ns);
+      }
+    }
     for (u32 w = 0; w < words; ++w) {
       u32 rec = 0;
       const u16 exp = bus16 ? static_cast<u16>((data[2 * w] << 8) | data[2 * w + 1]) : data[w];
       for (int i = 0; i < 4; ++i) {
         if (!((live >> i) & 1)) continue;
-        u16 v = m_dev[i]->ReadData(t);
-        if (bus16) v = static_cast<u16>((v << 8) | m_dev[i]->ReadData(t));
+        const u8* got = m_cmp_buf.data() + static_cast<size_t>(i) * nbytes + w * per_word;
+        const u16 v = bus16 ? static_cast<u16>((got[0] << 8) | got[1]) : got[0];
         const u16 diff = static_cast<u16>((v ^ exp) & keep);
         if (!diff) continue;
         const u32 n = Popcount8(diff) + Popcount8(diff >> 8u);
@@ -602,11 +619,9 @@ void Board::SeqStart(u32 bits) {
   if (bits & kCtlStartProg) {
     cmd(0x80);
     addr_cycles();
-    for (u32 j = 0; j < bytes; ++j) {
-      for (int i = 0; i < 4; ++i)
-        if ((reach >> i) & 1) m_dev[i]->WriteData(data[j], t);
-      t += tm.seq_cycle_ns;
-    }
+    for (int i = 0; i < 4; ++i)
+      if ((reach >> i) & 1) m_dev[i]->WriteDataBurst(data, bytes, t, tm.seq_cycle_ns);
+    t += static_cast<u64>(bytes) * tm.seq_cycle_ns;
     cmd(0x10);
     wait_ready();
     if (m_seq_cfg & 0x20) {  // compare while programming

@@ -204,6 +204,7 @@ class Board {
   std::vector<u8> m_accel_ram;      // B+0x10000 .. B+0x15FFF
   std::vector<u8> m_qv_ram;         // QV page memory
   std::vector<u8> m_seq_buf;        // one page of a sequencer compare, reused
+  std::vector<u8> m_cmp_buf;        // the devices' bytes of that page, reused
 
   // Stream unit.
   u32 m_stream_ctl = 0;

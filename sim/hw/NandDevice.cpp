@@ -304,6 +304,31 @@ u8 NandDevice::ReadData(u64 now) {
   return 0xFF;
 }
 
+void NandDevice::WriteDataBurst(const u8* d, u32 n, u64 now, u64 step) {
+  if (m_state != St::ProgAddr && m_state != St::LegacyProgAddr) {
+    for (u32 k = 0; k < n; ++k) WriteData(d[k], now + k * step);
+    return;
+  }
+  if (!m_data_started) {
+    m_col = StartColumn();
+    m_data_started = true;
+  }
+  if (m_col < kRawPageBytes) std::memcpy(m_reg + m_col, d, std::min<u32>(n, kRawPageBytes - m_col));
+  m_col += n;
+}
+
+void NandDevice::ReadDataBurst(u8* out, u32 n, u64 now, u64 step) {
+  // Readiness only grows with time: ready at the first cycle, ready at all.
+  if (m_out != Out::Data || !Ready(now)) {
+    for (u32 k = 0; k < n; ++k) out[k] = ReadData(now + k * step);
+    return;
+  }
+  const u32 avail = m_col < kRawPageBytes ? std::min<u32>(n, kRawPageBytes - m_col) : 0;
+  if (avail) std::memcpy(out, m_reg + m_col, avail);
+  if (avail < n) std::memset(out + avail, 0xFF, n - avail);
+  m_col += n;
+}
+
 void NandDevice::DoRead(bool otp_legacy, u64 now) {
   ++m_reads;
   m_col = StartColumn();

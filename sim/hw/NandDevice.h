@@ -99,6 +99,10 @@ class NandDevice {
   void Address(u8 a, u64 now);
   void WriteData(u8 d, u64 now);
   u8 ReadData(u64 now);
+  // n data cycles `step` ns apart from `now`: the same as n single cycles,
+  // in one call (the sequencer moves whole pages).
+  void WriteDataBurst(const u8* d, u32 n, u64 now, u64 step);
+  void ReadDataBurst(u8* out, u32 n, u64 now, u64 step);
 
   bool Ready(u64 now) const { return !m_faults.stuck_busy && now >= m_busy_until; }
   u64 BusyUntil() const { return m_faults.stuck_busy ? ~0ull : m_busy_until; }
