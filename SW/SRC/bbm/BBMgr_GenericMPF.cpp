@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "bbm/SpecialBBmark.h"
+#include "bbm/BadBlockMarkList.h"
 #include "ose.h"
 
 namespace {
@@ -26,7 +26,7 @@ void BBMgr_GenericMPF::AfterBaseInitialize() {
 }
 
 void BBMgr_GenericMPF::BuildSpecialBBmark() {
-  if (!m_pSpecialBBmark) m_pSpecialBBmark = special_mark::GenericList(m_flashapi_p, m_dev_word_size, kFile);
+  if (!m_pSpecialBBmark) m_pSpecialBBmark = mark_list::GenericList(m_flashapi_p, m_dev_word_size, kFile);
 }
 
 BBM_REGISTER_SCHEME("Generic Multiple Partition", 0x74, "..\\BBMgr_GenericMPF", &BBMgr_GenericMPF::Construct)

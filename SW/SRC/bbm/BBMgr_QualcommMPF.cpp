@@ -1,7 +1,7 @@
 #include "bbm/BBMgr_QualcommMPF.h"
 
 #include "LM_Phapi.h"
-#include "bbm/SpecialBBmark.h"
+#include "bbm/BadBlockMarkList.h"
 #include "ose.h"
 
 namespace {
@@ -28,10 +28,10 @@ void BBMgr_QualcommMPF::BuildSpecialBBmark() {
   }
   if (m_pSpecialBBmark) return;
   const u32 entries = m_spare_sz * m_dev_word_size;
-  m_pSpecialBBmark = special_mark::AllocList(m_flashapi_p, entries);
-  const special_mark::UserMark user = special_mark::ReadUserMark(m_flashapi_p);
+  m_pSpecialBBmark = mark_list::AllocList(m_flashapi_p, entries);
+  const mark_list::UserMark user = mark_list::ReadUserMark(m_flashapi_p);
   if (!m_pSpecialBBmark) return;
-  if (!special_mark::FillModelList(m_pSpecialBBmark, entries, m_dev_word_size, m_page_size, user, kFile)) {
+  if (!mark_list::FillModelList(m_pSpecialBBmark, entries, m_dev_word_size, m_page_size, user, kFile)) {
     // No list for a bus the codes cannot describe.
     m_flashapi_p->MemFree(m_pSpecialBBmark);
     m_pSpecialBBmark = nullptr;

@@ -4,7 +4,7 @@
 // Every partition scheme carries it by deriving from MPFModel and naming its
 // variant (setting names, partition count, announcement, shortage text); the
 // special-mark list is the carrier's (BuildSpecialBBmark), built from the
-// helpers in SpecialBBmark.h.
+// helpers in BadBlockMarkList.h.
 #pragma once
 #include "bbm/BBMgr_Qualcomm.h"
 

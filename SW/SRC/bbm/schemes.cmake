@@ -9,7 +9,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_1000_Logical_Block_Skip.cpp      # 0x15
   bbm/skip/BBMgr_1000_Logical_Block_Skip_2.cpp    # 0x36
   bbm/BBMgr_Qualcomm.cpp                          # 0x6
-  bbm/SpecialBBmark.cpp                           # special-mark lists (no registration)
+  bbm/BadBlockMarkList.cpp                        # bad-block mark code lists (no registration)
   bbm/MPFModel.cpp                                # partition model (no registration)
   bbm/BBMgr_QualcommMPF.cpp                       # 0x1A
   bbm/skip/BBMgr_Skip_Ralvenor.cpp                # 0x58

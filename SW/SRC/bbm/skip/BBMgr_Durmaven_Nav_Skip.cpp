@@ -1,7 +1,7 @@
 #include "bbm/skip/BBMgr_Durmaven_Nav_Skip.h"
 
 #include "LM_Phapi.h"
-#include "bbm/SpecialBBmark.h"
+#include "bbm/BadBlockMarkList.h"
 #include "bbm/skip/SkipCommon.h"
 #include "ose.h"
 
@@ -21,8 +21,8 @@ BadBlockMgr* BBMgr_Durmaven_Nav_Skip::Construct(BB_SCHEME_PARAMS* params) {
 
 void BBMgr_Durmaven_Nav_Skip::Initialize() {
   if (!m_pSpecialBBmark) {
-    m_pSpecialBBmark = special_mark::AllocList(m_flashapi_p, kEntries);
-    if (m_dev_word_size != 1) special_mark::RaiseWidthError(kFile, __LINE__);
+    m_pSpecialBBmark = mark_list::AllocList(m_flashapi_p, kEntries);
+    if (m_dev_word_size != 1) mark_list::RaiseWidthError(kFile, __LINE__);
     else if (m_pSpecialBBmark) m_pSpecialBBmark[5] = SPECIAL_BBMARK_LOW_GOOD;
   }
   BadBlockMgr::Initialize();

@@ -1,6 +1,6 @@
 #include "bbm/skip/BBMgr_Marvell.h"
 
-#include "bbm/SpecialBBmark.h"
+#include "bbm/BadBlockMarkList.h"
 #include "ose.h"
 
 namespace {
@@ -18,7 +18,7 @@ BBMgr_Marvell::~BBMgr_Marvell() { ose::dbgprintf("BBMgr_Marvell: dtor\n"); }
 BadBlockMgr* BBMgr_Marvell::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Marvell>(params); }
 
 void BBMgr_Marvell::BuildSpecialBBmark() {
-  if (!m_pSpecialBBmark) m_pSpecialBBmark = special_mark::GenericList(m_flashapi_p, m_dev_word_size, kFile);
+  if (!m_pSpecialBBmark) m_pSpecialBBmark = mark_list::GenericList(m_flashapi_p, m_dev_word_size, kFile);
 }
 
 BBM_REGISTER_SCHEME("Marvell File System", 0x69, "..\\BBMgr_Marvell", &BBMgr_Marvell::Construct)

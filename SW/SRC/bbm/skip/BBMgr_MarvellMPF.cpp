@@ -1,6 +1,6 @@
 #include "bbm/skip/BBMgr_MarvellMPF.h"
 
-#include "bbm/SpecialBBmark.h"
+#include "bbm/BadBlockMarkList.h"
 #include "ose.h"
 
 namespace {
@@ -29,10 +29,10 @@ void MarvellMPF::BuildSpecialBBmark() {
     codes[0] = codes[45] = SPECIAL_BBMARK_WORD_GOOD;
     codes[112] = SPECIAL_BBMARK_END;
   } else {
-    special_mark::RaiseWidthError(kFile, __LINE__);
+    mark_list::RaiseWidthError(kFile, __LINE__);
     return;
   }
-  m_pSpecialBBmark = special_mark::FixedList(m_flashapi_p, codes, kEntries, kEntries);
+  m_pSpecialBBmark = mark_list::FixedList(m_flashapi_p, codes, kEntries, kEntries);
 }
 
 BBM_REGISTER_SCHEME("Marvell Multiple Partition style", 0x11B, "..\\BBMgr_MarvellMPF", &MarvellMPF::Construct)

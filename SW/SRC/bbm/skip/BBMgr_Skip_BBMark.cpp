@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "LM_Phapi.h"
-#include "bbm/SpecialBBmark.h"
+#include "bbm/BadBlockMarkList.h"
 #include "bbm/skip/SkipCommon.h"
 #include "ose.h"
 
@@ -24,7 +24,7 @@ BadBlockMgr* BBMgr_Skip_BBMark::Construct(BB_SCHEME_PARAMS* params) { return Pla
 void BBMgr_Skip_BBMark::Initialize() {
   BadBlockMgr::Initialize();
   if (m_pSpecialBBmark) return;
-  m_pSpecialBBmark = special_mark::AllocList(m_flashapi_p, kEntries);
+  m_pSpecialBBmark = mark_list::AllocList(m_flashapi_p, kEntries);
   // Absent, the offset names word 0, which carries the code anyway.
   u32 off = 0, masks = 0;
   if (!SFValueGetPrivate(kOffsetSetting, &off, __LINE__, kFile)) off = 0;
@@ -54,7 +54,7 @@ void BBMgr_Skip_BBMark::Initialize() {
     }
     for (u32 k = 1; k <= 4; ++k) list[k] = SPECIAL_BBMARK_SKIP;
   } else {
-    special_mark::RaiseWidthError(kFile, __LINE__);
+    mark_list::RaiseWidthError(kFile, __LINE__);
     return;
   }
   list[kEntries - 1] = SPECIAL_BBMARK_END;

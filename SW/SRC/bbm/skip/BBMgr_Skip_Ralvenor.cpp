@@ -1,7 +1,7 @@
 #include "bbm/skip/BBMgr_Skip_Ralvenor.h"
 
 #include "LM_Phapi.h"
-#include "bbm/SpecialBBmark.h"
+#include "bbm/BadBlockMarkList.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;
@@ -54,7 +54,7 @@ void BBMgr_Skip_Ralvenor::LargePageCheck(const BadBlockMgr* m, const char* file)
 
 u16* BBMgr_Skip_Ralvenor::MarkListBuild(BadBlockMgr* m, u16 byte_code, const u32* entries, u32 n, const char* file) {
   const u32 len = m->m_spare_sz;
-  u16* list = special_mark::AllocList(m->m_flashapi_p, len);
+  u16* list = mark_list::AllocList(m->m_flashapi_p, len);
   if (!list) return nullptr;
   if (m->m_dev_word_bits == 8) {
     // Only entries before the end code: a short spare area has no room for the others.
@@ -63,7 +63,7 @@ u16* BBMgr_Skip_Ralvenor::MarkListBuild(BadBlockMgr* m, u16 byte_code, const u32
   } else if (m->m_dev_word_bits == 16) {
     if (len > 1) list[0] = SPECIAL_BBMARK_WORD_GOOD;
   } else {
-    special_mark::RaiseWidthError(file, __LINE__);
+    mark_list::RaiseWidthError(file, __LINE__);
   }
   return list;
 }

@@ -1,8 +1,8 @@
-#include "bbm/SpecialBBmark.h"
+#include "bbm/BadBlockMarkList.h"
 
 #include "LM_Phapi.h"
 
-namespace special_mark {
+namespace mark_list {
 
 namespace {
 const char kWidthError[] = "device data width specified niether 16 nor 8!?";
@@ -76,4 +76,4 @@ u16* GenericList(FlashProgAPI* host, u32 word_size, const char* file) {
   return nullptr;
 }
 
-}  // namespace special_mark
+}  // namespace mark_list

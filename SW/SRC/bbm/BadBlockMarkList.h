@@ -5,7 +5,7 @@
 #include "DevTables.h"
 #include "ProgAPI.h"
 
-namespace special_mark {
+namespace mark_list {
 
 // The user's extra mark position: "Special BB Mark Valid", "Bad Block Marker
 // Offset" and "Bad Block Mark Masks", each 0 when absent.
@@ -36,4 +36,4 @@ u16* GenericList(FlashProgAPI* host, u32 word_size, const char* file);
 // Error 553 for a bus neither 8 nor 16 bits wide.
 void RaiseWidthError(const char* file, u16 line);
 
-}  // namespace special_mark
+}  // namespace mark_list
