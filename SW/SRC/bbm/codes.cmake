@@ -13,4 +13,9 @@ set(NAND_CODE_SOURCES
   bbm/bbt/nand_calculate_ecc_BRCM_bch.cpp
   bbm/bbt/CalcBCH8m3ECC.cpp
   bbm/reserved/Monahans_BCH.cpp
+  bbm/skip/calc_crc.cpp
+  bbm/skip/CalculateECC_SpareArea.cpp
+  bbm/skip/FS__ECC256_Calc.cpp
+  bbm/skip/shm_gen_ecc520.cpp
+  bbm/skip/iGenBch.cpp
 )
