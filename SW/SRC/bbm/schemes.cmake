@@ -3,7 +3,11 @@
 set(NAND_SCHEME_SOURCES
   bbm/BBMgr_None.cpp                              # 0x0
   bbm/BBMgr_Skip.cpp                              # 0x1
+  bbm/skip/TablePageSkip.cpp                      # table-page skip (no registration)
+  bbm/skip/BBMgr_MODE4.cpp                        # 0x35
+  bbm/skip/BBMgr_MODE5.cpp                        # 0x48
   bbm/skip/SkipCommon.cpp                         # skip helpers (no registration)
+  bbm/skip/BBMgr_Skip_Zarnwick.cpp                # 0x27
   bbm/skip/BBMgr_Skip_BBMark.cpp                  # 0x3C
   bbm/skip/ZoneSkip.cpp                           # zone model (no registration)
   bbm/skip/BBMgr_1000_Logical_Block_Skip.cpp      # 0x15
@@ -28,10 +32,12 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_ReadBack.cpp                     # 0x8C
   bbm/skip/BBMgr_Durmaven_Nav_Skip.cpp            # 0x96
   bbm/skip/BBMgr_Skip_MLC3.cpp                    # 0x8B
+  bbm/skip/BBMgr_Skip_HCC_EFFS.cpp                # 0xA6
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
   bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
+  bbm/skip/BBMgr_QuindelK7_Skip.cpp               # 0x76
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
@@ -40,10 +46,12 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_VeltrinMPF_V3.cpp                # 0x100
   bbm/skip/BBMgr_VeltrinMPF_V21.cpp               # 0xA7
   bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111
+  bbm/skip/BBMgr_Skip_VRL.cpp                     # 0x10D
   bbm/skip/BBMgr_VeltrinMPF_V4.cpp                # 0x124
   bbm/skip/BBMgr_VeltrinMPF_V41.cpp               # 0x126
   bbm/skip/BBMgr_MP_with_MX6BCH_ECC.cpp           # 0x128
   bbm/skip/BBMgr_SkipWithECC.cpp                  # 0x12B
+  bbm/skip/BBMgr_Segger_StorageLayer.cpp          # 0x136
   bbm/skip/BBMgr_Skip_BB_With_Hamming_Ecc.cpp     # 0x13B
   bbm/skip/BBMgr_Ship_With_Segger_Emfile.cpp      # 0x13D
   bbm/skip/BBMgr_Skip_BB_With_BBT_With_BCH4_Ecc.cpp# 0x142

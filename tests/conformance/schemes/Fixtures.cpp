@@ -17,6 +17,17 @@ std::vector<std::string> OnePartition(const std::string& prefix, u32 length) {
   return s;
 }
 
+// Eight update areas: the first covers pages 2 and 3 of block 0, the rest unused.
+std::vector<std::string> VrlAreas() {
+  std::vector<std::string> s;
+  for (int n = 1; n <= 8; ++n) {
+    const std::string p = "VRL Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + (n == 1 ? "8192" : "0xFFFFFFFF"));
+    s.push_back(p + "Size=" + (n == 1 ? "4096" : "0"));
+  }
+  return s;
+}
+
 }  // namespace
 
 // Order does not matter; one row per registered identifier.
@@ -85,6 +96,20 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Logical block 0 always lands on physical block 0, which may be bad.
       {0xFE, {}, 6, 40, true, 0, true, 1, true},
       {0xE4, {}, 6, 40, true, 1, true, 0, true},
+      // A table page per socket: in its first good block (Mode5: the image's last block).
+      {0x35, {"device blocks offset=3"}, 6, 40, true, 1, true, 0, true},
+      {0x48, {}, 6, 40, false, 1, true, 0, true},
+      // List page per socket; three bad blocks among blocks 0-3 fail a socket.
+      {0x27, {}, 6, 40, false, 4, true, 0, true},
+      {0xA6, {}, 6, 40, false, 1, true, 0, true},
+      {0x76,
+       {"Quindel_Skip: Boot and DMSS Size (in blocks)=6", "Quindel_Skip: Data 1 Size (in blocks)=100",
+        "Quindel_Skip: Data 2 Size (in blocks)=100"},
+       6, 40, false, 1, true, 0, true},
+      // Refused on this device's 4096-byte main area: every socket fails.
+      {0x136, {}, 6, 40, true, 1, true, 0, true, 0, 1},
+      // Its update area's pages read back with their code in the spare area.
+      {0x10D, VrlAreas(), 6, 40, true, 1, true, 0, true, 0, ~0u, false},
   };
   return rows;
 }
