@@ -4,7 +4,10 @@
 
 #include <ostream>
 
+#include "ModHeap.h"
 #include "SchemeKit.h"
+#include "bbm/MPFModel.h"
+#include "ose.h"
 
 using namespace schemekit;
 
@@ -204,6 +207,61 @@ TEST(InlineDefaults, DefaultsAndDependentDefaults) {
   EXPECT_EQ(s->NeedBBMStyleErase(), 0);
   s->DeleteObj();
   EXPECT_EQ(LM_Phapi::AlignedLiveBlocks(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RepeatedInitialize, ReusesTheListsWithoutGrowingTheHeap) {
+  KitHost host;
+  SchemeDriver drv(host, Geometry::MT29C4G48());
+  drv.Device().SetBad(2, 7);
+  BadBlockMgr* s = drv.Construct(0x1);
+  drv.Initialize();
+  const modheap::Stats first = modheap::GetStats();
+  drv.PowerUp();
+  EXPECT_EQ(s->m_bad_blk_table[2][0].bad_blk, 7u);
+  drv.Initialize();
+  const modheap::Stats second = modheap::GetStats();
+  EXPECT_EQ(second.used, first.used);
+  EXPECT_EQ(second.live_blocks, first.live_blocks);
+  EXPECT_EQ(s->m_bad_blk_table[2][0].bad_blk, 0u);  // zeroed as new
+  EXPECT_EQ(drv.PowerUp(), 0);
+  EXPECT_EQ(s->m_bad_blk_table[2][0].bad_blk, 7u);
+  drv.Destroy();
+}
+
+// The partition model on BBMgr_Skip, as a carrier outside the Qualcomm family has it.
+class SkipPartitions : public MPFModelOn<BBMgr_Skip> {
+ public:
+  using MPFModelOn<BBMgr_Skip>::MPFModelOn;
+  ~SkipPartitions() override { ose::dbgprintf("SkipPartitions: dtor\n"); }
+  static const Variant kVariant;
+
+ protected:
+  const Variant& Var() const override { return kVariant; }
+};
+const MPFVariant SkipPartitions::kVariant = {
+    "..\\SkipPartitions", "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
+    "Not enough blocks in partition %d on SKT %d \n", MPFVariant::ANNOUNCE_GAPS, &mark_list::kWords0And5,
+};
+
+TEST(PartitionModel, CarriedBySkipWithoutTheQualcommLine) {
+  KitHost host;
+  host.SetValue("QMP Partition 1 Start", 0);
+  host.SetValue("QMP Partition 1 End", 99);
+  host.SetValue("QMP Partition 1 Length", 80);
+  BadBlockMgr::BB_SCHEME_PARAMS p = Geometry::MT29C4G48().Params(&host);
+  BadBlockMgr* s = BadBlockMgr::PlaceScheme<SkipPartitions>(&p);
+  ASSERT_NE(s, nullptr);
+  s->Initialize();
+  EXPECT_TRUE(s->HasSpecialBBmark());
+  EXPECT_EQ(s->NumBlocksProgGet(), 2048u);
+  ConsoleClear();
+  s->DeleteObj();
+  EXPECT_EQ(ConsoleText(), "SkipPartitions: dtor\nMPFModel: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
+  EXPECT_EQ(host.LiveAllocations(), 0u);
 }
 
 }  // namespace

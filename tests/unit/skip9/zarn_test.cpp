@@ -131,7 +131,7 @@ TEST(Zarn, OsPartitionAtItsLimitEndsAtTheLastBlock) {
   q.Settings(Zmp(2, 3, 10, 50));
   ASSERT_NE(q.Up(0x5D, {Blocks(100, 36), {}, {}, {}}), nullptr);
   EXPECT_EQ(q.Failed(), 0x1);
-  EXPECT_EQ(q.Map(2012)[0], kNo);
+  EXPECT_EQ(q.Map(2012)[0], 2048u);
 }
 
 TEST(Zarn, SettingErrors) {
