@@ -51,7 +51,7 @@ set(NAND_SCHEME_SOURCES
 # ---- configure-time check: every registering file listed once ------------------
 function(nand_check_scheme_list)
   set(_root ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..)
-  file(GLOB_RECURSE _files RELATIVE ${_root} ${_root}/bbm/*.cpp)
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS RELATIVE ${_root} ${_root}/bbm/*.cpp)
   set(_seen "")
   foreach(_f IN LISTS NAND_SCHEME_SOURCES)
     if(_f IN_LIST _seen)
