@@ -7,7 +7,7 @@
 #include "Rig.h"
 
 using namespace schemekit;
-using namespace skip9;
+using namespace schemerig;
 
 namespace {
 

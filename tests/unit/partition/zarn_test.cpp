@@ -6,7 +6,7 @@
 #include "Rig.h"
 
 using namespace schemekit;
-using namespace skip9;
+using namespace schemerig;
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(Zarn, ReserveBlocksLeaveTheSelection) {
   ASSERT_NE(r.Up(0x5D, {}), nullptr);
   EXPECT_EQ(r.host.OffCalls(), (std::vector<u32>{8, 9, 47, 48, 49}));
   ASSERT_FALSE(r.host.trace.empty());
-  EXPECT_EQ(r.host.trace.back().sector, skip8::kUpdate);
+  EXPECT_EQ(r.host.trace.back().sector, tracehost::kUpdate);
   EXPECT_EQ(r.host.Updates(), 1u);
   EXPECT_EQ(r.drv.Scheme()->NumBlocksProgGet(), 2013u);
   EXPECT_EQ(r.drv.Scheme()->NumBlocksReadGet(), 2013u);
