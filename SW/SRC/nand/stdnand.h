@@ -331,4 +331,29 @@ class StdNand : public FlashAlg64 {
   // Block and DUTs of the last outside-the-device report.
   u32 m_OutsideBlk;
   u8 m_OutsideDuts;
+
+ private:
+  // Steps of Initialize, in the order it runs them.
+  void InitBadBlockMaps();
+  void InitDriver();
+  void InitMarkSettings();
+  void InitSequencer();
+  // Builds and initialises the scheme only while there is none.
+  void InitScheme();
+  void InitImageMarkCheck();
+  void InitBitErrorLimits();
+  void InitJobOptions();
+  void InitStatusRegisters();
+  void InitVerifySettings();
+  void InitPageBuffer();
+  void InitFreePageSkip();
+  void InitMarkStyle();
+  void InitDieTable();
+  void InitConfigReport();
+  void InitSchemeQueries();
+  void InitErrorAddressNote();
+  void InitSafetyIDCheck();
+  void InitHardwareECC();
+  void InitQVEligibility();
+  void InitExtraIDs();
 };
