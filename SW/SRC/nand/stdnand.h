@@ -356,4 +356,12 @@ class StdNand : public FlashAlg64 {
   void InitHardwareECC();
   void InitQVEligibility();
   void InitExtraIDs();
+
+  // Blank check: both paths walk the same blocks, dies and sockets; only the
+  // check of one page is the path's own (0, or the blank-check failure).
+  class DisturbedSelection;
+  using BlankPageCheck = u32 (StdNand::*)(u32 blk, u32* die_blk, u32 page);
+  u32 BlankCheckBlocks(DisturbedSelection& sel, u32 blocks, u32 sector_base, u32 pages, BlankPageCheck check);
+  u32 BlankCheckPage_Std(u32 blk, u32* die_blk, u32 page);
+  u32 BlankCheckPage_SM(u32 blk, u32* die_blk, u32 page);
 };
