@@ -28,7 +28,7 @@ TEST_P(EveryScheme, BuildsInTheAlignedAreaAndReleasesEverything) {
     drv.Program();
     drv.PowerDown();
     drv.Destroy();
-    EXPECT_TRUE(drv.Device().Violations().empty()) << (drv.Device().Violations().empty() ? "" : drv.Device().Violations()[0]);
+    EXPECT_TRUE(drv.Device().Violations().empty());
   }
   EXPECT_EQ(LM_Phapi::AlignedLiveBlocks(), 0u);
   EXPECT_EQ(modheap::GetStats().live_blocks, heap_blocks);

@@ -77,7 +77,7 @@ TEST(StorageLayerCode, RefusedOnOtherMainAreas) {
   r.PatternImage(1);
   int notify = 0;
   ASSERT_NE(r.Up(kStorageLayer, {}, &notify), nullptr);
-  EXPECT_TRUE(r.ErrorText(553, "Current only support 2048 bytes devices."));
+  EXPECT_TRUE(ErrorText(r, 553, "Current only support 2048 bytes devices."));
   EXPECT_EQ(r.Failed(), 0xF);
   EXPECT_EQ(notify, 1);
   EXPECT_TRUE(r.host.EventLogContains("Current only support 2048 bytes devices."));
@@ -224,8 +224,8 @@ TEST(UpdateAreaCode, MissingAreaSettingsAreReported) {
   Rig r;
   int notify = 0;
   ASSERT_NE(r.Up(kUpdateAreas, {}, &notify), nullptr);
-  EXPECT_TRUE(r.ErrorText(553, "Missing parameter: VRL Partition 1 Start"));
-  EXPECT_TRUE(r.ErrorText(553, "Missing parameter: VRL Partition 8 Size"));
+  EXPECT_TRUE(ErrorText(r, 553, "Missing parameter: VRL Partition 1 Start"));
+  EXPECT_TRUE(ErrorText(r, 553, "Missing parameter: VRL Partition 8 Size"));
   EXPECT_EQ(r.Failed(), 0);
 }
 

@@ -125,26 +125,26 @@ TEST(SystemBlock, SettingErrors) {
     Rig r;
     r.Settings(Sizes(385, 200, 300));
     ASSERT_NE(r.Up(kId, {}), nullptr);
-    EXPECT_TRUE(r.ErrorText(553, "Too many bytes in Boot and DMSS Code"));
+    EXPECT_TRUE(ErrorText(r, 553, "Too many bytes in Boot and DMSS Code"));
   }
   {
     Rig r;
     r.Settings(Sizes(10, 641, 1024));
     ASSERT_NE(r.Up(kId, {}), nullptr);
-    EXPECT_TRUE(r.ErrorText(553, "Data 1 Size too large"));
-    EXPECT_TRUE(r.ErrorText(553, "Data 2 Size too large"));
+    EXPECT_TRUE(ErrorText(r, 553, "Data 1 Size too large"));
+    EXPECT_TRUE(ErrorText(r, 553, "Data 2 Size too large"));
   }
   {
     // An absent size is reported and counts as 0: its padding is deselected.
     Rig r;
     r.Settings({std::string(kBoot) + "10", std::string(kData1) + "20"});
     ASSERT_NE(r.Up(kId, {}), nullptr);
-    EXPECT_TRUE(r.ErrorText(553, "Missing parameter: Quindel_Skip: Data 2 Size (in blocks)"));
+    EXPECT_TRUE(ErrorText(r, 553, "Missing parameter: Quindel_Skip: Data 2 Size (in blocks)"));
     const auto off = r.host.OffCalls();
     EXPECT_EQ(off.size(), (384u - 10) + (1024u - 404) + (2047u - 1024));
     EXPECT_EQ(off.front(), 10u);
     EXPECT_EQ(off.back(), 2046u);
-    EXPECT_EQ(r.host.trace.back().sector, skip8::kUpdate);
+    EXPECT_EQ(r.host.trace.back().sector, tracehost::kUpdate);
     EXPECT_EQ(r.host.trace[r.host.trace.size() - 2].sector, 0u);
     EXPECT_TRUE(r.host.trace[r.host.trace.size() - 2].on);
   }
@@ -159,7 +159,7 @@ TEST(SystemBlock, PartitionRunningIntoTheNextFailsTheSocket) {
   int notify = 0;
   ASSERT_NE(r.Up(kId, bad, &notify), nullptr);
   EXPECT_EQ(notify, 0);
-  EXPECT_TRUE(r.ErrorText(553, "Device Block in block map exceeds device FS start."));
+  EXPECT_TRUE(ErrorText(r, 553, "Device Block in block map exceeds device FS start."));
   EXPECT_EQ(r.Failed(), 2 | 4);
   EXPECT_TRUE(r.host.EventLogContains("Device Block in block map exceeds device FS start."));
   // With every socket gone the host is told so.

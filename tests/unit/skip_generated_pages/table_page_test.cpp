@@ -111,25 +111,31 @@ TEST(TablePage, BytesOnTheDevice) {
 TEST(TablePage, Mode5SelectsTheTableBlockAtEveryInitialize) {
   Geometry g = Geometry::MT29C4G48();
   g.img_blocks = 100;
-  Rig r(g);
-  ASSERT_NE(r.drv.Construct(kMode5), nullptr);
-  r.drv.Initialize();
-  r.drv.Initialize();
-  ASSERT_EQ(r.host.selects.size(), 4u);
-  for (int k = 0; k < 2; ++k) {
-    EXPECT_EQ(r.host.selects[2 * k].kind, AlgorithmTypes::PROGRAM_SECTOR_OP);
-    EXPECT_EQ(r.host.selects[2 * k + 1].kind, AlgorithmTypes::ERASE_SECTOR_OP);
-    EXPECT_EQ(r.host.selects[2 * k].sector, 99u);
-    EXPECT_EQ(r.host.selects[2 * k + 1].sector, 99u);
-    EXPECT_TRUE(r.host.selects[2 * k].on && r.host.selects[2 * k + 1].on);
+  for (u32 id : {kMode5, kMode4}) {
+    SelectHost host;
+    SchemeDriver drv(host, g);
+    ASSERT_NE(drv.Construct(id), nullptr);
+    drv.Initialize();
+    drv.Initialize();
+    if (id == kMode4) {
+      // Mode4 leaves the host's selection alone.
+      EXPECT_TRUE(host.selects.empty());
+      EXPECT_EQ(host.Updates(), 0u);
+      continue;
+    }
+    ASSERT_EQ(host.selects.size(), 4u);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(host.selects[2 * k].kind, AlgorithmTypes::PROGRAM_SECTOR_OP);
+      EXPECT_EQ(host.selects[2 * k + 1].kind, AlgorithmTypes::ERASE_SECTOR_OP);
+      EXPECT_EQ(host.selects[2 * k].sector, 99u);
+      EXPECT_EQ(host.selects[2 * k + 1].sector, 99u);
+      EXPECT_TRUE(host.selects[2 * k].on && host.selects[2 * k + 1].on);
+    }
+    // Each pair is followed by its update.
+    ASSERT_EQ(host.trace.size(), 4u);
+    EXPECT_EQ(host.trace[1].sector, tracehost::kUpdate);
+    EXPECT_EQ(host.trace[3].sector, tracehost::kUpdate);
   }
-  EXPECT_EQ(r.host.Updates(), 2u);
-
-  Rig r4(g);
-  ASSERT_NE(r4.drv.Construct(kMode4), nullptr);
-  r4.drv.Initialize();
-  EXPECT_TRUE(r4.host.selects.empty());
-  EXPECT_EQ(r4.host.Updates(), 0u);
 }
 
 TEST(TablePage, OffsetLeavingNoGoodBlockIsRefused) {
@@ -140,7 +146,7 @@ TEST(TablePage, OffsetLeavingNoGoodBlockIsRefused) {
       r.Settings({"device blocks offset=" + std::to_string(offset)});
       int notify = 0;
       ASSERT_NE(r.Up(id, {}, &notify), nullptr);
-      EXPECT_TRUE(r.ErrorText(553, "Parameter out of range: device blocks offset "));
+      EXPECT_TRUE(ErrorText(r, 553, "Parameter out of range: device blocks offset "));
       EXPECT_EQ(r.Failed(), 0xF);
       EXPECT_EQ(notify, 1);
       EXPECT_TRUE(r.host.EventLogContains("Parameter out of range: device blocks offset "));

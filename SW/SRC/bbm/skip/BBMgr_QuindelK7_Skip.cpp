@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "LM_Phapi.h"
-#include "bbm/skip/Refusal.h"
 #include "bbm/skip/shm_gen_ecc520.h"
 #include "ose.h"
+
+BBM_REGISTER_SCHEME("Quindel Bad Block Management", 0x76, "..\\BBMgr_QuindelK7_Skip",
+                    &BBMgr_QuindelK7_Skip::Construct)
 
 using namespace AlgorithmTypes;
 
 namespace {
-const char kFile[] = "..\\BBMgr_QuindelK7_Skip";
 const char kNoMemory[] = "No Enough Memory!";
 const char kOverlap[] = "Device Block in block map exceeds device FS start.";
 const char* const m_sBootDMSSSize = "Quindel_Skip: Boot and DMSS Size (in blocks)";
@@ -48,36 +48,22 @@ constexpr u32 kMarkAt = 2048;  // a 2048 + 64 page's factory mark
 void PutText(unsigned char* p, const char* text) { std::memcpy(p, text, std::strlen(text) + 1); }
 }  // namespace
 
-BBMgr_QuindelK7_Skip::~BBMgr_QuindelK7_Skip() {
-  ose::dbgprintf("BBMgr_QuindelK7_Skip: dtor\n");
-  for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
-    m_flashapi_p->MemFree(m_block_map[i]);
-    m_flashapi_p->MemFree(m_system_block[i]);
-    m_flashapi_p->MemFree(m_system_image[i]);
-    m_block_map[i] = nullptr;
-    m_system_block[i] = m_system_image[i] = nullptr;
-  }
-}
+BBMgr_QuindelK7_Skip::~BBMgr_QuindelK7_Skip() { ose::dbgprintf("BBMgr_QuindelK7_Skip: dtor\n"); }
 
 BadBlockMgr* BBMgr_QuindelK7_Skip::Construct(BB_SCHEME_PARAMS* params) {
   return PlaceScheme<BBMgr_QuindelK7_Skip>(params);
 }
 
-u32 BBMgr_QuindelK7_Skip::NumBlocksProgGet() {
-  const u32 usable = m_dev_blocks - m_blk_bad_max;
-  return m_img_blocks < usable ? m_img_blocks : usable;
-}
-
-int BBMgr_QuindelK7_Skip::Fail(int dut, const char* text) { return refusal::FailSocket(*this, dut, text); }
+u32 BBMgr_QuindelK7_Skip::NumBlocksProgGet() { return PlainSkipBlocks(); }
 
 void BBMgr_QuindelK7_Skip::Initialize() {
   const char* const names[3] = {m_sBootDMSSSize, m_sData1Size, m_sData2Size};
   for (u32 p = 0; p < kPartitions; ++p) {
     // An absent size is reported and counts as 0.
     u32 v = 0;
-    if (!SFValueGetPrivate(names[p], &v, __LINE__, kFile)) v = 0;
+    if (!SFValueGetPrivate(names[p], &v, __LINE__, kSchemeFile)) v = 0;
     m_size[p] = v;
-    if (v > kMaxSize[p]) LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, kSizeTooLarge[p]);
+    if (v > kMaxSize[p]) SchemeRaise(bbm_err::kParameter, __LINE__, kSizeTooLarge[p]);
   }
   m_part1_start = kPart1Start;
   m_part2_start = kPart2Start;
@@ -85,9 +71,9 @@ void BBMgr_QuindelK7_Skip::Initialize() {
   m_refusal = nullptr;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     m_built[i] = false;
-    if (!m_block_map[i]) m_block_map[i] = static_cast<u32*>(m_flashapi_p->MemAlloc(4 * m_dev_blocks));
+    if (!m_block_map[i]) m_block_map[i].Alloc(m_flashapi_p, m_dev_blocks);
     if (!m_block_map[i] && !m_refusal) {
-      LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, kNoMemory);
+      SchemeRaise(bbm_err::kParameter, __LINE__, kNoMemory);
       m_refusal = kNoMemory;
     }
   }
@@ -104,7 +90,7 @@ void BBMgr_QuindelK7_Skip::Initialize() {
 }
 
 int BBMgr_QuindelK7_Skip::BadBlocksReadNotify() {
-  if (m_refusal) return refusal::FailEverySocket(*this, m_refusal);
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   const int result = BadBlockMgr::BadBlocksReadNotify();
   if (result) return result;
   int none_left = 0;
@@ -112,12 +98,12 @@ int BBMgr_QuindelK7_Skip::BadBlocksReadNotify() {
     m_built[i] = false;
     // init_system_block: both buffers, preset to 0xFF.
     if (!m_system_block[i] && !m_system_image[i]) {
-      m_system_block[i] = static_cast<unsigned char*>(m_flashapi_p->MemAlloc(kSystemBlockBytes));
-      m_system_image[i] = static_cast<unsigned char*>(m_flashapi_p->MemAlloc(ImageBytes()));
+      m_system_block[i].Alloc(m_flashapi_p, kSystemBlockBytes);
+      m_system_image[i].Alloc(m_flashapi_p, ImageBytes());
     }
     if (!m_system_block[i] || !m_system_image[i]) {
-      LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, kNoMemory);
-      none_left |= Fail(i, kNoMemory);
+      SchemeRaise(bbm_err::kParameter, __LINE__, kNoMemory);
+      none_left |= FailSocket(i, kNoMemory);
       continue;
     }
     std::memset(m_system_block[i], 0xFF, kSystemBlockBytes);
@@ -162,13 +148,7 @@ bool BBMgr_QuindelK7_Skip::add_bad_block(int dut, u32 partition, u32 blk) {
 
 bool BBMgr_QuindelK7_Skip::MapBlocks(int dut, int& none_left) {
   u32* map = m_block_map[dut];
-  const BadBlkTable* list = m_bad_blk_table[dut];
-  const u32 cnt = list ? (m_bad_blk_cnt[dut] < m_bad_blk_list_len ? m_bad_blk_cnt[dut] : m_bad_blk_list_len) : 0;
-  auto listed = [&](u64 b) {
-    for (u32 k = 0; k < cnt; ++k)
-      if (list[k].bad_blk == b) return true;
-    return false;
-  };
+  const u32 cnt = ListedCount(dut);
   for (u32 b = 0; b < m_dev_blocks; ++b) map[b] = kNoBlock;
   const u32 prog = NumBlocksProgGet();
   // Logical range [from, to) of each partition, its first physical block and
@@ -181,12 +161,10 @@ bool BBMgr_QuindelK7_Skip::MapBlocks(int dut, int& none_left) {
   for (u32 p = 0; p < kPartitions; ++p) {
     u64 phys = from[p];
     for (u64 l = from[p]; l < to[p] && l < m_dev_blocks; ++l) {
-      while (phys < m_dev_blocks && listed(phys)) {
+      while (phys < m_dev_blocks && IsListedBad(dut, static_cast<u32>(phys))) {
+        // A list running into its tail text is a socket with too many bad blocks.
         if (!add_bad_block(dut, p, static_cast<u32>(phys)) && ok) {
-          char msg[64];
-          std::snprintf(msg, sizeof msg, "To many bad blocks on Skt%d, need:%d blocks",
-                        static_cast<int>(SocketNumChange(static_cast<u32>(dut + 1))), static_cast<int>(cnt + 1));
-          none_left |= Fail(dut, msg);
+          none_left |= FailTooManyBadBlocks(dut, cnt);
           ok = false;
         }
         ++phys;
@@ -196,8 +174,8 @@ bool BBMgr_QuindelK7_Skip::MapBlocks(int dut, int& none_left) {
     }
     // A partition running into the next one would share its blocks.
     if (phys > bound[p]) {
-      LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, kOverlap);
-      if (ok) none_left |= Fail(dut, kOverlap);
+      SchemeRaise(bbm_err::kParameter, __LINE__, kOverlap);
+      if (ok) none_left |= FailSocket(dut, kOverlap);
       ok = false;
     }
   }
@@ -232,7 +210,7 @@ int BBMgr_QuindelK7_Skip::BlockNumTranslate(u32 blk, u32* phys) {
     phys[i] = m_block_map[i] && blk < m_dev_blocks ? m_block_map[i][blk] : kNoBlock;
     if (phys[i] == kNoBlock) result = 1;
   }
-  if (result) LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, "A bad block (unused) padding sector is being translated.");
+  if (result) SchemeRaise(bbm_err::kParameter, __LINE__, "A bad block (unused) padding sector is being translated.");
   return result;
 }
 
@@ -241,7 +219,7 @@ int BBMgr_QuindelK7_Skip::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsi
   const u64 offset = (static_cast<u64>(blk) * m_pages_per_blk + page) * m_rawpage_sz_bytes;
   if (offset >= static_cast<u64>(m_pages_per_blk) * m_img_blocks * m_rawpage_sz_bytes || NumBlocksProgGet() < blk ||
       m_pages_per_blk < page)
-    LM_Phapi::ExcErrorMsg(40, __LINE__, kFile, nullptr);
+    SchemeRaise(bbm_err::kNoBlock, __LINE__);
   ose::dbgprintf("PageDataGet Function Out BlockNum = %d, PageNum = %d\n", static_cast<int>(blk),
                  static_cast<int>(page));
   BadBlockMgr::PageDataGet(blk, page, mode, data, info);
@@ -264,6 +242,3 @@ void BBMgr_QuindelK7_Skip::DumpPage(int dut, const unsigned char* page) const {
     ose::dbgprintf("%s\n", line);
   }
 }
-
-BBM_REGISTER_SCHEME("Quindel Bad Block Management", 0x76, "..\\BBMgr_QuindelK7_Skip",
-                    &BBMgr_QuindelK7_Skip::Construct)

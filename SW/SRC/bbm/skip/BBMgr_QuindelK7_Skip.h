@@ -4,6 +4,7 @@
 // that names the partitions and lists each one's bad blocks.
 #pragma once
 #include "bbm/BadBlockMgr.h"
+#include "bbm/HostMem.h"
 
 class BBMgr_QuindelK7_Skip : public BadBlockMgr {
  public:
@@ -29,9 +30,9 @@ class BBMgr_QuindelK7_Skip : public BadBlockMgr {
   u32 m_part2_start = 0;
   u32 m_end = 0;
   u32 m_size[kPartitions] = {0, 0, 0};  // boot and code, data 1, data 2
-  u32* m_block_map[4] = {nullptr, nullptr, nullptr, nullptr};
-  unsigned char* m_system_block[4] = {nullptr, nullptr, nullptr, nullptr};
-  unsigned char* m_system_image[4] = {nullptr, nullptr, nullptr, nullptr};
+  HostMem<u32> m_block_map[4];
+  HostMem<unsigned char> m_system_block[4];
+  HostMem<unsigned char> m_system_image[4];  // eight full raw pages
   bool m_built[4] = {false, false, false, false};
 
  private:
@@ -43,7 +44,6 @@ class BBMgr_QuindelK7_Skip : public BadBlockMgr {
   void gen_nand_system_block_image(int dut);
   void DumpPage(int dut, const unsigned char* page) const;
   u32 ImageBytes() const { return kCodedPages * m_rawpage_sz_bytes; }
-  int Fail(int dut, const char* text);
 
   const char* m_refusal = nullptr;
 };

@@ -3,23 +3,23 @@
 // area; the other blocks are programmed with on-chip error correction.
 #pragma once
 #include "bbm/BBMgr_Skip.h"
+#include "bbm/HostMem.h"
 
 class BBMgr_Segger_StorageLayer : public BBMgr_Skip {
  public:
-  BBMgr_Segger_StorageLayer(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size,
-                            u32 spare_sz, FlashProgAPI* flashapi_p, unsigned char dev_word_bits,
-                            u32 die_avail_start, u32 die_data_start, u32 die_avail_end, u32 die_data_end,
-                            u32 whole_avail_size, u32 bad_blk_mark_offset);
+  using BBMgr_Skip::BBMgr_Skip;
   ~BBMgr_Segger_StorageLayer() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  // The constructor's debug line.
+  void AfterPlacement();
 
   void Initialize() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   int BadBlocksReadNotify() override;
   int QueryExpOnChipECCState(int blk) override { return blk == 0 ? 0 : 0xF; }
 
-  unsigned char* m_pPageBuf[4] = {nullptr, nullptr, nullptr, nullptr};
+  HostMem<unsigned char> m_pPageBuf[4];  // only the first is used
 
  private:
   const char* m_refusal = nullptr;

@@ -1,16 +1,14 @@
 #include "bbm/skip/BBMgr_Skip_HCC_EFFS.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "LM_Phapi.h"
 #include "bbm/skip/CalculateECC_SpareArea.h"
-#include "bbm/skip/Refusal.h"
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("Skip HCC EFFS", 0xA6, "..\\BBMgr_Skip_HCC_EFFS", &BBMgr_Skip_HCC_EFFS::Construct)
+
 namespace {
-const char kFile[] = "..\\BBMgr_Skip_HCC_EFFS";
 const char kNoMemory[] = "No Enough Memory!";
 const u8 kHeadSignature[4] = {0x42, 0x23, 0x1A, 0xBB};
 const u8 kTailSignature[4] = {0x53, 0x74, 0x98, 0x78};
@@ -25,13 +23,7 @@ constexpr u32 kPageBytes = kTailAt + 4;
 constexpr u32 kListCapacity = (kCoveredBytes - kListAt) / 2;  // 1019
 }  // namespace
 
-BBMgr_Skip_HCC_EFFS::~BBMgr_Skip_HCC_EFFS() {
-  ose::dbgprintf("BBMgr_Skip_HCC_EFFS: dtor\n");
-  for (auto& p : m_pPageBuf) {
-    m_flashapi_p->MemFree(p);
-    p = nullptr;
-  }
-}
+BBMgr_Skip_HCC_EFFS::~BBMgr_Skip_HCC_EFFS() { ose::dbgprintf("BBMgr_Skip_HCC_EFFS: dtor\n"); }
 
 BadBlockMgr* BBMgr_Skip_HCC_EFFS::Construct(BB_SCHEME_PARAMS* params) {
   return PlaceScheme<BBMgr_Skip_HCC_EFFS>(params);
@@ -42,29 +34,21 @@ void BBMgr_Skip_HCC_EFFS::Initialize() {
   m_dwRawPageBytes = m_dev_word_size * (m_mainarea_sz + m_spare_sz);
   m_refusal = nullptr;
   for (auto& p : m_pPageBuf) {
-    if (!p) {
-      p = static_cast<unsigned char*>(m_flashapi_p->MemAlloc(m_dwRawPageBytes));
-      if (p) std::memset(p, 0xFF, m_dwRawPageBytes);
-    }
+    if (!p && p.Alloc(m_flashapi_p, m_dwRawPageBytes)) std::memset(p, 0xFF, m_dwRawPageBytes);
     if (!p && !m_refusal) {
-      LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, kNoMemory);
+      SchemeRaise(bbm_err::kParameter, __LINE__, kNoMemory);
       m_refusal = kNoMemory;
     }
   }
 }
 
 int BBMgr_Skip_HCC_EFFS::BadBlocksReadNotify() {
-  if (m_refusal) return refusal::FailEverySocket(*this, m_refusal);
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   int result = BadBlockMgr::BadBlocksReadNotify();
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
-    const u32 n = m_bad_blk_table[i] ? (m_bad_blk_cnt[i] < m_bad_blk_list_len ? m_bad_blk_cnt[i] : m_bad_blk_list_len) : 0;
+    const u32 n = ListedCount(i);
     // A list that would run into the check words is a socket with too many bad blocks.
-    if (n > kListCapacity) {
-      char msg[64];
-      std::snprintf(msg, sizeof msg, "To many bad blocks on Skt%d, need:%d blocks",
-                    static_cast<int>(SocketNumChange(static_cast<u32>(i + 1))), static_cast<int>(n + 1));
-      result |= refusal::FailSocket(*this, i, msg);
-    }
+    if (n > kListCapacity) result |= FailTooManyBadBlocks(i, n);
     BuildPage(i, n < kListCapacity ? n : kListCapacity);
   }
   return result;
@@ -77,7 +61,7 @@ void BBMgr_Skip_HCC_EFFS::BuildPage(int dut, u32 n) {
   std::memcpy(p, kHeadSignature, 4);
   std::memcpy(p + kTailAt, kTailSignature, 4);
   bo::PutLE16(p + kCountAt, static_cast<u16>(n));
-  for (u32 k = 0; k < n; ++k) bo::PutLE16(p + kListAt + 2 * k, static_cast<u16>(m_bad_blk_table[dut][k].bad_blk));
+  for (u32 k = 0; k < n; ++k) bo::PutLE16(p + kListAt + 2 * k, static_cast<u16>(ListedBlock(dut, k)));
   bo::PutLE32(p + kCrcAt, hcc_effs::BbPageCrc(p + kCountAt, kCoveredBytes - kCountAt));
   hcc_effs::CalculateECC_SpareArea(p + kSumAt, p, kCoveredBytes);
 }
@@ -86,8 +70,6 @@ int BBMgr_Skip_HCC_EFFS::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsig
                                      ImagePageInfo& info) {
   if (blk != 0 || page + 1 != m_pages_per_blk) return BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   mode = DATA_MODE_PER_DUT;
-  for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = m_refusal ? nullptr : m_pPageBuf[i];
+  for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = m_refusal ? nullptr : m_pPageBuf[i].get();
   return 0;
 }
-
-BBM_REGISTER_SCHEME("Skip HCC EFFS", 0xA6, "..\\BBMgr_Skip_HCC_EFFS", &BBMgr_Skip_HCC_EFFS::Construct)

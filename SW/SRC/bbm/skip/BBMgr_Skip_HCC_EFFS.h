@@ -2,6 +2,7 @@
 // file system's bad-block page: signatures, CRC, the list and a position-sum.
 #pragma once
 #include "bbm/BBMgr_Skip.h"
+#include "bbm/HostMem.h"
 
 class BBMgr_Skip_HCC_EFFS : public BBMgr_Skip {
  public:
@@ -15,7 +16,7 @@ class BBMgr_Skip_HCC_EFFS : public BBMgr_Skip {
   int BadBlocksReadNotify() override;
 
   u32 m_dwRawPageBytes = 0;
-  unsigned char* m_pPageBuf[4] = {nullptr, nullptr, nullptr, nullptr};
+  HostMem<unsigned char> m_pPageBuf[4];
 
  private:
   void BuildPage(int dut, u32 n);

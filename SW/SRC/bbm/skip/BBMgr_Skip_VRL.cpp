@@ -3,23 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "LM_Phapi.h"
-#include "bbm/skip/Refusal.h"
 #include "bbm/skip/iGenBch.h"
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("Skip VRL", 0x10D, "..\\BBMgr_Skip_VRL", &BBMgr_Skip_VRL::Construct)
+
 namespace {
-const char kFile[] = "..\\BBMgr_Skip_VRL";
 const char kNoMemory[] = "No Enough Memory!";
-const char kLayoutRefusal[] = "Parameter out of range: page size ";
+const char kLayoutRefusal[] = "Parameter out of range: spare area layout ";
 constexpr u32 kUnused = 0xFFFFFFFFu;
 }  // namespace
 
-BBMgr_Skip_VRL::~BBMgr_Skip_VRL() {
-  ose::dbgprintf("BBMgr_Skip_VRL: dtor\n");
-  m_flashapi_p->MemFree(m_pPageBuf);
-  m_pPageBuf = nullptr;
-}
+BBMgr_Skip_VRL::~BBMgr_Skip_VRL() { ose::dbgprintf("BBMgr_Skip_VRL: dtor\n"); }
 
 BadBlockMgr* BBMgr_Skip_VRL::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Skip_VRL>(params); }
 
@@ -34,9 +29,9 @@ void BBMgr_Skip_VRL::Initialize() {
     char name[32];
     u32 start = kUnused, size = 0;
     std::snprintf(name, sizeof name, "VRL Partition %u Start", i + 1);
-    SFValueGetPrivate(name, &start, __LINE__, kFile);
+    SFValueGetPrivate(name, &start, __LINE__, kSchemeFile);
     std::snprintf(name, sizeof name, "VRL Partition %u Size", i + 1);
-    SFValueGetPrivate(name, &size, __LINE__, kFile);
+    SFValueGetPrivate(name, &size, __LINE__, kSchemeFile);
     m_dwAreaStart[i] = start;
     m_dwAreaSize[i] = size;
     UpdateInfo& a = m_UpdateInfo[i];
@@ -58,13 +53,13 @@ void BBMgr_Skip_VRL::Initialize() {
   m_flashapi_p->SectorSelectUpdate();
   // Each chunk's data and spare bytes must lie inside the raw page.
   if (static_cast<u64>(Chunks()) * vrl::kChunkBytes > m_rawpage_sz_bytes) {
-    LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, kLayoutRefusal);
+    SchemeRaise(bbm_err::kParameter, __LINE__, kLayoutRefusal);
     m_refusal = kLayoutRefusal;
     return;
   }
-  if (!m_pPageBuf) m_pPageBuf = static_cast<unsigned char*>(m_flashapi_p->MemAlloc(m_rawpage_sz_bytes));
+  if (!m_pPageBuf) m_pPageBuf.Alloc(m_flashapi_p, m_rawpage_sz_bytes);
   if (!m_pPageBuf) {
-    LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, kNoMemory);
+    SchemeRaise(bbm_err::kParameter, __LINE__, kNoMemory);
     m_refusal = kNoMemory;
     return;
   }
@@ -72,7 +67,7 @@ void BBMgr_Skip_VRL::Initialize() {
 }
 
 int BBMgr_Skip_VRL::BadBlocksReadNotify() {
-  if (m_refusal) return refusal::FailEverySocket(*this, m_refusal);
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   return BadBlockMgr::BadBlocksReadNotify();
 }
 
@@ -113,5 +108,3 @@ int BBMgr_Skip_VRL::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned c
   }
   return 0;
 }
-
-BBM_REGISTER_SCHEME("Skip VRL", 0x10D, "..\\BBMgr_Skip_VRL", &BBMgr_Skip_VRL::Construct)

@@ -2,6 +2,7 @@
 // with a BCH-12 code per 1024 data bytes in an interleaved chunk layout.
 #pragma once
 #include "bbm/BBMgr_Skip.h"
+#include "bbm/HostMem.h"
 
 class BBMgr_Skip_VRL : public BBMgr_Skip {
  public:
@@ -25,7 +26,7 @@ class BBMgr_Skip_VRL : public BBMgr_Skip {
   };
   static constexpr u32 kAreas = 8;
 
-  unsigned char* m_pPageBuf = nullptr;
+  HostMem<unsigned char> m_pPageBuf;
   u32 m_dwAreaStart[kAreas] = {};
   u32 m_dwAreaSize[kAreas] = {};
   UpdateInfo m_UpdateInfo[kAreas] = {};

@@ -4,13 +4,10 @@
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "bbm/skip/Refusal.h"
 #include "bbm/skip/calc_crc.h"
 #include "ose.h"
 
-namespace zarnwick {
-const char kFile[] = "..\\BBMgr_Skip_Zarnwick";
-}
+BBM_REGISTER_SCHEME("Skip Zarnwick", 0x27, "..\\BBMgr_Skip_Zarnwick", &BBMgr_Skip_Zarnwick::Construct)
 
 namespace {
 const char kNoMemory[] = "No Enough Memory!";
@@ -20,26 +17,13 @@ constexpr u32 kEarlyBlocks = 4;
 constexpr u32 kEarlyBadAllowed = 2;
 }  // namespace
 
-BBMgr_Skip_Zarnwick::~BBMgr_Skip_Zarnwick() {
-  ose::dbgprintf("BBMgr_Skip_Zarnwick: dtor\n");
-  Release();
-}
+BBMgr_Skip_Zarnwick::~BBMgr_Skip_Zarnwick() { ose::dbgprintf("BBMgr_Skip_Zarnwick: dtor\n"); }
 
 BadBlockMgr* BBMgr_Skip_Zarnwick::Construct(BB_SCHEME_PARAMS* params) {
   return PlaceScheme<BBMgr_Skip_Zarnwick>(params);
 }
 
-void BBMgr_Skip_Zarnwick::Release() {
-  for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
-    m_flashapi_p->MemFree(m_bb_hi[i]);
-    m_flashapi_p->MemFree(m_bb_lo[i]);
-    m_flashapi_p->MemFree(m_bb_list[i]);
-    m_flashapi_p->MemFree(m_table_page[i]);
-    m_bb_hi[i] = m_bb_lo[i] = m_table_page[i] = nullptr;
-    m_bb_list[i] = nullptr;
-    m_bb_list_cnt[i] = 0;
-  }
-}
+const char* BBMgr_Skip_Zarnwick::File() const { return kSchemeFile; }
 
 void BBMgr_Skip_Zarnwick::Initialize() {
   m_magic_head = 0xBAADFACE;
@@ -48,13 +32,12 @@ void BBMgr_Skip_Zarnwick::Initialize() {
   const u32 list_bytes = 4 * (ListCapacity() ? ListCapacity() : 1);
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     m_bb_list_cnt[i] = 0;
-    auto get = [&](u32 bytes) { return static_cast<unsigned char*>(m_flashapi_p->MemAlloc(bytes)); };
-    if (!m_bb_hi[i]) m_bb_hi[i] = get(m_dev_blocks);
-    if (!m_bb_lo[i]) m_bb_lo[i] = get(m_dev_blocks);
-    if (!m_bb_list[i]) m_bb_list[i] = static_cast<u32*>(m_flashapi_p->MemAlloc(list_bytes));
-    if (!m_table_page[i]) m_table_page[i] = get(m_rawpage_sz_bytes);
+    if (!m_bb_hi[i]) m_bb_hi[i].Alloc(m_flashapi_p, m_dev_blocks);
+    if (!m_bb_lo[i]) m_bb_lo[i].Alloc(m_flashapi_p, m_dev_blocks);
+    if (!m_bb_list[i]) m_bb_list[i].Alloc(m_flashapi_p, list_bytes / 4);
+    if (!m_table_page[i]) m_table_page[i].Alloc(m_flashapi_p, m_rawpage_sz_bytes);
     if (!m_bb_hi[i] || !m_bb_lo[i] || !m_bb_list[i] || !m_table_page[i]) {
-      if (!m_refusal) LM_Phapi::ExcErrorMsg(553, __LINE__, zarnwick::kFile, kNoMemory);
+      if (!m_refusal) SchemeRaise(bbm_err::kParameter, __LINE__, kNoMemory);
       m_refusal = kNoMemory;
       continue;
     }
@@ -68,33 +51,27 @@ void BBMgr_Skip_Zarnwick::Initialize() {
 }
 
 int BBMgr_Skip_Zarnwick::BadBlocksReadNotify() {
-  if (m_refusal) return refusal::FailEverySocket(*this, m_refusal);
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   int result = BadBlockMgr::BadBlocksReadNotify();
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) result |= MapBlocks(i);
   return result;
 }
 
 int BBMgr_Skip_Zarnwick::MapBlocks(int dut) {
-  const BadBlkTable* list = m_bad_blk_table[dut];
-  const u32 cnt = list ? (m_bad_blk_cnt[dut] < m_bad_blk_list_len ? m_bad_blk_cnt[dut] : m_bad_blk_list_len) : 0;
+  const u32 cnt = ListedCount(dut);
   int none_left = 0;
   // A list the page cannot hold is a socket with too many bad blocks.
-  if (cnt > ListCapacity()) {
-    char msg[64];
-    std::snprintf(msg, sizeof msg, "To many bad blocks on Skt%d, need:%d blocks",
-                  static_cast<int>(SocketNumChange(static_cast<u32>(dut + 1))), static_cast<int>(cnt + 1));
-    none_left |= refusal::FailSocket(*this, dut, msg);
-  }
+  if (cnt > ListCapacity()) none_left |= FailTooManyBadBlocks(dut, cnt);
   const u32 kept = cnt < ListCapacity() ? cnt : ListCapacity();
   u8 early_bad = 0;
   u32 e = 0;  // next unconsumed list entry
   u64 k = 0;  // physical candidate
   for (u32 j = 0; j < m_dev_blocks && e < cnt; ++j, ++k) {
-    while (e < cnt && list[e].bad_blk == k) {
+    while (e < cnt && ListedBlock(dut, e) == k) {
       if (k < kEarlyBlocks && ++early_bad > kEarlyBadAllowed) {
         char msg[48];
         std::snprintf(msg, sizeof msg, "Too many early bad blocks on Skt%d", dut);
-        none_left |= refusal::FailSocket(*this, dut, msg);
+        none_left |= FailSocket(dut, msg);
       }
       if (e < kept) {
         m_bb_lo[dut][e] = static_cast<unsigned char>(k);
@@ -133,5 +110,3 @@ int BBMgr_Skip_Zarnwick::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsig
   }
   return 0;
 }
-
-BBM_REGISTER_SCHEME("Skip Zarnwick", 0x27, "..\\BBMgr_Skip_Zarnwick", &BBMgr_Skip_Zarnwick::Construct)

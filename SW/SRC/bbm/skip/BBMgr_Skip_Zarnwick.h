@@ -3,15 +3,12 @@
 // CRC-32 of the main area in the spare area. Three or more bad blocks among
 // blocks 0-3 fail the socket.
 #pragma once
-#include "bbm/skip/SkipOnMgr.h"
+#include "bbm/HostMem.h"
+#include "bbm/SkipScheme.h"
 
-namespace zarnwick {
-extern const char kFile[];
-}
-
-class BBMgr_Skip_Zarnwick : public SkipOnMgr<zarnwick::kFile> {
+class BBMgr_Skip_Zarnwick : public SkipScheme {
  public:
-  using SkipOnMgr<zarnwick::kFile>::SkipOnMgr;
+  using SkipScheme::SkipScheme;
   ~BBMgr_Skip_Zarnwick() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
@@ -23,20 +20,22 @@ class BBMgr_Skip_Zarnwick : public SkipOnMgr<zarnwick::kFile> {
   // List entries the list page holds between its head and tail words.
   u32 ListCapacity() const { return m_mainarea_sz_bytes >= 12 ? (m_mainarea_sz_bytes - 12) / 4 : 0; }
 
-  unsigned char* m_bb_hi[4] = {nullptr, nullptr, nullptr, nullptr};
-  unsigned char* m_bb_lo[4] = {nullptr, nullptr, nullptr, nullptr};
-  u32* m_bb_list[4] = {nullptr, nullptr, nullptr, nullptr};
-  unsigned char* m_table_page[4] = {nullptr, nullptr, nullptr, nullptr};
+  HostMem<unsigned char> m_bb_hi[4];
+  HostMem<unsigned char> m_bb_lo[4];
+  HostMem<u32> m_bb_list[4];
+  HostMem<unsigned char> m_table_page[4];
   u32 m_bb_list_cnt[4] = {0, 0, 0, 0};
   u32 m_magic_head = 0;
   u32 m_magic_tail = 0;
+
+ protected:
+  const char* File() const override;
 
  private:
   // Fills the lists of one socket from its bad-block list; 1 when the host
   // says no socket is left after a failure.
   int MapBlocks(int dut);
   void BuildListPage(int dut);
-  void Release();
 
   const char* m_refusal = nullptr;
 };

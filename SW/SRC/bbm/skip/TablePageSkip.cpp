@@ -1,12 +1,10 @@
 #include "bbm/skip/TablePageSkip.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "LM_Phapi.h"
 #include "ModHeap.h"
-#include "bbm/skip/Refusal.h"
+#include "bbm/BBMErrors.h"
 
 using namespace AlgorithmTypes;
 
@@ -30,7 +28,7 @@ void TablePageSkip::Initialize() {
   for (auto& p : m_table_page) {
     if (!p) p = modheap::NewArray<unsigned char>(m_rawpage_sz_bytes);
     if (!p && !m_refusal) {
-      LM_Phapi::ExcErrorMsg(553, __LINE__, TableFormat().file, kNoMemory);
+      bbm_err::Raise(TableFormat().file, bbm_err::kParameter, __LINE__, kNoMemory);
       m_refusal = kNoMemory;
     }
   }
@@ -40,7 +38,7 @@ void TablePageSkip::Initialize() {
   // Image block L lands on good block L + off + 1: the offset, the table and
   // the worst case of bad blocks must leave at least one good block over.
   if (static_cast<u64>(m_dev_blocks_offset) + m_blk_bad_max + 1 >= m_dev_blocks) {
-    LM_Phapi::ExcErrorMsg(553, __LINE__, TableFormat().file, kOffsetRefusal);
+    bbm_err::Raise(TableFormat().file, bbm_err::kParameter, __LINE__, kOffsetRefusal);
     m_dev_blocks_offset = 0;
     if (!m_refusal) m_refusal = kOffsetRefusal;
   }
@@ -70,17 +68,13 @@ u32 TablePageSkip::NumBlocksReadGet() {
 }
 
 int TablePageSkip::BlockNumTranslate(u32 blk, u32* phys) {
-  const u64 index = TableBlock(blk) ? 0 : static_cast<u64>(blk) + m_dev_blocks_offset + 1;
-  if (index >= m_dev_blocks) {
-    LM_Phapi::ExcErrorMsg(40, __LINE__, TableFormat().file, nullptr);
-    for (int i = 0; i < MAX_SOCKET_NUM; ++i) phys[i] = kNoBlock;
-    return 1;
-  }
-  return BBMgr_Skip::BlockNumTranslate(static_cast<u32>(index), phys, 0);
+  // The table block is each socket's first good block; image block L its good block L + off + 1.
+  const u32 index = TableBlock(blk) ? 0 : blk + m_dev_blocks_offset + 1;
+  return BBMgr_Skip::BlockNumTranslate(index, phys, 0);
 }
 
 int TablePageSkip::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
-  if (NumBlocksProgGet() < blk || m_pages_per_blk < page) LM_Phapi::ExcErrorMsg(40, __LINE__, TableFormat().file, nullptr);
+  if (NumBlocksProgGet() < blk || m_pages_per_blk < page) bbm_err::Raise(TableFormat().file, bbm_err::kNoBlock, __LINE__);
   if (!TableBlock(blk)) return BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   // Every page of the table block carries the same table page.
   mode = DATA_MODE_PER_DUT;
@@ -89,7 +83,7 @@ int TablePageSkip::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned ch
 }
 
 int TablePageSkip::BadBlocksReadNotify() {
-  if (m_refusal) return refusal::FailEverySocket(*this, m_refusal);
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   const int result = BadBlockMgr::BadBlocksReadNotify();
   if (result) return result;
   int none_left = 0;
@@ -97,10 +91,7 @@ int TablePageSkip::BadBlocksReadNotify() {
     // A list the page cannot hold is a socket with too many bad blocks.
     const u32 n = ListedCount(i);
     if (static_cast<u64>(TableFormat().list_at) + 2ull * n > m_rawpage_sz_bytes) {
-      char msg[64];
-      std::snprintf(msg, sizeof msg, "To many bad blocks on Skt%d, need:%d blocks",
-                    static_cast<int>(SocketNumChange(static_cast<u32>(i + 1))), static_cast<int>(n + 1));
-      none_left |= refusal::FailSocket(*this, i, msg);
+      none_left |= FailTooManyBadBlocks(i, n);
       continue;
     }
     BuildTable(i);
@@ -108,10 +99,6 @@ int TablePageSkip::BadBlocksReadNotify() {
   return none_left;
 }
 
-u32 TablePageSkip::ListedCount(int dut) const {
-  if (!m_bad_blk_table[dut]) return 0;
-  return m_bad_blk_cnt[dut] < m_bad_blk_list_len ? m_bad_blk_cnt[dut] : m_bad_blk_list_len;
-}
 
 void TablePageSkip::BuildTable(int dut) {
   unsigned char* p = m_table_page[dut];
@@ -125,5 +112,5 @@ void TablePageSkip::BuildTable(int dut) {
   p[17] = f.wide_count ? static_cast<unsigned char>((n + 1) >> 8) : 0x00;
   for (u32 k = 18; k < f.list_at; ++k) p[k] = 0x00;
   for (u32 k = 0; k < n && f.list_at + 2 * k + 2 <= m_rawpage_sz_bytes; ++k)
-    bo::PutLE16(p + f.list_at + 2 * k, static_cast<u16>(m_bad_blk_table[dut][k].bad_blk));
+    bo::PutLE16(p + f.list_at + 2 * k, static_cast<u16>(ListedBlock(dut, k)));
 }

@@ -36,7 +36,6 @@ class TablePageSkip : public BBMgr_Skip {
   u32 Limit() const;
   bool TableBlock(u32 blk) { return m_dev_blocks_offset == 0 && blk + 1 == NumBlocksProgGet(); }
   void BuildTable(int dut);
-  u32 ListedCount(int dut) const;
 
   const char* m_refusal = nullptr;
 };
