@@ -118,6 +118,25 @@ TEST(ListPage, EarlyBadBlocks) {
   }
 }
 
+TEST(ListPage, ListLongerThanThePageFailsTheSocket) {
+  // A 2048-byte main area holds (2048 - 12) / 4 = 509 entries.
+  Geometry g = Geometry::SmallPage();
+  g.img_blocks = 2;
+  g.blk_bad_max = 600;
+  Rig r(g);
+  Bad bad;
+  bad[0] = Blocks(10, 510);
+  bad[2] = Blocks(10, 509);
+  ASSERT_NE(r.Up(kListPage, bad), nullptr);
+  EXPECT_EQ(r.Failed(), 1);
+  EXPECT_TRUE(r.host.EventLogContains("To many bad blocks on Skt4, need:511 blocks"));
+  r.PatternImage(2);
+  r.drv.Program();
+  const Bytes p = r.drv.Device().Page(2, 0, 15);
+  EXPECT_EQ(Slice(p, 4, 4), Hex("FD 01 00 00"));
+  EXPECT_EQ(Slice(p, 8 + 4 * 509, 4), Hex("AF DE FE CA"));
+}
+
 // ---- file-system bad-block page ----
 
 TEST(FsBadBlockPage, LastPageOfEachSocketsFirstGoodBlock) {

@@ -172,6 +172,20 @@ TEST(SystemBlock, PartitionRunningIntoTheNextFailsTheSocket) {
   EXPECT_EQ(notify, 1);
 }
 
+TEST(SystemBlock, ListLongerThanItsAreaFailsTheSocket) {
+  // A partition's list holds 507 entries before its tail text.
+  Geometry g = Geometry::MT29C4G48();
+  g.blk_bad_max = 700;
+  Rig r(g);
+  r.Settings(Sizes(10, 10, 10));
+  Bad bad;
+  bad[3] = Blocks(1100, 508);
+  bad[1] = Blocks(1100, 507);
+  ASSERT_NE(r.Up(kId, bad), nullptr);
+  EXPECT_EQ(r.Failed(), 8);
+  EXPECT_TRUE(r.host.EventLogContains("To many bad blocks on Skt1, need:509 blocks"));
+}
+
 TEST(SystemBlock, BaseCheckResultIsPassedBack) {
   Rig r;
   r.Settings(Sizes(10, 10, 10));
