@@ -109,6 +109,9 @@ TEST_P(SchemeConformance, WholeJobs) {
       drv.Initialize();
       drv.PowerUp();
       const u8 failed_at_powerup = static_cast<u8>(~host.ActiveDutMask() & 0xF);
+      if (f.refused_on_device) {
+        EXPECT_EQ(failed_at_powerup, 0xF) << "a refused scheme must fail every socket";
+      }
       drv.Program();
       EXPECT_EQ(drv.Verify(), 0u);
 

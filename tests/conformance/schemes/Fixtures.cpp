@@ -17,6 +17,24 @@ std::vector<std::string> OnePartition(const std::string& prefix, u32 length) {
   return s;
 }
 
+// "SMP Partition ..." settings: one (start, end, length) triple per partition,
+// in the settings' own unit.
+std::vector<std::string> SmpPartitions(const std::vector<std::vector<u32>>& parts) {
+  std::vector<std::string> s{"SMP Partition Number=" + std::to_string(parts.size())};
+  for (size_t n = 0; n < parts.size(); ++n) {
+    const std::string p = "SMP Partition " + std::to_string(n + 1) + " ";
+    s.push_back(p + "Start=" + std::to_string(parts[n][0]));
+    s.push_back(p + "End=" + std::to_string(parts[n][1]));
+    s.push_back(p + "Length=" + std::to_string(parts[n][2]));
+  }
+  return s;
+}
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 }  // namespace
 
 // Order does not matter; one row per registered identifier.
@@ -85,6 +103,30 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Logical block 0 always lands on physical block 0, which may be bad.
       {0xFE, {}, 6, 40, true, 0, true, 1, true},
       {0xE4, {}, 6, 40, true, 1, true, 0, true},
+      // Skip-partition family, page addresses (64 pages per block).
+      {0x42, SmpPartitions({{0, 2048 * 64 - 1, 6 * 64}}), 6, 40, true, 1, true, 0, true},
+      {0xD7,
+       With(SmpPartitions({{0, 2048 * 64 - 1, 6 * 64}}),
+            {"SWP: Special Range Start Block=2", "SWP: Special Range End Block=5"}),
+       6, 40, true, 1, true, 0, true},
+      // Boot partition 0..3: logical 0..2 all carry copies of image block 0.
+      {0x78, SmpPartitions({{0, 4 * 64 - 1, 4 * 64}, {4 * 64, 2048 * 64 - 1, 2 * 64}}), 6, 40, true, 1, true, 0,
+       true, 0, ~0u, false},
+      // Partition 1 (0..3) keeps its gap block 3 selected; pushed past block 3 it gets no data.
+      {0x95, SmpPartitions({{0, 4 * 64 - 1, 3 * 64}, {4 * 64, 2048 * 64 - 1, 2 * 64}}), 6, 40, false, 1, true, 0,
+       true, 0, ~0u, false},
+      // Boot image 0..3, two file-system blocks.
+      {0xCB, {"Pyrelle FileSystem Partition Length=2"}, 6, 40, true, 1, true, 0, true},
+      // Table blocks 64..71 patched per socket; data up to logical 1839.
+      {0xB7,
+       {"SPWT:Table Partition Start Block=64", "SPWT:Table Partition Block Number=1776",
+        "SPWT:Data Partition Start Block=112", "SPWT:Free Block Numer=208"},
+       72, 40, true, 1, true, 0, true, 0, ~0u, false},
+      // Page 0 of block 0 is the per-socket partition header.
+      {0x10B, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true, 0, ~0u, false},
+      // 2048-byte pages only: refused on this device, every socket failed.
+      {0xC5, SmpPartitions({{0, 2048 * 4096 - 1, 6 * 4096 * 64}}), 6, 40, true, 1, true, 0, true, 0, ~0u, false,
+       false, true},
   };
   return rows;
 }

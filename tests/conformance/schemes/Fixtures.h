@@ -44,6 +44,9 @@ struct SchemeFixture {
   // byte 0) as bad-block marks: on the board its image keeps its spare areas
   // erased, and the devices carry no factory bad blocks it could not see.
   bool own_mark_bytes = false;
+  // The scheme cannot work on this device: it fails every socket at power-up,
+  // so program and verify end with no socket left (6 and 11).
+  bool refused_on_device = false;
 };
 
 const std::vector<SchemeFixture>& Fixtures();
