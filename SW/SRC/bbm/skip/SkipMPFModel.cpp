@@ -68,7 +68,7 @@ void SkipMPFModel::Initialize() {
   if (v.mark_list && !m_pSpecialBBmark) {
     m_pSpecialBBmark = mark_list::AllocList(m_flashapi_p, kMarkListEntries);
     if (!m_pSpecialBBmark) return Refuse(553, __LINE__, kNoMemory);
-    mark_list::FillModelList(m_pSpecialBBmark, kMarkListEntries, m_dev_word_size, m_mainarea_sz_bytes,
+    mark_list::FillModelList(m_pSpecialBBmark, kMarkListEntries, m_dev_word_size, m_page_size,
                              mark_list::ReadUserMark(m_flashapi_p), v.file);
   }
   AfterMaps();
