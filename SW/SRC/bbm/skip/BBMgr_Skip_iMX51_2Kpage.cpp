@@ -110,12 +110,10 @@ void BBMgr_Skip_iMX51_2Kpage::Initialize() {
     after = end + 1;
   }
   // Behind the last partition only the two table blocks are programmed; with
-  // no partition nothing is taken away.
-  if (m_dwPartitionCount == 0) after = m_dev_blocks;
+  // no partition nothing is taken away, and the table blocks are still wanted.
+  if (m_dwPartitionCount == 0) after = m_dev_blocks >= 2 ? m_dev_blocks - 2 : 0;
   for (u64 b = after; b < m_dev_blocks; ++b)
     m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, static_cast<u32>(b), b + 2 >= m_dev_blocks);
-  for (u32 b = m_dev_blocks >= 2 ? m_dev_blocks - 2 : 0; b < m_dev_blocks; ++b)
-    m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, true);
   m_flashapi_p->SectorSelectUpdate();
   if (!m_pBBTBuf) m_pBBTBuf = static_cast<unsigned char*>(m_flashapi_p->MemAlloc(kBufBytes));
   if (!m_pBBTBuf) return Refuse(553, __LINE__, "No Enough Memory!");
