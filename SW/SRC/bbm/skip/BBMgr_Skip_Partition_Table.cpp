@@ -191,7 +191,7 @@ int BBMgr_Skip_Partition_Table::BadBlocksReadNotify() {
       lost += 2;
     }
     m_dwLostBlockNum[s] = lost;
-    m_dwGoodBlockNum[s] = m_dev_blocks - t - lost;
+    m_dwGoodBlockNum[s] = m_dev_blocks - t > lost ? m_dev_blocks - t - lost : 0;
   }
   return alive ? 0 : 1;
 }
