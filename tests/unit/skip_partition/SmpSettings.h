@@ -7,7 +7,7 @@
 
 namespace skip_partition_test {
 
-using skip8::Part;
+using tracehost::Part;
 
 // count = -1: as many as parts.
 inline void SetSmp(schemekit::KitHost& host, const std::vector<Part>& parts, int count = -1) {

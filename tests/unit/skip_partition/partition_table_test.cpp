@@ -9,7 +9,7 @@
 #include "bbm/skip/SkipBchCodes.h"
 
 using namespace schemekit;
-using namespace skip8;
+using namespace tracehost;
 using namespace skip_partition_test;
 
 namespace {

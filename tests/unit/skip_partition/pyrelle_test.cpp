@@ -4,7 +4,7 @@
 #include "SmpSettings.h"
 
 using namespace schemekit;
-using namespace skip8;
+using namespace tracehost;
 using namespace skip_partition_test;
 
 namespace {

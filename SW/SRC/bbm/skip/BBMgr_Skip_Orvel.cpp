@@ -4,15 +4,14 @@
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "LM_Phapi.h"
 #include "bbm/skip/SkipBchCodes.h"
-#include "bbm/skip/SkipPartition.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;
 
+BBM_REGISTER_SCHEME("Skip Orvel", 0x10B, "..\\BBMgr_Skip_Orvel", &BBMgr_Skip_Orvel::Construct)
+
 namespace {
-const char kFile[] = "..\\BBMgr_Skip_Orvel";
 constexpr u32 kHeadAlloc = 1812;
 constexpr u32 kHeadClear = 1712;
 constexpr u32 kPagePad = 100;
@@ -21,32 +20,11 @@ const char* const kNames[BBMgr_Skip_Orvel::kHeadEntries] = {"boot1", "boot2", "c
                                                            "k1",    "root0", "root1", "OrvelFS"};
 }  // namespace
 
-BBMgr_Skip_Orvel::BBMgr_Skip_Orvel(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max,
-                                   u32 page_size, u32 spare_sz, FlashProgAPI* flashapi_p, unsigned char dev_word_bits,
-                                   u32 die_avail_start, u32 die_data_start, u32 die_avail_end, u32 die_data_end,
-                                   u32 whole_avail_size, u32 bad_blk_mark_offset)
-    : BBMgr_Skip(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
-                 die_avail_start, die_data_start, die_avail_end, die_data_end, whole_avail_size, bad_blk_mark_offset),
-      m_dwDevicePartitionStartBlock{},
-      m_dwDevicePartitionEndBlock{},
-      m_dwPartitionLength{},
-      m_pPageBuf{nullptr, nullptr, nullptr, nullptr},
-      m_blocksize(0),
-      m_dwPartitionGapBlocks{},
-      m_pHeadBuf(nullptr),
-      m_refusal(nullptr) {}
-
-BBMgr_Skip_Orvel::~BBMgr_Skip_Orvel() {
-  ose::dbgprintf("BBMgr_Skip_Orvel: dtor\n");
-  for (unsigned char*& p : m_pPageBuf) {
-    if (p) m_flashapi_p->MemFree(p);
-    p = nullptr;
-  }
-  if (m_pHeadBuf) m_flashapi_p->MemFree(m_pHeadBuf);
-  m_pHeadBuf = nullptr;
-}
+BBMgr_Skip_Orvel::~BBMgr_Skip_Orvel() { ose::dbgprintf("BBMgr_Skip_Orvel: dtor\n"); }
 
 BadBlockMgr* BBMgr_Skip_Orvel::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Skip_Orvel>(params); }
+
+const char* BBMgr_Skip_Orvel::File() const { return kSchemeFile; }
 
 void BBMgr_Skip_Orvel::SwapEndianBuff_4BYTE(unsigned char* buf, u32 len) {
   for (u32 i = 0; i + 4 <= len; i += 4) bo::PutLE32(buf + i, bo::GetBE32(buf + i));
@@ -109,28 +87,22 @@ void BBMgr_Skip_Orvel::Initialize() {
                   static_cast<int>(j + 1), static_cast<int>(m_dwDevicePartitionStartBlock[j + 1]),
                   static_cast<int>(j), static_cast<int>(m_dwDevicePartitionEndBlock[j]));
     m_flashapi_p->EvtLogWrite(line);
-    LM_Phapi::ExcErrorMsg(40, static_cast<u16>(__LINE__), kFile, nullptr);
+    SchemeRaise(bbm_err::kNoBlock, __LINE__);
   }
-  if (!m_pHeadBuf) {
-    m_pHeadBuf = static_cast<unsigned char*>(m_flashapi_p->MemAlloc(kHeadAlloc));
-    if (m_pHeadBuf) std::memset(m_pHeadBuf, 0, kHeadClear);
-  }
+  if (!m_pHeadBuf && m_pHeadBuf.Alloc(m_flashapi_p, kHeadAlloc)) std::memset(m_pHeadBuf, 0, kHeadClear);
   bool missing = !m_pHeadBuf;
-  for (unsigned char*& p : m_pPageBuf) {
-    if (!p) {
-      p = static_cast<unsigned char*>(m_flashapi_p->MemAlloc(m_rawpage_sz_bytes + kPagePad));
-      if (p) std::memset(p, 0xFF, m_rawpage_sz_bytes + kPagePad);
-    }
+  for (HostMem<unsigned char>& p : m_pPageBuf) {
+    if (!p && p.Alloc(m_flashapi_p, m_rawpage_sz_bytes + kPagePad)) std::memset(p, 0xFF, m_rawpage_sz_bytes + kPagePad);
     missing = missing || !p;
   }
   if (missing && !m_refusal) {
     m_refusal = "No Enough Memory!";
-    LM_Phapi::ExcErrorMsg(553, static_cast<u16>(__LINE__), kFile, m_refusal);
+    SchemeRaise(bbm_err::kParameter, __LINE__, m_refusal);
   }
 }
 
 int BBMgr_Skip_Orvel::BadBlocksReadNotify() {
-  if (m_refusal) return skip_partition::RefuseAll(m_flashapi_p, m_refusal);
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   const int result = BadBlockMgr::BadBlocksReadNotify();
   if (result == 0) GenerateHead();
   return result;
@@ -197,5 +169,3 @@ int BBMgr_Skip_Orvel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned
   mode = DATA_MODE_PER_DUT;
   return 0;
 }
-
-BBM_REGISTER_SCHEME("Skip Orvel", 0x10B, "..\\BBMgr_Skip_Orvel", &BBMgr_Skip_Orvel::Construct)

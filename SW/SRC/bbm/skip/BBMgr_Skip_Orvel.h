@@ -4,6 +4,7 @@
 // far it extends once bad blocks are skipped.
 #pragma once
 #include "bbm/BBMgr_Skip.h"
+#include "bbm/HostMem.h"
 
 class BBMgr_Skip_Orvel : public BBMgr_Skip {
  public:
@@ -11,9 +12,7 @@ class BBMgr_Skip_Orvel : public BBMgr_Skip {
   static constexpr u32 kHeadBytes = 428;
   static constexpr u32 kHeadEntries = 9;
 
-  BBMgr_Skip_Orvel(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size, u32 spare_sz,
-                   FlashProgAPI* flashapi_p, unsigned char dev_word_bits, u32 die_avail_start, u32 die_data_start,
-                   u32 die_avail_end, u32 die_data_end, u32 whole_avail_size, u32 bad_blk_mark_offset);
+  using BBMgr_Skip::BBMgr_Skip;
   ~BBMgr_Skip_Orvel() override;
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
@@ -24,17 +23,20 @@ class BBMgr_Skip_Orvel : public BBMgr_Skip {
   int GenerateHead();
   static void SwapEndianBuff_4BYTE(unsigned char* buf, u32 len);
 
-  u32 m_dwDevicePartitionStartBlock[kParts];
-  u32 m_dwDevicePartitionEndBlock[kParts];
-  u32 m_dwPartitionLength[kParts];
-  unsigned char* m_pPageBuf[4];
-  u32 m_blocksize;
-  u32 m_dwPartitionGapBlocks[kParts];
-  unsigned char* m_pHeadBuf;
+  u32 m_dwDevicePartitionStartBlock[kParts] = {};
+  u32 m_dwDevicePartitionEndBlock[kParts] = {};
+  u32 m_dwPartitionLength[kParts] = {};
+  HostMem<unsigned char> m_pPageBuf[4];
+  u32 m_blocksize = 0;
+  u32 m_dwPartitionGapBlocks[kParts] = {};
+  HostMem<unsigned char> m_pHeadBuf;
+
+ protected:
+  const char* File() const override;
 
  private:
   bool Used(u32 n) const { return m_dwDevicePartitionStartBlock[n] != 0xFFFFFFFFu; }
   // Deselects the count blocks below top (top - 1 downwards), on the device only.
   void DeselectBelow(u64 top, u64 count);
-  const char* m_refusal;
+  const char* m_refusal = nullptr;
 };

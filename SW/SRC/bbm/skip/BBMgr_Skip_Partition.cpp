@@ -2,8 +2,10 @@
 
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("Skip with Partition style", 0x42, "..\\BBMgr_Skip_Partition", &BBMgr_SkipMPF::Construct)
+
 namespace {
-const SkipMPFModel::Variant kVariant = {"..\\BBMgr_Skip_Partition", 28, false, true, true, false};
+const SkipMPFModel::Variant kVariant = {kSchemeFile, 28, false, true, true, false};
 }
 
 BBMgr_SkipMPF::~BBMgr_SkipMPF() { ose::dbgprintf("BBMgr_SkipMPF: dtor\n"); }
@@ -11,5 +13,3 @@ BBMgr_SkipMPF::~BBMgr_SkipMPF() { ose::dbgprintf("BBMgr_SkipMPF: dtor\n"); }
 BadBlockMgr* BBMgr_SkipMPF::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_SkipMPF>(params); }
 
 const SkipMPFModel::Variant& BBMgr_SkipMPF::Var() const { return kVariant; }
-
-BBM_REGISTER_SCHEME("Skip with Partition style", 0x42, "..\\BBMgr_Skip_Partition", &BBMgr_SkipMPF::Construct)

@@ -2,9 +2,11 @@
 
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("Skip with Partition style", 0x95, "..\\BBMgr_Skip_Partition_NO_OMAP_boot",
+                    &BBMgr_SkipMPF_No_OMAP::Construct)
+
 namespace {
-const SkipMPFModel::Variant kVariant = {"..\\BBMgr_Skip_Partition_NO_OMAP_boot", 16,
-                                        true, false, false, true};
+const SkipMPFModel::Variant kVariant = {kSchemeFile, 16, true, false, false, true};
 }
 
 BBMgr_SkipMPF_No_OMAP::~BBMgr_SkipMPF_No_OMAP() { ose::dbgprintf("BBMgr_SkipMPF_No_OMAP: dtor\n"); }
@@ -14,6 +16,3 @@ BadBlockMgr* BBMgr_SkipMPF_No_OMAP::Construct(BB_SCHEME_PARAMS* params) {
 }
 
 const SkipMPFModel::Variant& BBMgr_SkipMPF_No_OMAP::Var() const { return kVariant; }
-
-BBM_REGISTER_SCHEME("Skip with Partition style", 0x95, "..\\BBMgr_Skip_Partition_NO_OMAP_boot",
-                    &BBMgr_SkipMPF_No_OMAP::Construct)

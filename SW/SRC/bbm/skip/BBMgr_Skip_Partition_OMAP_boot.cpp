@@ -1,24 +1,15 @@
 #include "bbm/skip/BBMgr_Skip_Partition_OMAP_boot.h"
 
-using namespace AlgorithmTypes;
-
-#include "LM_Phapi.h"
 #include "ose.h"
 
-namespace {
-const char kFile[] = "..\\BBMgr_Skip_Partition_OMAP_boot";
-const SkipMPFModel::Variant kVariant = {kFile, 16, true, false, false, false};
-}  // namespace
+using namespace AlgorithmTypes;
 
-BBMgr_SkipMPF_OMAP::BBMgr_SkipMPF_OMAP(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max,
-                                       u32 page_size, u32 spare_sz, FlashProgAPI* flashapi_p,
-                                       unsigned char dev_word_bits, u32 die_avail_start, u32 die_data_start,
-                                       u32 die_avail_end, u32 die_data_end, u32 whole_avail_size,
-                                       u32 bad_blk_mark_offset)
-    : SkipMPFModel(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p,
-                   dev_word_bits, die_avail_start, die_data_start, die_avail_end, die_data_end, whole_avail_size,
-                   bad_blk_mark_offset),
-      m_pBootBlockData(nullptr) {}
+BBM_REGISTER_SCHEME("Skip with Partition style", 0x78, "..\\BBMgr_Skip_Partition_OMAP_boot",
+                    &BBMgr_SkipMPF_OMAP::Construct)
+
+namespace {
+const SkipMPFModel::Variant kVariant = {kSchemeFile, 16, true, false, false, false};
+}
 
 BBMgr_SkipMPF_OMAP::~BBMgr_SkipMPF_OMAP() { ose::dbgprintf("BBMgr_SkipMPF_OMAP: dtor\n"); }
 
@@ -42,9 +33,10 @@ void BBMgr_SkipMPF_OMAP::AfterMaps() {
   const u32 bytes = m_pages_per_blk * m_rawpage_sz_bytes;
   void* space = nullptr;
   const u32 have = m_flashapi_p->WorkSpaceGet(&space);
-  if (!space || have < bytes) return Refuse(545, __LINE__, "Work Space not large enough, check Database !!!");
+  if (!space || have < bytes)
+    return Refuse(bbm_err::kWorkSpace, __LINE__, "Work Space not large enough, check Database !!!");
   void* dest = space;
-  if (m_flashapi_p->ImageBufGet(0, &dest, bytes) < bytes) return Refuse(552, __LINE__, "ImageBufGet Failed");
+  if (m_flashapi_p->ImageBufGet(0, &dest, bytes) < bytes) return Refuse(bbm_err::kFailed, __LINE__, "ImageBufGet Failed");
   m_pBootBlockData = static_cast<unsigned char*>(space);
 }
 
@@ -57,6 +49,3 @@ int BBMgr_SkipMPF_OMAP::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsign
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = p;
   return 0;
 }
-
-BBM_REGISTER_SCHEME("Skip with Partition style", 0x78, "..\\BBMgr_Skip_Partition_OMAP_boot",
-                    &BBMgr_SkipMPF_OMAP::Construct)

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "LM_Phapi.h"
 #include "bbm/skip/SkipBchCodes.h"
 #include "bbm/skip/SkipPartition.h"
 #include "ose.h"
@@ -12,49 +11,23 @@
 using namespace AlgorithmTypes;
 namespace sp = skip_partition;
 
+BBM_REGISTER_SCHEME("Skip in Partitions with Table", 0xB7, "..\\BBMgr_Skip_Partition_Table",
+                    &BBMgr_Skip_Partition_Table::Construct)
+
 namespace {
-const char kFile[] = "..\\BBMgr_Skip_Partition_Table";
 constexpr u32 kTableBlocks = 8;
 constexpr u32 kSectorBytes = 512;
 constexpr u32 kSliceBytes = 16;
 }  // namespace
 
-BBMgr_Skip_Partition_Table::BBMgr_Skip_Partition_Table(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk,
-                                                       u32 blk_bad_max, u32 page_size, u32 spare_sz,
-                                                       FlashProgAPI* flashapi_p, unsigned char dev_word_bits,
-                                                       u32 die_avail_start, u32 die_data_start, u32 die_avail_end,
-                                                       u32 die_data_end, u32 whole_avail_size,
-                                                       u32 bad_blk_mark_offset)
-    : BadBlockMgr(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
-                  die_avail_start, die_data_start, die_avail_end, die_data_end, whole_avail_size,
-                  bad_blk_mark_offset),
-      m_dwBlockMap{nullptr, nullptr, nullptr, nullptr},
-      m_pPageBuf{nullptr, nullptr, nullptr, nullptr},
-      m_dwDevPartitionSt{0, 64},
-      m_dwDevPartitionLen{0, 3776},
-      m_dwDataPartitionStart(112),
-      m_dwFreeBlockNum(208),
-      m_dwGoodBlockNum{},
-      m_dwLostBlockNum{},
-      m_dwFreeMapNum{},
-      m_refusal(nullptr) {}
-
-BBMgr_Skip_Partition_Table::~BBMgr_Skip_Partition_Table() {
-  ose::dbgprintf("BBMgr_Skip_Partition_Table: dtor\n");
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (m_dwBlockMap[s]) m_flashapi_p->MemFree(m_dwBlockMap[s]);
-    if (m_pPageBuf[s]) m_flashapi_p->MemFree(m_pPageBuf[s]);
-    m_dwBlockMap[s] = nullptr;
-    m_pPageBuf[s] = nullptr;
-  }
-}
+BBMgr_Skip_Partition_Table::~BBMgr_Skip_Partition_Table() { ose::dbgprintf("BBMgr_Skip_Partition_Table: dtor\n"); }
 
 BadBlockMgr* BBMgr_Skip_Partition_Table::Construct(BB_SCHEME_PARAMS* params) {
   return PlaceScheme<BBMgr_Skip_Partition_Table>(params);
 }
 
 void BBMgr_Skip_Partition_Table::Refuse(u32 code, int line, const char* reason) {
-  LM_Phapi::ExcErrorMsg(code, static_cast<u16>(line), kFile, reason);
+  SchemeRaise(code, line, reason);
   if (!m_refusal) m_refusal = reason;
 }
 
@@ -66,10 +39,9 @@ void BBMgr_Skip_Partition_Table::UpdateInfo(unsigned char* dst, u32 value) {
 
 void BBMgr_Skip_Partition_Table::Initialize() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (!m_pPageBuf[s]) m_pPageBuf[s] = static_cast<unsigned char*>(m_flashapi_p->MemAlloc(m_rawpage_sz_bytes));
-    if (!m_dwBlockMap[s]) m_dwBlockMap[s] = sp::AllocMap(m_flashapi_p, m_dev_blocks);
-    if (!m_pPageBuf[s] || !m_dwBlockMap[s]) {
-      Refuse(553, __LINE__, "No Enough Memory!");
+    if (!m_pPageBuf[s]) m_pPageBuf[s].Alloc(m_flashapi_p, m_rawpage_sz_bytes);
+    if (!m_pPageBuf[s] || !sp::AllocMap(m_dwBlockMap[s], m_flashapi_p, m_dev_blocks)) {
+      Refuse(bbm_err::kParameter, __LINE__, "No Enough Memory!");
       break;
     }
   }
@@ -91,9 +63,9 @@ void BBMgr_Skip_Partition_Table::Initialize() {
   const u32 t = m_dwDevPartitionSt[1];
   // The table blocks and the free area must lie on the device.
   if (t > m_dev_blocks || m_dev_blocks - t < kTableBlocks)
-    Refuse(553, __LINE__, "Parameter out of range: SPWT:Table Partition Start Block ");
+    Refuse(bbm_err::kParameter, __LINE__, "Parameter out of range: SPWT:Table Partition Start Block ");
   else if (m_dwFreeBlockNum > m_dev_blocks - t)
-    Refuse(553, __LINE__, "Parameter out of range: SPWT:Free Block Numer ");
+    Refuse(bbm_err::kParameter, __LINE__, "Parameter out of range: SPWT:Free Block Numer ");
   const u32 first = m_dwDevPartitionSt[0] + m_dwDevPartitionLen[0];
   for (u32 b = first; b < t && b < m_dev_blocks; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
   m_flashapi_p->SectorSelectUpdate();
@@ -117,12 +89,12 @@ u32 BBMgr_Skip_Partition_Table::Mapped(int dut, u64 blk) const {
 }
 
 void BBMgr_Skip_Partition_Table::PlacePairs(int dut, u64& k, u64& j, u64 k_end, u64 phys_limit) {
-  const sp::List list = sp::ListOf(*this, dut);
+  const u32 n = ListedCount(dut);
   u32 at = 0;
   for (; k < k_end; k += 2, j += 2) {
-    while (at < list.n && list.e[at].bad_blk <= j + 1) {
-      if (list.e[at].bad_blk == j || list.e[at].bad_blk == j + 1) j += 2;
-      ++at;
+    for (; at < n && ListedBlock(dut, at) <= j + 1; ++at) {
+      const u32 b = ListedBlock(dut, at);
+      if (b == j || b == j + 1) j += 2;
     }
     // A pair that does not fit the map, or would reach past its partition's
     // blocks, gets no place.
@@ -143,7 +115,7 @@ bool BBMgr_Skip_Partition_Table::MapBlocks() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!m_dwBlockMap[s]) continue;
     m_dwFreeMapNum[s] = 0;
-    for (u32 b = 0; b < m_dev_blocks; ++b) m_dwBlockMap[s][b] = kNoBlock;
+    sp::ClearMap(m_dwBlockMap[s], m_dev_blocks);
     u64 k = 0, j = 0;
     PlacePairs(s, k, j, t, t);
     k = t;
@@ -158,7 +130,7 @@ bool BBMgr_Skip_Partition_Table::MapBlocks() {
       ose::dbgprintf("endBlock = %d, m_dev_blocks = %d, map = %d\n", static_cast<int>(last),
                      static_cast<int>(m_dev_blocks), static_cast<int>(mapped));
       ose::dbgprintf("m_dwDevPartitionSt[i] + m_dwDevPartitionLen[i] = %d\n", static_cast<int>(last + 1));
-      if (!sp::FailShortage(m_flashapi_p, "Not enough blocks in partition %d on DUT%d \n", i, s)) alive = false;
+      if (!sp::FailShortage(*this, "Not enough blocks in partition %d on DUT%d \n", i, s)) alive = false;
     }
     // The free area follows in pairs while the table partition is whole.
     k = part_end;
@@ -175,19 +147,18 @@ bool BBMgr_Skip_Partition_Table::MapBlocks() {
 }
 
 int BBMgr_Skip_Partition_Table::BadBlocksReadNotify() {
-  if (m_refusal) return sp::RefuseAll(m_flashapi_p, m_refusal);
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   const int result = BadBlockMgr::BadBlocksReadNotify();
   if (result) return result;
   const bool alive = MapBlocks();
   const u32 t = m_dwDevPartitionSt[1];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const sp::List list = sp::ListOf(*this, s);
     u32 lost = 0;
-    for (u32 n = 0; n < list.n; ++n) {
-      const u32 b = list.e[n].bad_blk;
+    for (u32 n = 0; n < ListedCount(s); ++n) {
+      const u32 b = ListedBlock(s, n);
       if (b < t) continue;
       // Both blocks of one even-aligned pair lose that pair once.
-      if (n > 0 && (b & 1u) && list.e[n - 1].bad_blk == b - 1 && b - 1 >= t) continue;
+      if (n > 0 && (b & 1u) && ListedBlock(s, n - 1) == b - 1 && b - 1 >= t) continue;
       lost += 2;
     }
     m_dwLostBlockNum[s] = lost;
@@ -257,6 +228,3 @@ int BBMgr_Skip_Partition_Table::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode
   }
   return r;
 }
-
-BBM_REGISTER_SCHEME("Skip in Partitions with Table", 0xB7, "..\\BBMgr_Skip_Partition_Table",
-                    &BBMgr_Skip_Partition_Table::Construct)

@@ -3,13 +3,11 @@
 // image's eight table blocks, whose sector codes are computed again.
 #pragma once
 #include "bbm/BadBlockMgr.h"
+#include "bbm/HostMem.h"
 
 class BBMgr_Skip_Partition_Table : public BadBlockMgr {
  public:
-  BBMgr_Skip_Partition_Table(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size,
-                             u32 spare_sz, FlashProgAPI* flashapi_p, unsigned char dev_word_bits,
-                             u32 die_avail_start, u32 die_data_start, u32 die_avail_end, u32 die_data_end,
-                             u32 whole_avail_size, u32 bad_blk_mark_offset);
+  using BadBlockMgr::BadBlockMgr;
   ~BBMgr_Skip_Partition_Table() override;
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
@@ -25,24 +23,24 @@ class BBMgr_Skip_Partition_Table : public BadBlockMgr {
   // One record: the value's low byte, its next byte, 0, 0.
   static void UpdateInfo(unsigned char* dst, u32 value);
 
-  u32* m_dwBlockMap[4];
-  unsigned char* m_pPageBuf[4];
-  u32 m_dwDevPartitionSt[2];
-  u32 m_dwDevPartitionLen[2];
-  u32 m_dwDataPartitionStart;
-  u32 m_dwFreeBlockNum;
-  u32 m_dwGoodBlockNum[4];
-  u32 m_dwLostBlockNum[4];
-  u32 m_dwFreeMapNum[4];
+  HostMem<u32> m_dwBlockMap[4];
+  HostMem<unsigned char> m_pPageBuf[4];
+  u32 m_dwDevPartitionSt[2] = {0, 64};
+  u32 m_dwDevPartitionLen[2] = {0, 3776};
+  u32 m_dwDataPartitionStart = 112;
+  u32 m_dwFreeBlockNum = 208;
+  u32 m_dwGoodBlockNum[4] = {};
+  u32 m_dwLostBlockNum[4] = {};
+  u32 m_dwFreeMapNum[4] = {};
 
  private:
   // Map entry blk of a DUT; outside the map it reads as unmapped.
   u32 Mapped(int dut, u64 blk) const;
-  // Places logical pairs from k on physical pairs from j while k < k_end; a
-  // pair stops at the first that does not fit. Returns the next k and j.
+  // Places logical pairs from k on physical pairs from j while k < k_end; the
+  // first pair that does not fit the map or phys_limit ends the placement.
   void PlacePairs(int dut, u64& k, u64& j, u64 k_end, u64 phys_limit);
   void PatchPage(int dut, unsigned char* page, u32 blk, u32 pg);
   void RecodeSector(unsigned char* page, u32 sector);
   void Refuse(u32 code, int line, const char* reason);
-  const char* m_refusal;
+  const char* m_refusal = nullptr;
 };

@@ -6,14 +6,12 @@
 
 class BBMgr_SkipMPF_V21 : public SkipMPFModel {
  public:
-  BBMgr_SkipMPF_V21(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size, u32 spare_sz,
-                    FlashProgAPI* flashapi_p, unsigned char dev_word_bits, u32 die_avail_start, u32 die_data_start,
-                    u32 die_avail_end, u32 die_data_end, u32 whole_avail_size, u32 bad_blk_mark_offset);
+  using SkipMPFModel::SkipMPFModel;
   ~BBMgr_SkipMPF_V21() override;
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
-  u32 m_dwSpecialRangeStart;
-  u32 m_dwSpecialRangeEnd;
+  u32 m_dwSpecialRangeStart = 509;
+  u32 m_dwSpecialRangeEnd = 3708;
 
  protected:
   const Variant& Var() const override;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "LM_Phapi.h"
 #include "bbm/skip/SkipBchCodes.h"
 #include "bbm/skip/SkipPartition.h"
 #include "ose.h"
@@ -10,8 +9,9 @@
 using namespace AlgorithmTypes;
 namespace sp = skip_partition;
 
+BBM_REGISTER_SCHEME("Skip_iMX51_2Kpage", 0xC5, "..\\BBMgr_Skip_iMX51_2Kpage", &BBMgr_Skip_iMX51_2Kpage::Construct)
+
 namespace {
-const char kFile[] = "..\\BBMgr_Skip_iMX51_2Kpage";
 const char kPageSizeText[] = "BBM Skip_iMX51_2Kpage only support device with 2048 bytes page size.";
 constexpr u32 kBufBytes = 4 * 2 * BBMgr_Skip_iMX51_2Kpage::kTablePageBytes;  // 16,896
 constexpr u32 kTableBits = 512;
@@ -20,42 +20,24 @@ const unsigned char kMirrorSig[4] = {'1', 't', 'b', 'B'};
 const unsigned char kMainSig[4] = {'B', 'b', 't', '0'};
 }  // namespace
 
-BBMgr_Skip_iMX51_2Kpage::BBMgr_Skip_iMX51_2Kpage(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max,
-                                                 u32 page_size, u32 spare_sz, FlashProgAPI* flashapi_p,
-                                                 unsigned char dev_word_bits, u32 die_avail_start,
-                                                 u32 die_data_start, u32 die_avail_end, u32 die_data_end,
-                                                 u32 whole_avail_size, u32 bad_blk_mark_offset)
-    : BBMgr_Skip(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
-                 die_avail_start, die_data_start, die_avail_end, die_data_end, whole_avail_size, bad_blk_mark_offset),
-      m_dwMainBytes(m_mainarea_sz_bytes),
-      m_dwSpareBytes(m_spare_sz_bytes),
-      m_dwRawPageBytes(m_mainarea_sz_bytes + m_spare_sz_bytes),
-      m_dwRawBlockBytes(pages_per_blk * (m_mainarea_sz_bytes + m_spare_sz_bytes)),
-      m_dwBlockMap{nullptr, nullptr, nullptr, nullptr},
-      m_pBBTBuf(nullptr),
-      m_dwDevicePartitionStartBlock{},
-      m_dwDevicePartitionEndBlock{},
-      m_dwPartitionLength{},
-      m_dwPartitionSize{},
-      m_dwPartitionCount(0),
-      m_refusal(nullptr) {
-  u32 v = 0;
-  m_bad_blk_mark_offset = m_flashapi_p->SFValueGet("Bad Block Marker Offset", &v) ? v : 0;
-}
-
-BBMgr_Skip_iMX51_2Kpage::~BBMgr_Skip_iMX51_2Kpage() {
-  ose::dbgprintf("BBMgr_Skip_iMX51_2Kpage: dtor\n");
-  for (u32*& map : m_dwBlockMap) {
-    if (map) m_flashapi_p->MemFree(map);
-    map = nullptr;
-  }
-  if (m_pBBTBuf) m_flashapi_p->MemFree(m_pBBTBuf);
-  m_pBBTBuf = nullptr;
-}
+BBMgr_Skip_iMX51_2Kpage::~BBMgr_Skip_iMX51_2Kpage() { ose::dbgprintf("BBMgr_Skip_iMX51_2Kpage: dtor\n"); }
 
 BadBlockMgr* BBMgr_Skip_iMX51_2Kpage::Construct(BB_SCHEME_PARAMS* params) {
   return PlaceScheme<BBMgr_Skip_iMX51_2Kpage>(params);
 }
+
+void BBMgr_Skip_iMX51_2Kpage::AfterPlacement() {
+  BBMgr_Skip::AfterPlacement();
+  m_dwMainBytes = m_mainarea_sz_bytes;
+  m_dwSpareBytes = m_spare_sz_bytes;
+  m_dwRawPageBytes = m_mainarea_sz_bytes + m_spare_sz_bytes;
+  m_dwRawBlockBytes = m_pages_per_blk * m_dwRawPageBytes;
+  // The engine takes the mark offset from the scheme.
+  u32 v = 0;
+  m_bad_blk_mark_offset = m_flashapi_p->SFValueGet("Bad Block Marker Offset", &v) ? v : 0;
+}
+
+const char* BBMgr_Skip_iMX51_2Kpage::File() const { return kSchemeFile; }
 
 void BBMgr_Skip_iMX51_2Kpage::ParseBlockNum(u32 blk, u32& index, u32& mask) {
   static const u32 kMasks[4] = {0xFC, 0xF3, 0xCF, 0x3F};
@@ -64,7 +46,7 @@ void BBMgr_Skip_iMX51_2Kpage::ParseBlockNum(u32 blk, u32& index, u32& mask) {
 }
 
 void BBMgr_Skip_iMX51_2Kpage::Refuse(u32 code, int line, const char* reason) {
-  LM_Phapi::ExcErrorMsg(code, static_cast<u16>(line), kFile, reason);
+  SchemeRaise(code, line, reason);
   if (!m_refusal) m_refusal = reason;
 }
 
@@ -87,18 +69,16 @@ void BBMgr_Skip_iMX51_2Kpage::Initialize() {
   BBMgr_Skip::Initialize();
   const sp::SmpArrays a{m_dwDevicePartitionStartBlock, m_dwDevicePartitionEndBlock, m_dwPartitionLength,
                         m_dwPartitionSize, kParts};
-  if (!sp::ReadSmp(*this, sp::Unit::kMainBytes, &m_dwPartitionCount, a, kFile) && !m_refusal)
-    m_refusal = "Parameter out of range: SMP Partition Number ";
+  if (!sp::ReadSmp(*this, sp::Unit::kMainBytes, &m_dwPartitionCount, a, kSchemeFile) && !m_refusal)
+    m_refusal = sp::kCountRefused;
   if (m_mainarea_sz_bytes != 2048) {
     ose::dbgprintf("%s", kPageSizeText);
-    LM_Phapi::ExcErrorMsg(40, static_cast<u16>(__LINE__), kFile, nullptr);
+    SchemeRaise(bbm_err::kNoBlock, __LINE__);
     // The table pages are 2112-byte layouts: the engine would read past them.
     if (!m_refusal) m_refusal = kPageSizeText;
   }
-  for (u32*& map : m_dwBlockMap) {
-    if (!map) map = sp::AllocMap(m_flashapi_p, m_dev_blocks);
-    if (!map) return Refuse(553, __LINE__, "No Enough Memory!");
-  }
+  for (HostMem<u32>& map : m_dwBlockMap)
+    if (!sp::AllocMap(map, m_flashapi_p, m_dev_blocks)) return Refuse(bbm_err::kParameter, __LINE__, "No Enough Memory!");
   u64 after = 0;
   for (u32 i = 0; i < m_dwPartitionCount; ++i) {
     const u64 start = m_dwDevicePartitionStartBlock[i], end = m_dwDevicePartitionEndBlock[i];
@@ -115,8 +95,8 @@ void BBMgr_Skip_iMX51_2Kpage::Initialize() {
   for (u64 b = after; b < m_dev_blocks; ++b)
     m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, static_cast<u32>(b), b + 2 >= m_dev_blocks);
   m_flashapi_p->SectorSelectUpdate();
-  if (!m_pBBTBuf) m_pBBTBuf = static_cast<unsigned char*>(m_flashapi_p->MemAlloc(kBufBytes));
-  if (!m_pBBTBuf) return Refuse(553, __LINE__, "No Enough Memory!");
+  if (!m_pBBTBuf && !m_pBBTBuf.Alloc(m_flashapi_p, kBufBytes))
+    return Refuse(bbm_err::kParameter, __LINE__, "No Enough Memory!");
   ResetTables();
 }
 
@@ -129,13 +109,12 @@ int BBMgr_Skip_iMX51_2Kpage::BlockNumTranslate(u32 blk, u32* phys) {
 u32 BBMgr_Skip_iMX51_2Kpage::NumBlocksProgGet() { return m_dev_blocks; }
 
 int BBMgr_Skip_iMX51_2Kpage::BadBlocksReadNotify() {
-  if (m_refusal) return sp::RefuseAll(m_flashapi_p, m_refusal);
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   const int result = BadBlockMgr::BadBlocksReadNotify();
   if (result) return result;
   const u32 tables = m_dev_blocks >= 2 ? m_dev_blocks - 2 : 0;
   const u32 skipped = m_dev_blocks > m_blk_bad_max ? m_dev_blocks - m_blk_bad_max : 0;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    for (u32 b = 0; b < m_dev_blocks; ++b) m_dwBlockMap[s][b] = kNoBlock;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) sp::ClearMap(m_dwBlockMap[s], m_dev_blocks);
   for (u32 i = 0; i < skipped; ++i) {
     u32 phys[4];
     BBMgr_Skip::BlockNumTranslate(i, phys);
@@ -147,10 +126,9 @@ int BBMgr_Skip_iMX51_2Kpage::BadBlocksReadNotify() {
   // Each set of devices starts from an all-good table.
   ResetTables();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const sp::List list = sp::ListOf(*this, s);
-    for (u32 n = 0; n < list.n; ++n) {
+    for (u32 n = 0; n < ListedCount(s); ++n) {
       u32 index = 0, mask = 0;
-      ParseBlockNum(list.e[n].bad_blk, index, mask);
+      ParseBlockNum(ListedBlock(s, n), index, mask);
       if (index >= kTableBits) continue;
       TablePage(s, false)[index] &= static_cast<unsigned char>(mask);
       TablePage(s, true)[index] &= static_cast<unsigned char>(mask);
@@ -169,10 +147,8 @@ int BBMgr_Skip_iMX51_2Kpage::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u
   const bool main_copy = blk == m_dev_blocks - 1;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     // A refused scheme serves no table; a table block bad on a socket gets none.
-    const bool bad = sp::IsListed(sp::ListOf(*this, s), blk);
+    const bool bad = IsListedBad(s, blk);
     data[s] = m_refusal || !m_pBBTBuf || bad ? nullptr : TablePage(s, main_copy);
   }
   return 0;
 }
-
-BBM_REGISTER_SCHEME("Skip_iMX51_2Kpage", 0xC5, "..\\BBMgr_Skip_iMX51_2Kpage", &BBMgr_Skip_iMX51_2Kpage::Construct)

@@ -4,18 +4,17 @@
 // ("Bbt0" in the last block, the mirror "1tbB" before it) with an 8-byte BCH code.
 #pragma once
 #include "bbm/BBMgr_Skip.h"
+#include "bbm/HostMem.h"
 
 class BBMgr_Skip_iMX51_2Kpage : public BBMgr_Skip {
  public:
   static constexpr u32 kParts = 16;
   static constexpr u32 kTablePageBytes = 2112;
 
-  BBMgr_Skip_iMX51_2Kpage(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size,
-                          u32 spare_sz, FlashProgAPI* flashapi_p, unsigned char dev_word_bits, u32 die_avail_start,
-                          u32 die_data_start, u32 die_avail_end, u32 die_data_end, u32 whole_avail_size,
-                          u32 bad_blk_mark_offset);
+  using BBMgr_Skip::BBMgr_Skip;
   ~BBMgr_Skip_iMX51_2Kpage() override;
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  void AfterPlacement();
 
   void Initialize() override;
   int BlockNumTranslate(u32 blk, u32* phys) override;
@@ -25,22 +24,25 @@ class BBMgr_Skip_iMX51_2Kpage : public BBMgr_Skip {
 
   static void ParseBlockNum(u32 blk, u32& index, u32& mask);
 
-  u32 m_dwMainBytes;
-  u32 m_dwSpareBytes;
-  u32 m_dwRawPageBytes;
-  u32 m_dwRawBlockBytes;
-  u32* m_dwBlockMap[4];
-  unsigned char* m_pBBTBuf;
-  u32 m_dwDevicePartitionStartBlock[kParts];
-  u32 m_dwDevicePartitionEndBlock[kParts];
-  u32 m_dwPartitionLength[kParts];
-  u32 m_dwPartitionSize[kParts];
-  u32 m_dwPartitionCount;
+  u32 m_dwMainBytes = 0;
+  u32 m_dwSpareBytes = 0;
+  u32 m_dwRawPageBytes = 0;
+  u32 m_dwRawBlockBytes = 0;
+  HostMem<u32> m_dwBlockMap[4];
+  HostMem<unsigned char> m_pBBTBuf;
+  u32 m_dwDevicePartitionStartBlock[kParts] = {};
+  u32 m_dwDevicePartitionEndBlock[kParts] = {};
+  u32 m_dwPartitionLength[kParts] = {};
+  u32 m_dwPartitionSize[kParts] = {};
+  u32 m_dwPartitionCount = 0;
+
+ protected:
+  const char* File() const override;
 
  private:
   // Both table pages of a socket from all-good, with their signatures and codes.
   void ResetTables();
   unsigned char* TablePage(int dut, bool main_copy) const;
   void Refuse(u32 code, int line, const char* reason);
-  const char* m_refusal;
+  const char* m_refusal = nullptr;
 };

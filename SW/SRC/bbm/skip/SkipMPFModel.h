@@ -4,6 +4,7 @@
 // image data. The members name what differs in a Variant.
 #pragma once
 #include "bbm/BBMgr_Skip.h"
+#include "bbm/HostMem.h"
 #include "bbm/skip/SkipPartition.h"
 
 class SkipMPFModel : public BBMgr_Skip {
@@ -21,11 +22,7 @@ class SkipMPFModel : public BBMgr_Skip {
     bool first_spill_null;
   };
 
-  SkipMPFModel(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size, u32 spare_sz,
-               FlashProgAPI* flashapi_p, unsigned char dev_word_bits, u32 die_avail_start, u32 die_data_start,
-               u32 die_avail_end, u32 die_data_end, u32 whole_avail_size, u32 bad_blk_mark_offset);
-  // Releases the maps and the list; each member writes its own dtor line first.
-  ~SkipMPFModel() override;
+  using BBMgr_Skip::BBMgr_Skip;
 
   void Initialize() override;
   int BlockNumTranslate(u32 blk, u32* phys) override;
@@ -40,18 +37,19 @@ class SkipMPFModel : public BBMgr_Skip {
   bool Refused() const { return m_refusal != nullptr; }
 
   // ---- data, in declaration order -------------------------------------------
-  u32 m_dwDevicePartitionStartBlock[kMaxParts];
-  u32 m_dwDevicePartitionEndBlock[kMaxParts];
-  u32 m_dwPartitionLength[kMaxParts];
-  u32 m_dwPartitionSize[kMaxParts];
-  u32 m_BadBlksInPartition[4][kMaxParts];
-  u32 m_dwPartitionCount;
-  u16* m_pSpecialBBmark;
-  u32 m_dwPartitionSpare[kMaxParts];
-  u32* m_dwBlockMap[4];
+  u32 m_dwDevicePartitionStartBlock[kMaxParts] = {};
+  u32 m_dwDevicePartitionEndBlock[kMaxParts] = {};
+  u32 m_dwPartitionLength[kMaxParts] = {};
+  u32 m_dwPartitionSize[kMaxParts] = {};
+  u32 m_BadBlksInPartition[4][kMaxParts] = {};
+  u32 m_dwPartitionCount = 0;
+  HostMem<u16> m_pSpecialBBmark;
+  u32 m_dwPartitionSpare[kMaxParts] = {};
+  HostMem<u32> m_dwBlockMap[4];
 
  protected:
   virtual const Variant& Var() const = 0;
+  const char* File() const override { return Var().file; }
   // Before the partition settings are read.
   virtual void BeforePartitions() {}
   // After they are read and converted, before any deselection.
@@ -64,14 +62,15 @@ class SkipMPFModel : public BBMgr_Skip {
     (void)hi;
     return false;
   }
-  // The scheme cannot work: every socket fails at each power-up with reason.
+  // The scheme cannot work: error `code` now, every socket failed with reason
+  // at each power-up.
   void Refuse(u32 code, int line, const char* reason);
   skip_partition::SmpArrays Arrays();
 
  private:
   void DeselectGaps(u32 first);
   void DeselectOutside();
-  void MapPartition(int dut, u32 j, const skip_partition::List& list);
+  void MapPartition(int dut, u32 j);
 
-  const char* m_refusal;
+  const char* m_refusal = nullptr;
 };

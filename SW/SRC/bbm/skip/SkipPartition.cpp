@@ -2,23 +2,15 @@
 
 #include <cstdio>
 
-#include "LM_Phapi.h"
-
-using namespace AlgorithmTypes;
+#include "bbm/BBMErrors.h"
 
 namespace skip_partition {
-
-namespace {
-void Raise(u32 code, int line, const char* file, const char* text) {
-  LM_Phapi::ExcErrorMsg(code, static_cast<u16>(line), file, text);
-}
-}  // namespace
 
 bool ReadSmp(BadBlockMgr& s, Unit unit, u32* count, const SmpArrays& a, const char* file) {
   u32 n = *count;
   s.SFValueGetPrivate("SMP Partition Number", &n, static_cast<u16>(__LINE__), file);
   if (n > a.capacity) {
-    Raise(553, __LINE__, file, "Parameter out of range: SMP Partition Number ");
+    bbm_err::Raise(file, bbm_err::kParameter, __LINE__, kCountRefused);
     *count = 0;
     return false;
   }
@@ -41,38 +33,25 @@ bool ReadSmp(BadBlockMgr& s, Unit unit, u32* count, const SmpArrays& a, const ch
     if (s.SFValueGetPrivate(name, &v, static_cast<u16>(__LINE__), file))
       a.length[i] = static_cast<u32>((v + unit_size - 1) / unit_size);
     a.size[i] = a.end[i] - a.start[i] + 1;
-    if (a.end[i] > s.m_dev_blocks) Raise(553, __LINE__, file, "Partition End Address exceeds device size.");
+    if (a.end[i] > s.m_dev_blocks)
+      bbm_err::Raise(file, bbm_err::kParameter, __LINE__, "Partition End Address exceeds device size.");
   }
   return true;
 }
 
 bool Fits(const SmpArrays& a, u32 i) { return a.end[i] >= a.start[i] && a.length[i] <= a.size[i]; }
 
-List ListOf(const BadBlockMgr& s, int dut) {
-  const u32 n = s.m_bad_blk_cnt[dut] < s.m_bad_blk_list_len ? s.m_bad_blk_cnt[dut] : s.m_bad_blk_list_len;
-  return List{s.m_bad_blk_table[dut], s.m_bad_blk_table[dut] ? n : 0};
-}
-
-u32 CountListed(const List& l, u32 lo, u32 hi) {
-  u32 n = 0;
-  for (u32 k = 0; k < l.n; ++k)
-    if (l.e[k].bad_blk >= lo && l.e[k].bad_blk <= hi) ++n;
-  return n;
-}
-
-bool IsListed(const List& l, u32 blk) { return CountListed(l, blk, blk) != 0; }
-
 void Placer::PassBelow(u64 phys) {
-  while (m_at < m_list.n && m_list.e[m_at].bad_blk < phys) ++m_at;
+  while (m_at < m_n && Listed(m_at) < phys) ++m_at;
 }
 
 void Placer::Store(u32 k, u64 phys) {
-  if (k < m_dev) m_map[k] = phys < m_dev ? static_cast<u32>(phys) : BadBlockMgr::kNoBlock;
+  if (k < m_s.m_dev_blocks) m_map[k] = phys < BadBlockMgr::kNoBlock ? static_cast<u32>(phys) : BadBlockMgr::kNoBlock;
 }
 
 void Placer::Normal(u32 k) {
   PassBelow(m_phys);
-  while (m_at < m_list.n && m_list.e[m_at].bad_blk == m_phys) {
+  while (m_at < m_n && Listed(m_at) == m_phys) {
     ++m_phys;
     ++m_at;
   }
@@ -83,8 +62,7 @@ void Placer::Normal(u32 k) {
 void Placer::Pair(u32 k) {
   for (;;) {
     PassBelow(m_phys);
-    const bool bad = m_at < m_list.n && m_list.e[m_at].bad_blk <= m_phys + 1;
-    if (!bad) break;
+    if (m_at >= m_n || Listed(m_at) > m_phys + 1) break;
     m_phys += 2;
   }
   Store(k, m_phys);
@@ -94,28 +72,20 @@ void Placer::Pair(u32 k) {
   PassBelow(m_phys);
 }
 
-u32* AllocMap(FlashProgAPI* host, u32 blocks) {
-  u32* map = static_cast<u32*>(host->MemAlloc(blocks * 4));
-  for (u32 b = 0; map && b < blocks; ++b) map[b] = BadBlockMgr::kNoBlock;
-  return map;
+bool AllocMap(HostMem<u32>& map, FlashProgAPI* host, u32 blocks) {
+  if (!map) map.Alloc(host, blocks);
+  if (map) ClearMap(map, blocks);
+  return map != nullptr;
 }
 
-bool FailSocket(FlashProgAPI* host, const char* line, int dut) {
-  host->EvtLogWrite(line);
-  return host->SocketFailReport(static_cast<DEV_OP_E>(6), static_cast<u8>(1u << dut), 0, 1);
+void ClearMap(u32* map, u32 blocks) {
+  for (u32 b = 0; b < blocks; ++b) map[b] = BadBlockMgr::kNoBlock;
 }
 
-bool FailShortage(FlashProgAPI* host, const char* fmt, u32 part, int dut) {
+bool FailShortage(BadBlockMgr& s, const char* fmt, u32 part, int dut) {
   char line[96];
   std::snprintf(line, sizeof line, fmt, static_cast<int>(part), static_cast<int>(BadBlockMgr::SocketNumChange(dut + 1)));
-  return FailSocket(host, line, dut);
-}
-
-int RefuseAll(FlashProgAPI* host, const char* reason) {
-  bool alive = true;
-  for (int dut = 0; dut < MAX_SOCKET_NUM; ++dut)
-    if (!FailSocket(host, reason, dut)) alive = false;
-  return alive ? 0 : 1;
+  return s.FailSocket(dut, line) == 0;
 }
 
 }  // namespace skip_partition

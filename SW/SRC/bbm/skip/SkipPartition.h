@@ -1,8 +1,10 @@
 // Pieces shared by the skip schemes that keep the image's partition layout:
 // the "SMP Partition ..." reader, the placement of a partition's logical
-// blocks on its good blocks (singly or in pairs), and the socket reports.
+// blocks on its good blocks (singly or in pairs), the block maps and the
+// shortage report.
 #pragma once
 #include "bbm/BadBlockMgr.h"
+#include "bbm/HostMem.h"
 
 namespace skip_partition {
 
@@ -25,28 +27,18 @@ struct SmpArrays {
 // count above capacity is refused: 553 "Parameter out of range: SMP Partition
 // Number ", count 0, false. An End beyond the device raises 553.
 bool ReadSmp(BadBlockMgr& s, Unit unit, u32* count, const SmpArrays& a, const char* file);
+constexpr char kCountRefused[] = "Parameter out of range: SMP Partition Number ";
 
 // Whether entry i can hold its image blocks at all: End not below Start and
 // Length not above Size.
 bool Fits(const SmpArrays& a, u32 i);
 
-// A socket's listed bad blocks and how many of them there are.
-struct List {
-  const BadBlockMgr::BadBlkTable* e;
-  u32 n;
-};
-List ListOf(const BadBlockMgr& s, int dut);
-// Listed blocks b with lo <= b <= hi.
-u32 CountListed(const List& l, u32 lo, u32 hi);
-// Whether blk is listed.
-bool IsListed(const List& l, u32 blk);
-
-// Places logical blocks on ascending physical blocks, skipping listed ones.
-// Map entries at or beyond the device are never touched, and a physical block
-// past the device is stored as none.
+// Places logical blocks of one socket on ascending physical blocks, skipping
+// its listed ones. Map entries at or beyond the device are never touched; a
+// physical block walked past the device is stored as walked.
 class Placer {
  public:
-  Placer(u32* map, u32 dev_blocks, const List& list) : m_map(map), m_dev(dev_blocks), m_list(list) {}
+  Placer(u32* map, const BadBlockMgr& s, int dut) : m_map(map), m_s(s), m_dut(dut), m_n(s.ListedCount(dut)) {}
   // Physical placement restarts at phys, the list from its first entry.
   void Begin(u32 phys) {
     m_phys = phys;
@@ -59,28 +51,26 @@ class Placer {
 
  private:
   void PassBelow(u64 phys);
+  u32 Listed(u32 at) const { return m_s.ListedBlock(m_dut, at); }
   void Store(u32 k, u64 phys);
 
   u32* m_map;
-  u32 m_dev;
-  List m_list;
+  const BadBlockMgr& m_s;
+  int m_dut;
+  u32 m_n;
   u64 m_phys = 0;
   u32 m_at = 0;
 };
 
-// A block map of `blocks` entries from the host, every entry unmapped; null
-// when the host has no memory.
-u32* AllocMap(FlashProgAPI* host, u32 blocks);
+// The map of `blocks` entries from the host when it has none yet; every entry
+// unmapped. False when the host has no memory.
+bool AllocMap(HostMem<u32>& map, FlashProgAPI* host, u32 blocks);
+// Every entry unmapped.
+void ClearMap(u32* map, u32 blocks);
 
-// Writes line to the event log and fails the socket of DUT dut (operation 6,
-// address 0, data 1). False when no socket is left.
-bool FailSocket(FlashProgAPI* host, const char* line, int dut);
-// The shortage line "Not enough blocks in partition %d on DUT%d \n" (or
-// another format with the same two numbers) for partition part and DUT dut.
-bool FailShortage(FlashProgAPI* host, const char* fmt, u32 part, int dut);
-
-// A scheme that cannot work fails every socket at each power-up with its
-// reason; 1 when no socket is left, else 0.
-int RefuseAll(FlashProgAPI* host, const char* reason);
+// The shortage line of partition part (from 0) for DUT dut, by fmt with the
+// partition and the socket label, and the socket failed. False when no socket
+// is left.
+bool FailShortage(BadBlockMgr& s, const char* fmt, u32 part, int dut);
 
 }  // namespace skip_partition
