@@ -9,6 +9,8 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/skip/FixedPageSkip.cpp       # fixed pages of logical block 0 left out
   bbm/skip/TablePageSkip.cpp       # table page in the first good block
   bbm/skip/ProtectedArea.cpp       # large-page check, protected-range report
+  bbm/skip/SkipMPFModel.cpp        # skip-partition family model
+  bbm/skip/SkipPartition.cpp       # SMP partition reader, partition placement
   bbm/skip/YorBootArea.cpp         # boot-area replacement model
   bbm/skip/ZoneSkip.cpp            # zone skip model
 )

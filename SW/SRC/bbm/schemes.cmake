@@ -12,6 +12,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_BBMark.cpp                  # 0x3C
   bbm/skip/BBMgr_1000_Logical_Block_Skip.cpp      # 0x15
   bbm/skip/BBMgr_1000_Logical_Block_Skip_2.cpp    # 0x36
+  bbm/skip/BBMgr_Skip_Partition.cpp               # 0x42
   bbm/BBMgr_Qualcomm.cpp                          # 0x6
   bbm/BBMgr_QualcommMPF.cpp                       # 0x1A
   bbm/skip/BBMgr_Skip_Ralvenor.cpp                # 0x58
@@ -20,6 +21,7 @@ set(NAND_SCHEME_SOURCES
   bbm/BBMgr_GenericMPF.cpp                        # 0x74
   bbm/skip/BBMgr_Skip_MLC.cpp                     # 0x62
   bbm/skip/BBMgr_Skip_PrivateArea.cpp             # 0x6B
+  bbm/skip/BBMgr_Skip_Partition_OMAP_boot.cpp     # 0x78
   bbm/skip/BBMgr_Marvell.cpp                      # 0x69
   bbm/skip/BBMgr_YOR_No_Map.cpp                   # 0x7F
   bbm/skip/BBMgr_Oskary_Nav_Skip.cpp              # 0x17
@@ -27,16 +29,22 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_MLC4.cpp                    # 0xB0
   bbm/skip/BBMgr_Skip_MLC5.cpp                    # 0xBA
   bbm/skip/BBMgr_ReadBack.cpp                     # 0x8C
+  bbm/skip/BBMgr_Skip_Partition_NO_OMAP_boot.cpp  # 0x95
   bbm/skip/BBMgr_Durmaven_Nav_Skip.cpp            # 0x96
   bbm/skip/BBMgr_Skip_MLC3.cpp                    # 0x8B
   bbm/skip/BBMgr_Skip_HCC_EFFS.cpp                # 0xA6
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
+  bbm/skip/BBMgr_Skip_iMX51_2Kpage.cpp            # 0xC5
+  bbm/skip/BBMgr_Skip_Partition_Table.cpp         # 0xB7
+  bbm/skip/BBMgr_PyrelleSkipType.cpp              # 0xCB
   bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
+  bbm/skip/BBMgr_Skip_Partition_V21.cpp           # 0xD7
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
   bbm/skip/BBMgr_QuindelK7_Skip.cpp               # 0x76
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
+  bbm/skip/BBMgr_Skip_Orvel.cpp                   # 0x10B
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
   bbm/skip/BBMgr_MarvellMPF.cpp                   # 0x11B
   bbm/skip/BBMgr_SKIP_OMAP4QT4100.cpp             # 0xE4

@@ -28,6 +28,24 @@ std::vector<std::string> VrlAreas() {
   return s;
 }
 
+// "SMP Partition ..." settings: one (start, end, length) triple per partition,
+// in the settings' own unit.
+std::vector<std::string> SmpPartitions(const std::vector<std::vector<u32>>& parts) {
+  std::vector<std::string> s{"SMP Partition Number=" + std::to_string(parts.size())};
+  for (size_t n = 0; n < parts.size(); ++n) {
+    const std::string p = "SMP Partition " + std::to_string(n + 1) + " ";
+    s.push_back(p + "Start=" + std::to_string(parts[n][0]));
+    s.push_back(p + "End=" + std::to_string(parts[n][1]));
+    s.push_back(p + "Length=" + std::to_string(parts[n][2]));
+  }
+  return s;
+}
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 }  // namespace
 
 // Order does not matter; one row per registered identifier.
@@ -114,6 +132,29 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x136).OnchipEccFrom(1),
       // Its update area's pages read back with their code in the spare area.
       Row(0x10D).Settings(VrlAreas()).ReadsBackImage(false),
+      // Skip-partition family, page addresses (64 pages per block).
+      Row(0x42).Settings(SmpPartitions({{0, 2048 * 64 - 1, 6 * 64}})),
+      Row(0xD7).Settings(With(SmpPartitions({{0, 2048 * 64 - 1, 6 * 64}}),
+                              {"SWP: Special Range Start Block=2", "SWP: Special Range End Block=5"})),
+      // Boot partition 0..3: logical 0..2 all carry copies of image block 0.
+      Row(0x78).Settings(SmpPartitions({{0, 4 * 64 - 1, 4 * 64}, {4 * 64, 2048 * 64 - 1, 2 * 64}})).ReadsBackImage(false),
+      // Partition 1 (0..3) keeps its gap block 3 selected; pushed past block 3 it gets no data.
+      Row(0x95)
+          .Settings(SmpPartitions({{0, 4 * 64 - 1, 3 * 64}, {4 * 64, 2048 * 64 - 1, 2 * 64}}))
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false),
+      // Boot image 0..3, two file-system blocks.
+      Row(0xCB).Settings({"Pyrelle FileSystem Partition Length=2"}),
+      // Table blocks 64..71 patched per socket; data up to logical 1839.
+      Row(0xB7)
+          .Settings({"SPWT:Table Partition Start Block=64", "SPWT:Table Partition Block Number=1776",
+                     "SPWT:Data Partition Start Block=112", "SPWT:Free Block Numer=208"})
+          .ImageBlocks(72)
+          .ReadsBackImage(false),
+      // Page 0 of block 0 is the per-socket partition header.
+      Row(0x10B).Settings(OnePartition("QMP", 6)).ReadsBackImage(false),
+      // 2048-byte pages only: refused on this device, every socket failed.
+      Row(0xC5).Settings(SmpPartitions({{0, 2048 * 4096 - 1, 6 * 4096 * 64}})).ReadsBackImage(false).RefusedOnDevice(),
   };
   return rows;
 }
