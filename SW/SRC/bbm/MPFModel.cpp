@@ -4,6 +4,7 @@
 
 #include "LM_Phapi.h"
 #include "ModHeap.h"
+#include "bbm/BadBlockMarkList.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;
@@ -65,6 +66,7 @@ void MPFModel::Initialize() {
   // Without its partition table the scheme has no partitions.
   if (!PartitionTableReady()) LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, "No Enough memory allocated");
   ReadPartitions();
+  AfterPartitionsRead();
   switch (Var().announce) {
     case ANNOUNCE_GAPS:
       AnnounceGaps(true);
@@ -76,9 +78,43 @@ void MPFModel::Initialize() {
       AnnounceAll();
       break;
   }
-  for (auto& map : m_dwBlockMap)
-    if (!map) map = static_cast<u32*>(m_flashapi_p->MemAlloc(m_dev_blocks * 4));
+  // A socket without its map translates every block to none.
+  for (auto& map : m_dwBlockMap) {
+    if (map) continue;
+    map = static_cast<u32*>(m_flashapi_p->MemAlloc(m_dev_blocks * 4));
+    if (!map) RaiseNoMemory(__LINE__);
+  }
   BuildSpecialBBmark();
+}
+
+void MPFModel::RaiseNoMemory(u16 line) { LM_Phapi::ExcErrorMsg(553, line, Var().file, "No Enough memory allocated"); }
+
+bool MPFModel::PageSizeSupported() {
+  const u32 main_bytes = m_page_size * m_dev_word_size;
+  if (main_bytes == 512 || main_bytes == 2048 || main_bytes == 4096 || main_bytes == 8192) return true;
+  LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, "Page Size is not supported");
+  return false;
+}
+
+void MPFModel::BuildModelMarkList(u32 entries) {
+  if (m_pSpecialBBmark) return;
+  m_pSpecialBBmark = mark_list::AllocList(m_flashapi_p, entries);
+  if (!m_pSpecialBBmark) {
+    if (entries) RaiseNoMemory(__LINE__);
+    return;
+  }
+  const mark_list::UserMark user = mark_list::ReadUserMark(m_flashapi_p);
+  if (!mark_list::FillModelList(m_pSpecialBBmark, entries, m_dev_word_size, m_page_size, user, Var().file)) {
+    // No list for a bus the codes cannot describe.
+    m_flashapi_p->MemFree(m_pSpecialBBmark);
+    m_pSpecialBBmark = nullptr;
+  }
+}
+
+void MPFModel::BuildFixedMarkList(const u16* codes, u32 n, u32 entries) {
+  if (m_pSpecialBBmark) return;
+  m_pSpecialBBmark = mark_list::FixedList(m_flashapi_p, codes, n, entries);
+  if (!m_pSpecialBBmark) RaiseNoMemory(__LINE__);
 }
 
 void MPFModel::ReadPartitions() {
@@ -106,6 +142,23 @@ void MPFModel::ReadPartitions() {
     m_dwDevicePartitionEndBlock[n] = end;
     m_dwPartitionLength[n] = length;
     m_dwPartitionSize[n] = size;
+  }
+  if (Var().announce == ANNOUNCE_ALL) return;
+  // The gap announcement switches off everything after an unused partition's
+  // predecessor, so a used partition after a hole would be mapped but never
+  // programmed: refused, it stays unused.
+  bool hole = false;
+  for (u32 n = 0; n < m_max_parts; ++n) {
+    if (!IsPartitionUsed(n)) {
+      hole = true;
+      continue;
+    }
+    if (!hole) continue;
+    char name[64], text[96];
+    std::snprintf(name, sizeof name, Var().start_fmt, static_cast<int>(n + 1));
+    std::snprintf(text, sizeof text, "Parameter out of range: %s ", name);
+    LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, text);
+    m_dwDevicePartitionStartBlock[n] = kUnused;
   }
 }
 
@@ -141,6 +194,7 @@ void MPFModel::AnnounceGaps(bool tail_and_updates) {
     }
     const u64 gap = hi > lo ? hi - lo : 0;
     m_dwPartitionGapBlocks[n] = static_cast<u32>(gap);
+    GapNoted(n);
     if (gap) AnnounceOff(lo, hi);
     if (tail_and_updates) m_flashapi_p->SectorSelectUpdate();
   }
@@ -183,23 +237,30 @@ void MPFModel::MapBlocks() {
   }
 }
 
+MPFModel::BadList MPFModel::WalkList(int d) const {
+  const BadBlkTable* list = m_bad_blk_table[d];
+  const u32 cnt = list ? (m_bad_blk_cnt[d] < m_bad_blk_list_len ? m_bad_blk_cnt[d] : m_bad_blk_list_len) : 0;
+  return {list, nullptr, cnt};
+}
+
 void MPFModel::MapPartition(int d, u32 n) {
   const u32 start = m_dwDevicePartitionStartBlock[n];
   const u32 end = m_dwDevicePartitionEndBlock[n];
-  const BadBlkTable* list = m_bad_blk_table[d];
-  const u32 cnt = list ? (m_bad_blk_cnt[d] < m_bad_blk_list_len ? m_bad_blk_cnt[d] : m_bad_blk_list_len) : 0;
+  const Walk rule = PartitionWalk(n);
+  const BadList list = WalkList(d);
+  const u32 cnt = list.table || list.plain ? list.count : 0;
   u32 bad = 0;
   for (u32 k = 0; k < cnt; ++k)
-    if (list[k].bad_blk >= start && list[k].bad_blk <= end) ++bad;
+    if (list.At(k) >= start && list.At(k) <= end) ++bad;
   m_BadBlksInPartition[d][n] = bad;
-  if (u64{bad} + m_dwPartitionLength[n] > m_dwPartitionSize[n]) {
+  if (rule.checks_shortage && u64{bad} + m_dwPartitionLength[n] > m_dwPartitionSize[n]) {
     char msg[96];
     std::snprintf(msg, sizeof msg, Var().shortage_fmt, static_cast<int>(n),
                   static_cast<int>(SocketNumChange(static_cast<u32>(d + 1))));
     m_flashapi_p->EvtLogWrite(msg);
     m_flashapi_p->SocketFailReport(kFailOp, static_cast<u8>(1u << d), 0, 1);
   }
-  bool walk = true;
+  bool walk = rule.walks;
   if (end >= m_dev_blocks) {
     LM_Phapi::ExcErrorMsg(32, __LINE__, Var().file, "assert failed: endPart<m_dev_blocks");
   }
@@ -213,11 +274,16 @@ void MPFModel::MapPartition(int d, u32 n) {
   // is stored outside the map, and a block past the device stays unmapped.
   const u32 last = end < m_dev_blocks ? end : m_dev_blocks - 1;
   u32 k = 0;
-  while (k < cnt && list[k].bad_blk < start) ++k;
+  while (k < cnt && list.At(k) < start) ++k;
   u64 p = start;
   for (u64 l = start; l <= last; ++l, ++p) {
-    while (k < cnt && list[k].bad_blk == p) ++p, ++k;
-    map[l] = p < m_dev_blocks ? static_cast<u32>(p) : kNoBlock;
+    while (k < cnt && list.At(k) == p) ++p, ++k;
+    if (rule.stays_in_partition && p > end) {
+      NoteUnplaced(static_cast<u32>(l), p);
+      continue;
+    }
+    const u64 dev = p < m_dev_blocks ? ToDevice(static_cast<u32>(p)) : kNoBlock;
+    map[l] = dev < m_dev_blocks ? static_cast<u32>(dev) : kNoBlock;
   }
 }
 

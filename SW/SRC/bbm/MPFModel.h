@@ -67,8 +67,43 @@ class MPFModel : public BBMgr_Qualcomm {
   virtual void BuildSpecialBBmark() = 0;
   // Runs right after the base Initialize, before the settings are read.
   virtual void AfterBaseInitialize() {}
+  // Runs once the partitions are read, before the blocks are announced.
+  virtual void AfterPartitionsRead() {}
+  // Runs after partition n's gap is stored in m_dwPartitionGapBlocks (gap styles).
+  virtual void GapNoted(u32 /*n*/) {}
   // The carrier's variant (static data, asked from Initialize on).
   virtual const Variant& Var() const = 0;
+
+  // How MapBlocks walks partition n.
+  struct Walk {
+    bool walks;              // false: the partition's blocks stay unmapped
+    bool checks_shortage;    // fail a socket with more bad blocks than reserve
+    bool stays_in_partition; // a block pushed past End stays unmapped
+  };
+  virtual Walk PartitionWalk(u32 /*n*/) const { return {true, true, false}; }
+  // A logical block of a stays-in-partition walk that found no room (ph > End).
+  virtual void NoteUnplaced(u32 /*logical*/, u64 /*ph*/) {}
+
+  // The ascending bad blocks a socket's walk skips, in the walk's numbering.
+  struct BadList {
+    const BadBlkTable* table;  // the socket's list, or
+    const u32* plain;          // a list of the carrier's own
+    u32 count;
+    u32 At(u32 k) const { return table ? table[k].bad_blk : plain[k]; }
+  };
+  virtual BadList WalkList(int dut) const;
+  // The device block of a block in the walk's numbering (at or past the device: none).
+  virtual u64 ToDevice(u32 walked) const { return walked; }
+
+  // Main areas of 512, 2048, 4096 or 8192 bytes; else error 553 "Page Size is not supported".
+  bool PageSizeSupported();
+  // The model's list of `entries` codes from the three mark settings, built
+  // once per object; 553 when the host has no memory for it.
+  void BuildModelMarkList(u32 entries);
+  // A fixed list (`n` codes from entry 0, SKIP after them, `entries` in all), once per object.
+  void BuildFixedMarkList(const u16* codes, u32 n, u32 entries);
+  // Error 553 for host memory that could not be had.
+  void RaiseNoMemory(u16 line);
 
  private:
   void ReadPartitions();

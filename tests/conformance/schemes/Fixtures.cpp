@@ -4,11 +4,12 @@ namespace conformance {
 
 namespace {
 
-// Sixteen partition settings under `prefix` ("QMP", "MMP"): partition 1 holds
-// the image (Start 0, End 99, Length image blocks), the others are unused.
-std::vector<std::string> OnePartition(const std::string& prefix, u32 length) {
+// The partition settings under `prefix` ("QMP", "MMP"), `count` partitions:
+// partition 1 holds the image (Start 0, End 99, Length image blocks), the
+// others are unused.
+std::vector<std::string> OnePartition(const std::string& prefix, u32 length, int count = 16) {
   std::vector<std::string> s;
-  for (int n = 1; n <= 16; ++n) {
+  for (int n = 1; n <= count; ++n) {
     const std::string p = prefix + " Partition " + std::to_string(n) + " ";
     s.push_back(p + "Start=" + (n == 1 ? "0" : "0xFFFFFFFF"));
     s.push_back(p + "End=" + (n == 1 ? "99" : "0xFFFFFFFF"));
@@ -85,6 +86,27 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Logical block 0 always lands on physical block 0, which may be bad.
       {0xFE, {}, 6, 40, true, 0, true, 1, true},
       {0xE4, {}, 6, 40, true, 1, true, 0, true},
+      // Carriers of the partition model: the image in partition 1 (0 .. 99).
+      {0x9A, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0x109, OnePartition("QMP", 6, 256), 6, 40, true, 1, true, 0, true},
+      {0x127, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0x137, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      // No "MTD1 Start block": the MTD area is the whole device.
+      {0x114, OnePartition("QMP", 6, 256), 6, 40, true, 1, true, 0, true},
+      {0xBE, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0xD9, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      // Marks also taken at spare bytes 52 and 53, not only at this device's byte 0.
+      {0x88, OnePartition("IMP", 6), 6, 40, true, 1, true, 0, true, 0, ~0u, true, true},
+      {0x99, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0x72, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      // Remapped numbering: image block b goes to device block b XOR 2032 (skipping).
+      {0x56, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0xDD, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0x103, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      // Its page check reads main-area byte 0 of pages 0 and 1, where no factory
+      // marks are: "bad block detection" stays off and the default scan lists them.
+      {0xDB, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
+      {0xE7, OnePartition("QMP", 6), 6, 40, true, 1, true, 0, true},
   };
   return rows;
 }
