@@ -143,22 +143,39 @@ void MPFModel::ReadPartitions() {
     m_dwPartitionLength[n] = length;
     m_dwPartitionSize[n] = size;
   }
-  if (Var().announce == ANNOUNCE_ALL) return;
-  // The gap announcement switches off everything after an unused partition's
-  // predecessor, so a used partition after a hole would be mapped but never
-  // programmed: refused, it stays unused.
+  RefuseMisplacedPartitions();
+}
+
+void MPFModel::RefuseMisplacedPartitions() {
+  // Two partitions over the same blocks would put two image blocks on one
+  // physical block. The gap announcement also switches off everything after an
+  // unused partition's predecessor, and everything after a lower partition's
+  // data: a used partition after a hole or below its predecessor would be
+  // mapped but never programmed. Such a partition is refused and stays unused.
+  const bool gaps = Var().announce != ANNOUNCE_ALL;
   bool hole = false;
   for (u32 n = 0; n < m_max_parts; ++n) {
     if (!IsPartitionUsed(n)) {
       hole = true;
       continue;
     }
-    if (!hole) continue;
+    const u32 start = m_dwDevicePartitionStartBlock[n];
+    const u32 end = m_dwDevicePartitionEndBlock[n];
+    bool refused = gaps && hole;
+    for (u32 m = 0; m < n && !refused; ++m) {
+      if (!IsPartitionUsed(m)) continue;
+      const u32 s = m_dwDevicePartitionStartBlock[m];
+      const u32 e = m_dwDevicePartitionEndBlock[m];
+      const bool overlap = end >= start && e >= s && start <= e && s <= end;
+      refused = overlap || (gaps && start < s);
+    }
+    if (!refused) continue;
     char name[64], text[96];
     std::snprintf(name, sizeof name, Var().start_fmt, static_cast<int>(n + 1));
     std::snprintf(text, sizeof text, "Parameter out of range: %s ", name);
     LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, text);
     m_dwDevicePartitionStartBlock[n] = kUnused;
+    hole = true;
   }
 }
 

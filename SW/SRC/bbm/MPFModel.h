@@ -107,6 +107,7 @@ class MPFModel : public BBMgr_Qualcomm {
 
  private:
   void ReadPartitions();
+  void RefuseMisplacedPartitions();
   void AnnounceGaps(bool tail_and_updates);
   void AnnounceAll();
   // Announce [lo, hi) off, highest first.
