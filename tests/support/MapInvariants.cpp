@@ -27,7 +27,7 @@ std::vector<std::string> MapInvariantFaults(const MapView& v) {
     for (const PartitionSpan& p : v.partitions) {
       u32 last = kNo;
       for (u64 b = p.start; b <= p.end && b < v.dev_blocks; ++b) {
-        const u32 ph = map[b][d];
+        const u32 ph = map[b][d] == kNo || !v.walk_order ? map[b][d] : v.walk_order(map[b][d]);
         if (ph == kNo) continue;
         if (last != kNo && ph <= last)
           faults.push_back(At(d, static_cast<u32>(b)) + "block " + std::to_string(ph) + " not above " +

@@ -1,6 +1,7 @@
 // Invariants of a scheme's per-socket block maps after power-up, for any scheme
 // that lays the image into partitions:
-//   - inside each partition the mapped physical blocks strictly increase;
+//   - inside each partition the mapped physical blocks strictly increase (in
+//     the numbering the scheme walks them in);
 //   - no logical block maps onto a block listed bad on that socket;
 //   - no physical block receives two logical blocks selected for programming;
 //   - every selected logical block is mapped on each active socket, or the
@@ -32,6 +33,9 @@ struct MapView {
   std::function<bool(u32 blk)> selected;
   // Whether the scheme gives DUT `dut` no data for any page of the block.
   std::function<bool(int dut, u32 blk)> null_slot;
+  // The numbering the partitions are walked in, when it is not the device's
+  // (the increase is checked there); null: device blocks.
+  std::function<u32(u32 phys)> walk_order;
   std::vector<u32> bad[4];  // listed bad blocks per DUT
   u8 duts = 0xF;            // DUTs checked (the active ones)
 };
