@@ -111,12 +111,6 @@ void MPFModel::BuildModelMarkList(u32 entries) {
   }
 }
 
-void MPFModel::BuildFixedMarkList(const u16* codes, u32 n, u32 entries) {
-  if (m_pSpecialBBmark) return;
-  m_pSpecialBBmark = mark_list::FixedList(m_flashapi_p, codes, n, entries);
-  if (!m_pSpecialBBmark) RaiseNoMemory(__LINE__);
-}
-
 void MPFModel::ReadPartitions() {
   for (u32 n = 0; n < m_max_parts; ++n) {
     char name[64];

@@ -100,8 +100,6 @@ class MPFModel : public BBMgr_Qualcomm {
   // The model's list of `entries` codes from the three mark settings, built
   // once per object; 553 when the host has no memory for it.
   void BuildModelMarkList(u32 entries);
-  // A fixed list (`n` codes from entry 0, SKIP after them, `entries` in all), once per object.
-  void BuildFixedMarkList(const u16* codes, u32 n, u32 entries);
   // Error 553 for host memory that could not be had.
   void RaiseNoMemory(u16 line);
 

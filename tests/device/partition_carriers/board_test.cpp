@@ -1,5 +1,6 @@
-// On the simulated programmer: the blank-page rule of 0x99 and the main-area
-// page check of 0xDB.
+// On the simulated programmer: the blank-page rule of 0x99, the main-area page
+// check of 0xDB and the mixed on-chip correction of 0x103.
+#include <algorithm>
 #include <string>
 
 #include "OpsFixture.h"
@@ -69,6 +70,39 @@ TEST_F(CarrierBoard, MainAreaMarkOfOneSocketMakesTheBlockBadThereOnly) {
   EXPECT_EQ(Dut(2).ProgramCount(7, 0), 0u);
   EXPECT_EQ(Breaches(), 0u);
 }
+
+class MixedEcc : public CarrierBoard, public ::testing::WithParamInterface<Path> {};
+
+TEST_P(MixedEcc, DeviceCorrectionOnlyFromTheSecondPartition) {
+  // Partition 1 in blocks 0 .. 1, partition 2 from block 2.
+  for (u32 n = 1; n <= 16; ++n) {
+    const std::string p = "QMP Partition " + std::to_string(n) + " ";
+    Set(p + "Start", n == 1 ? 0 : n == 2 ? 2 : 0xFFFFFFFFu);
+    Set(p + "End", n == 1 ? 1 : n == 2 ? 99 : 0xFFFFFFFFu);
+    Set(p + "Length", n <= 2 ? 2 : 0);
+  }
+  std::vector<u8> img = MakeImage(4, 3);
+  for (size_t p = 0; p < img.size(); p += kRaw)
+    std::fill(img.begin() + p + simhw::kMainBytes, img.begin() + p + kRaw, 0xFF);
+  Start(GetParam(), 0x103, img, BoardFor(GetParam()));
+  ASSERT_EQ(Host().ActiveDutMask(), 0xF);
+  EXPECT_EQ(ProgramAll(0, 4), ALG_OK);
+  const std::vector<u8> erased_spare(simhw::kSpareBytes, 0xFF);
+  for (int d = 0; d < 4; ++d) {
+    for (u32 b = 0; b < 4; ++b) {
+      const std::vector<u8> page = DevPage(d, b, 5);
+      const std::vector<u8> want = ImageBlock(b);
+      EXPECT_TRUE(std::equal(page.begin(), page.begin() + simhw::kMainBytes, want.begin() + 5 * kRaw)) << d << " " << b;
+      // The device writes its parity into the spare area when its correction is on.
+      const bool spare_kept = std::equal(page.begin() + simhw::kMainBytes, page.end(), erased_spare.begin());
+      EXPECT_EQ(spare_kept, b < 2) << "DUT " << d << " block " << b;
+    }
+  }
+  EXPECT_EQ(Breaches(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SkipMixedEcc, MixedEcc, ::testing::Values(Path::Std, Path::Seq),
+                         [](const ::testing::TestParamInfo<Path>& i) { return std::string(PathName(i.param)); });
 
 }  // namespace
 }  // namespace opstest

@@ -17,6 +17,7 @@ BBMgr_InfinionMPF::~BBMgr_InfinionMPF() { ose::dbgprintf("BBMgr_InfinionMPF: dto
 BadBlockMgr* BBMgr_InfinionMPF::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_InfinionMPF>(params); }
 
 void BBMgr_InfinionMPF::BuildSpecialBBmark() {
+  if (m_pSpecialBBmark) return;
   constexpr u32 kEntries = 55;
   u16 codes[kEntries] = {};
   if (m_dev_word_size == 1) {
@@ -29,7 +30,8 @@ void BBMgr_InfinionMPF::BuildSpecialBBmark() {
     mark_list::RaiseWidthError(kFile, __LINE__);
     return;
   }
-  BuildFixedMarkList(codes, kEntries, kEntries);
+  // Without host memory there is no list: the engine's default mark test applies.
+  m_pSpecialBBmark = mark_list::FixedList(m_flashapi_p, codes, kEntries, kEntries);
 }
 
 BBM_REGISTER_SCHEME("Infinion Multiple Partitions style", 0x88, "..\\BBMgr_InfinionMPF", &BBMgr_InfinionMPF::Construct)
