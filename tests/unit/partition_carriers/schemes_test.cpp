@@ -374,6 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZK310, ConvertedListsAreSortedAndThePartitionsWalkedInRemappedNumbering) {
   CarrierRig r;
+  ConsoleClear();
   auto* s = static_cast<BBMgr_ZK310_Broadcom*>(r.Build(0x56, {{0, 99, 90}}, {{2032, 2035}, {5, 2040}, {}, {}}));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(std::vector<u32>(s->m_dwRemappedBadBlk[0], s->m_dwRemappedBadBlk[0] + 2), (std::vector<u32>{0, 3}));
@@ -384,6 +385,7 @@ TEST(ZK310, ConvertedListsAreSortedAndThePartitionsWalkedInRemappedNumbering) {
   EXPECT_EQ(r.Map(8), (std::vector<u32>{2042, 2041, 2040, 2040}));
   EXPECT_FALSE(s->HasSpecialBBmark());
   EXPECT_TRUE(r.host.Errors().empty());
+  EXPECT_NE(ConsoleText().find("m_dev_blocks = 2048, m_dwStartOffset = 0x   0\n"), std::string::npos);
   // Increasing in the numbering the partitions are walked in.
   MapView v = KitMapView(r.drv, {{0, 99}});
   v.walk_order = [s](u32 phys) { return s->ToRemapped(phys); };
