@@ -64,8 +64,7 @@ MapView KitMapView(SchemeDriver& drv, const std::vector<PartitionSpan>& partitio
   v.duts = static_cast<u8>(drv.Host().ActiveDutMask() & 0xF);
   BadBlockMgr* s = drv.Scheme();
   for (int d = 0; d < 4 && s; ++d) {
-    const u32 n = s->m_bad_blk_table[d] ? std::min(s->m_bad_blk_cnt[d], s->m_bad_blk_list_len) : 0;
-    for (u32 k = 0; k < n; ++k) v.bad[d].push_back(s->m_bad_blk_table[d][k].bad_blk);
+    for (u32 k = 0; k < s->ListedCount(d); ++k) v.bad[d].push_back(s->ListedBlock(d, k));
   }
   v.null_slot = [&drv, g](int dut, u32 blk) {
     BadBlockMgr* scheme = drv.Scheme();

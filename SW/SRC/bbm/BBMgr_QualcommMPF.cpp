@@ -2,15 +2,12 @@
 
 #include "ose.h"
 
-namespace {
-const char kFile[] = "..\\BBMgr_QualcommMPF";
-}
+BBM_REGISTER_SCHEME("Qualcomm Multiple Partition style", 0x1A, "..\\BBMgr_QualcommMPF", &BBMgr_QualcommMPF::Construct)
 
 const MPFModel::Variant BBMgr_QualcommMPF::kVariant = {
-    kFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS,
+    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
+    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks,
 };
-
 
 BBMgr_QualcommMPF::~BBMgr_QualcommMPF() { ose::dbgprintf("BBMgr_QualcommMPF: dtor\n"); }
 
@@ -19,7 +16,5 @@ BadBlockMgr* BBMgr_QualcommMPF::Construct(BB_SCHEME_PARAMS* params) {
 }
 
 void BBMgr_QualcommMPF::BuildSpecialBBmark() {
-  if (PageSizeSupported()) BuildModelMarkList(m_spare_sz * m_dev_word_size);
+  if (PageSizeSupported()) MPFModel::BuildSpecialBBmark();
 }
-
-BBM_REGISTER_SCHEME("Qualcomm Multiple Partition style", 0x1A, "..\\BBMgr_QualcommMPF", &BBMgr_QualcommMPF::Construct)

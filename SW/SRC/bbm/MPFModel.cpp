@@ -4,7 +4,6 @@
 
 #include "LM_Phapi.h"
 #include "ModHeap.h"
-#include "bbm/BadBlockMarkList.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;
@@ -12,27 +11,10 @@ using namespace AlgorithmTypes;
 namespace {
 // Arrays behind the partition members: Start, End, Length, Size, Gap, 4 x bad counts.
 constexpr u32 kPartArrays = 9;
-const DEV_OP_E kFailOp = static_cast<DEV_OP_E>(6);
 }  // namespace
 
-MPFModel::MPFModel(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size, u32 spare_sz,
-                   FlashProgAPI* flashapi_p, unsigned char dev_word_bits, u32 die_avail_start, u32 die_data_start,
-                   u32 die_avail_end, u32 die_data_end, u32 whole_avail_size, u32 bad_blk_mark_offset)
-    : BBMgr_Qualcomm(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p,
-                     dev_word_bits, die_avail_start, die_data_start, die_avail_end, die_data_end, whole_avail_size,
-                     bad_blk_mark_offset),
-      m_dwDevicePartitionStartBlock(nullptr),
-      m_dwDevicePartitionEndBlock(nullptr),
-      m_dwPartitionLength(nullptr),
-      m_dwPartitionSize(nullptr),
-      m_BadBlksInPartition{nullptr, nullptr, nullptr, nullptr},
-      m_pSpecialBBmark(nullptr),
-      m_dwPartitionGapBlocks(nullptr),
-      m_dwBlockMap{nullptr, nullptr, nullptr, nullptr},
-      m_max_parts(0),
-      m_part_store(nullptr) {}
-
-bool MPFModel::PartitionTableReady() {
+template <class Base>
+bool MPFModelOn<Base>::PartitionTableReady() {
   if (m_part_store) return true;
   const u32 n = Var().max_parts;
   u32* a = modheap::NewArray<u32>(n * kPartArrays);
@@ -49,22 +31,18 @@ bool MPFModel::PartitionTableReady() {
   return true;
 }
 
-MPFModel::~MPFModel() {
+template <class Base>
+MPFModelOn<Base>::~MPFModelOn() {
   ose::dbgprintf("MPFModel: dtor\n");
-  for (auto& map : m_dwBlockMap) {
-    if (map) m_flashapi_p->MemFree(map);
-    map = nullptr;
-  }
-  if (m_pSpecialBBmark) m_flashapi_p->MemFree(m_pSpecialBBmark);
-  m_pSpecialBBmark = nullptr;
   modheap::DeleteArray(m_part_store, m_max_parts * kPartArrays);
 }
 
-void MPFModel::Initialize() {
+template <class Base>
+void MPFModelOn<Base>::Initialize() {
   BadBlockMgr::Initialize();
   AfterBaseInitialize();
   // Without its partition table the scheme has no partitions.
-  if (!PartitionTableReady()) LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, "No Enough memory allocated");
+  if (!PartitionTableReady()) bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "No Enough memory allocated");
   ReadPartitions();
   AfterPartitionsRead();
   switch (Var().announce) {
@@ -79,39 +57,31 @@ void MPFModel::Initialize() {
       break;
   }
   // A socket without its map translates every block to none.
-  for (auto& map : m_dwBlockMap) {
-    if (map) continue;
-    map = static_cast<u32*>(m_flashapi_p->MemAlloc(m_dev_blocks * 4));
-    if (!map) RaiseNoMemory(__LINE__);
-  }
+  for (auto& map : m_dwBlockMap)
+    if (!map && !map.Alloc(m_flashapi_p, m_dev_blocks)) RaiseNoMemory(__LINE__);
   BuildSpecialBBmark();
 }
 
-void MPFModel::RaiseNoMemory(u16 line) { LM_Phapi::ExcErrorMsg(553, line, Var().file, "No Enough memory allocated"); }
+template <class Base>
+void MPFModelOn<Base>::RaiseNoMemory(u16 line) {
+  bbm_err::Raise(Var().file, bbm_err::kParameter, line, "No Enough memory allocated");
+}
 
-bool MPFModel::PageSizeSupported() {
+template <class Base>
+bool MPFModelOn<Base>::PageSizeSupported() {
   const u32 main_bytes = m_page_size * m_dev_word_size;
   if (main_bytes == 512 || main_bytes == 2048 || main_bytes == 4096 || main_bytes == 8192) return true;
-  LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, "Page Size is not supported");
+  bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Page Size is not supported");
   return false;
 }
 
-void MPFModel::BuildModelMarkList(u32 entries) {
-  if (m_pSpecialBBmark) return;
-  m_pSpecialBBmark = mark_list::AllocList(m_flashapi_p, entries);
-  if (!m_pSpecialBBmark) {
-    if (entries) RaiseNoMemory(__LINE__);
-    return;
-  }
-  const mark_list::UserMark user = mark_list::ReadUserMark(m_flashapi_p);
-  if (!mark_list::FillModelList(m_pSpecialBBmark, entries, m_dev_word_size, m_page_size, user, Var().file)) {
-    // No list for a bus the codes cannot describe.
-    m_flashapi_p->MemFree(m_pSpecialBBmark);
-    m_pSpecialBBmark = nullptr;
-  }
+template <class Base>
+void MPFModelOn<Base>::BuildSpecialBBmark() {
+  if (!m_pSpecialBBmark && Var().marks) m_pSpecialBBmark = mark_list::BuildMarkList(*this, *Var().marks, Var().file);
 }
 
-void MPFModel::ReadPartitions() {
+template <class Base>
+void MPFModelOn<Base>::ReadPartitions() {
   for (u32 n = 0; n < m_max_parts; ++n) {
     char name[64];
     u32 start = kUnused, end = kUnused, length = 0;
@@ -124,12 +94,12 @@ void MPFModel::ReadPartitions() {
     if (!SFValueGetPrivate(name, &length, __LINE__, Var().file)) length = 0;
     const u32 size = end - start + 1;
     if (end != kUnused && end >= m_dev_blocks)
-      LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, "Partition End Address exceeds device size.");
+      bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Partition End Address exceeds device size.");
     // More image blocks than [Start, End] holds would leave the blocks after
     // End selected but never mapped: refused, the partition keeps what fits.
     const u64 room = end >= start ? u64{end} - start + 1 : 0;
     if (start != kUnused && length > room) {
-      LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, "Partition Length is invalid value.");
+      bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Partition Length is invalid value.");
       length = static_cast<u32>(room);
     }
     m_dwDevicePartitionStartBlock[n] = start;
@@ -140,7 +110,8 @@ void MPFModel::ReadPartitions() {
   RefuseMisplacedPartitions();
 }
 
-void MPFModel::RefuseMisplacedPartitions() {
+template <class Base>
+void MPFModelOn<Base>::RefuseMisplacedPartitions() {
   // Two partitions over the same blocks would put two image blocks on one
   // physical block. The gap announcement also switches off everything after an
   // unused partition's predecessor, and everything after a lower partition's
@@ -167,20 +138,23 @@ void MPFModel::RefuseMisplacedPartitions() {
     char name[64], text[96];
     std::snprintf(name, sizeof name, Var().start_fmt, static_cast<int>(n + 1));
     std::snprintf(text, sizeof text, "Parameter out of range: %s ", name);
-    LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, text);
+    bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, text);
     m_dwDevicePartitionStartBlock[n] = kUnused;
     hole = true;
   }
 }
 
-void MPFModel::AnnounceOff(u64 lo, u64 hi) {
+template <class Base>
+void MPFModelOn<Base>::AnnounceOff(u64 lo, u64 hi) {
   if (hi > m_dev_blocks) hi = m_dev_blocks;
   for (u64 b = hi; b > lo; --b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, static_cast<u32>(b - 1), false);
 }
 
-u64 MPFModel::DataEnd(u32 n) const { return u64{m_dwDevicePartitionStartBlock[n]} + m_dwPartitionLength[n]; }
+template <class Base>
+u64 MPFModelOn<Base>::DataEnd(u32 n) const { return u64{m_dwDevicePartitionStartBlock[n]} + m_dwPartitionLength[n]; }
 
-void MPFModel::AnnounceGaps(bool tail_and_updates) {
+template <class Base>
+void MPFModelOn<Base>::AnnounceGaps(bool tail_and_updates) {
   const u64 dev = m_dev_blocks;
   bool any_used = false;
   for (u32 n = 0; n < m_max_parts; ++n) any_used |= IsPartitionUsed(n);
@@ -211,7 +185,8 @@ void MPFModel::AnnounceGaps(bool tail_and_updates) {
   }
 }
 
-void MPFModel::AnnounceAll() {
+template <class Base>
+void MPFModelOn<Base>::AnnounceAll() {
   for (u32 b = 0; b < m_dev_blocks; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
   for (u32 n = 0; n < m_max_parts; ++n) {
     if (!IsPartitionUsed(n)) continue;
@@ -219,11 +194,11 @@ void MPFModel::AnnounceAll() {
     const u64 data_end = DataEnd(n);
     bool valid = true;
     if (static_cast<int>(start) < 0 || start > m_dev_blocks) {
-      LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, "Partition Start Address is invalid value.");
+      bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Partition Start Address is invalid value.");
       valid = false;
     }
     if (static_cast<int>(static_cast<u32>(data_end)) < 0 || data_end > m_dev_blocks) {
-      LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, "Partition Length is invalid value.");
+      bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Partition Length is invalid value.");
       valid = false;
     }
     if (!valid) continue;
@@ -232,51 +207,48 @@ void MPFModel::AnnounceAll() {
   m_flashapi_p->SectorSelectUpdate();
 }
 
-int MPFModel::BadBlocksReadNotify() {
+template <class Base>
+int MPFModelOn<Base>::BadBlocksReadNotify() {
   const int result = BadBlockMgr::BadBlocksReadNotify();
   if (result == 0) MapBlocks();
   return result;
 }
 
-void MPFModel::MapBlocks() {
+template <class Base>
+void MPFModelOn<Base>::MapBlocks() {
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
     if (m_dwBlockMap[d])
-      for (u32 b = 0; b < m_dev_blocks; ++b) m_dwBlockMap[d][b] = kNoBlock;
+      for (u32 b = 0; b < m_dev_blocks; ++b) m_dwBlockMap[d][b] = BadBlockMgr::kNoBlock;
     for (u32 n = 0; n < m_max_parts; ++n) m_BadBlksInPartition[d][n] = 0;
     for (u32 n = 0; n < m_max_parts; ++n)
       if (IsPartitionUsed(n)) MapPartition(d, n);
   }
 }
 
-MPFModel::BadList MPFModel::WalkList(int d) const {
-  const BadBlkTable* list = m_bad_blk_table[d];
-  const u32 cnt = list ? (m_bad_blk_cnt[d] < m_bad_blk_list_len ? m_bad_blk_cnt[d] : m_bad_blk_list_len) : 0;
-  return {list, nullptr, cnt};
-}
-
-void MPFModel::MapPartition(int d, u32 n) {
+template <class Base>
+void MPFModelOn<Base>::MapPartition(int d, u32 n) {
   const u32 start = m_dwDevicePartitionStartBlock[n];
   const u32 end = m_dwDevicePartitionEndBlock[n];
   const Walk rule = PartitionWalk(n);
-  const BadList list = WalkList(d);
-  const u32 cnt = list.table || list.plain ? list.count : 0;
+  const u32 cnt = WalkListCount(d);
   u32 bad = 0;
-  for (u32 k = 0; k < cnt; ++k)
-    if (list.At(k) >= start && list.At(k) <= end) ++bad;
+  for (u32 k = 0; k < cnt; ++k) {
+    const u32 b = WalkListBlock(d, k);
+    if (b >= start && b <= end) ++bad;
+  }
   m_BadBlksInPartition[d][n] = bad;
   if (rule.checks_shortage && u64{bad} + m_dwPartitionLength[n] > m_dwPartitionSize[n]) {
     char msg[96];
     std::snprintf(msg, sizeof msg, Var().shortage_fmt, static_cast<int>(n),
                   static_cast<int>(SocketNumChange(static_cast<u32>(d + 1))));
-    m_flashapi_p->EvtLogWrite(msg);
-    m_flashapi_p->SocketFailReport(kFailOp, static_cast<u8>(1u << d), 0, 1);
+    FailSocket(d, msg);
   }
   bool walk = rule.walks;
   if (end >= m_dev_blocks) {
-    LM_Phapi::ExcErrorMsg(32, __LINE__, Var().file, "assert failed: endPart<m_dev_blocks");
+    bbm_err::Raise(Var().file, bbm_err::kAssert, __LINE__, "assert failed: endPart<m_dev_blocks");
   }
   if (static_cast<int>(start) < 0) {
-    LM_Phapi::ExcErrorMsg(32, __LINE__, Var().file, "assert failed: logBlock>=0");
+    bbm_err::Raise(Var().file, bbm_err::kAssert, __LINE__, "assert failed: logBlock>=0");
     walk = false;
   }
   u32* map = m_dwBlockMap[d];
@@ -285,26 +257,54 @@ void MPFModel::MapPartition(int d, u32 n) {
   // is stored outside the map, and a block past the device stays unmapped.
   const u32 last = end < m_dev_blocks ? end : m_dev_blocks - 1;
   u32 k = 0;
-  while (k < cnt && list.At(k) < start) ++k;
+  while (k < cnt && WalkListBlock(d, k) < start) ++k;
   u64 p = start;
   for (u64 l = start; l <= last; ++l, ++p) {
-    while (k < cnt && list.At(k) == p) ++p, ++k;
+    while (k < cnt && WalkListBlock(d, k) == p) ++p, ++k;
     if (rule.stays_in_partition && p > end) {
       NoteUnplaced(static_cast<u32>(l), p);
       continue;
     }
-    const u64 dev = p < m_dev_blocks ? ToDevice(static_cast<u32>(p)) : kNoBlock;
-    map[l] = dev < m_dev_blocks ? static_cast<u32>(dev) : kNoBlock;
+    const u64 dev = p < m_dev_blocks ? ToDevice(static_cast<u32>(p)) : BadBlockMgr::kNoBlock;
+    map[l] = dev < m_dev_blocks ? static_cast<u32>(dev) : BadBlockMgr::kNoBlock;
   }
 }
 
-int MPFModel::BlockNumTranslate(u32 blk, u32* phys) {
+template <class Base>
+int MPFModelOn<Base>::BlockNumTranslate(u32 blk, u32* phys) {
   int result = 0;
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
-    phys[d] = (m_dwBlockMap[d] && blk < m_dev_blocks) ? m_dwBlockMap[d][blk] : kNoBlock;
-    if (phys[d] == kNoBlock) result = 1;
+    phys[d] = (m_dwBlockMap[d] && blk < m_dev_blocks) ? m_dwBlockMap[d][blk] : BadBlockMgr::kNoBlock;
+    if (phys[d] == BadBlockMgr::kNoBlock) result = 1;
   }
   return result;
 }
 
-u32 MPFModel::NumBlocksProgGet() { return m_dev_blocks; }
+template <class Base>
+u32 MPFModelOn<Base>::NumBlocksProgGet() { return m_dev_blocks; }
+
+template class MPFModelOn<BBMgr_Qualcomm>;
+template class MPFModelOn<BBMgr_Skip>;
+
+namespace mark_list {
+namespace {
+const MarkAt kByteMarks[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways},
+                             {5, SPECIAL_BBMARK_LOW_GOOD, kSmallPage},
+                             {kUserEntry, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
+const MarkAt kWordMarks[] = {{0, kMaskCode, kAlways}, {5, kMaskCode, kSmallPage}, {kUserEntry, kMaskCode, kAlways}};
+}  // namespace
+
+MarkLayout PartitionMarksOf(u32 entries) {
+  return {kFixedLength,      entries, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 3, kLastEntry},
+          kValidOffsetMasks, kDropList};
+}
+
+const MarkLayout kPartitionMarks = {
+    kSpareBytes, 0, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 3, kLastEntry}, kValidOffsetMasks,
+    kDropList,
+};
+const MarkLayout kPartitionMarks64 = {
+    kFixedLength, 64, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 3, kLastEntry}, kValidOffsetMasks,
+    kDropList,
+};
+}  // namespace mark_list

@@ -1,15 +1,17 @@
 // The multiple-partition model: up to MAX partitions from the settings, the
 // announcement of blocks that carry no image data, per-socket block maps that
 // skip bad blocks inside each partition, and the per-partition bad-block limit.
-// Every partition scheme carries it by deriving from MPFModel and naming its
-// variant (setting names, partition count, announcement, shortage text); the
-// special-mark list is the carrier's (BuildSpecialBBmark), built from the
-// helpers in BadBlockMarkList.h.
+// A partition scheme carries it by deriving from MPFModelOn<its skip base> and
+// naming its variant (setting names, partition count, announcement, shortage
+// text, mark layout). MPFModel is the model on BBMgr_Qualcomm, the base of the
+// Qualcomm-style carriers; a scheme built on BBMgr_Skip takes
+// MPFModelOn<BBMgr_Skip> and so writes no BBMgr_Qualcomm destructor line.
 #pragma once
 #include "bbm/BBMgr_Qualcomm.h"
+#include "bbm/BadBlockMarkList.h"
+#include "bbm/HostMem.h"
 
-class MPFModel : public BBMgr_Qualcomm {
- public:
+struct MPFVariant {
   enum AnnounceStyle : u32 {
     // Gap blocks before each used partition and after the last one's image
     // data, switched off, one SectorSelectUpdate per partition.
@@ -20,23 +22,42 @@ class MPFModel : public BBMgr_Qualcomm {
     ANNOUNCE_ALL = 2,
   };
 
-  struct Variant {
-    const char* file;           // file text of the carrier's error reports
-    const char* start_fmt;      // setting names, "%d" = partition number from 1
-    const char* end_fmt;
-    const char* length_fmt;
-    u32 max_parts;              // 16 (or 256)
-    const char* shortage_fmt;   // "%d" partition index from 0, "%d" socket label
-    // ANNOUNCE_ALL also refuses a Start or Start + Length beyond the device.
-    AnnounceStyle announce;
-  };
+  const char* file;           // file text of the carrier's error reports
+  const char* start_fmt;      // setting names, "%d" = partition number from 1
+  const char* end_fmt;
+  const char* length_fmt;
+  u32 max_parts;              // 16 (or 256)
+  const char* shortage_fmt;   // "%d" partition index from 0, "%d" socket label
+  // ANNOUNCE_ALL also refuses a Start or Start + Length beyond the device.
+  AnnounceStyle announce;
+  // The special-mark list, built at the first Initialize (null: none).
+  const mark_list::MarkLayout* marks;
+};
+
+template <class Base>
+class MPFModelOn : public Base {
+ public:
+  using Variant = MPFVariant;
+  using AnnounceStyle = MPFVariant::AnnounceStyle;
+  static constexpr AnnounceStyle ANNOUNCE_GAPS = MPFVariant::ANNOUNCE_GAPS;
+  static constexpr AnnounceStyle ANNOUNCE_GAPS_NO_TAIL = MPFVariant::ANNOUNCE_GAPS_NO_TAIL;
+  static constexpr AnnounceStyle ANNOUNCE_ALL = MPFVariant::ANNOUNCE_ALL;
 
   static constexpr u32 kUnused = 0xFFFFFFFFu;
 
-  MPFModel(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size, u32 spare_sz,
-           FlashProgAPI* flashapi_p, unsigned char dev_word_bits, u32 die_avail_start, u32 die_data_start,
-           u32 die_avail_end, u32 die_data_end, u32 whole_avail_size, u32 bad_blk_mark_offset);
-  ~MPFModel() override;
+  using Base::Base;
+  ~MPFModelOn() override;
+
+  using Base::m_dev_blocks;
+  using Base::m_flashapi_p;
+  using Base::FailSocket;
+  using Base::ListedBlock;
+  using Base::ListedCount;
+  using Base::ListedIn;
+  using Base::m_page_size;
+  using Base::m_dev_word_size;
+  using Base::SFValueGetPrivate;
+  using Base::SocketNumChange;
 
   void Initialize() override;
   int BadBlocksReadNotify() override;
@@ -45,6 +66,7 @@ class MPFModel : public BBMgr_Qualcomm {
   // The list is reported once built (a carrier that keeps it to itself overrides).
   bool HasSpecialBBmark() override { return m_pSpecialBBmark != nullptr; }
   u16* GetSpecialBBmark() override { return m_pSpecialBBmark; }
+  using Base::BlockNumTranslate;
 
   void MapBlocks();
   bool IsPartitionUsed(u32 n) const { return n < m_max_parts && m_dwDevicePartitionStartBlock[n] != kUnused; }
@@ -52,19 +74,20 @@ class MPFModel : public BBMgr_Qualcomm {
 
   // ---- data (the partition arrays have MaxPartitions() entries from the module
   // heap, allocated by the first Initialize; null before) ------------------------
-  u32* m_dwDevicePartitionStartBlock;
-  u32* m_dwDevicePartitionEndBlock;
-  u32* m_dwPartitionLength;
-  u32* m_dwPartitionSize;
-  u32* m_BadBlksInPartition[4];
-  u16* m_pSpecialBBmark;
-  u32* m_dwPartitionGapBlocks;
-  u32* m_dwBlockMap[4];
+  u32* m_dwDevicePartitionStartBlock = nullptr;
+  u32* m_dwDevicePartitionEndBlock = nullptr;
+  u32* m_dwPartitionLength = nullptr;
+  u32* m_dwPartitionSize = nullptr;
+  u32* m_BadBlksInPartition[4] = {nullptr, nullptr, nullptr, nullptr};
+  HostMem<u16> m_pSpecialBBmark;
+  u32* m_dwPartitionGapBlocks = nullptr;
+  HostMem<u32> m_dwBlockMap[4];
 
  protected:
-  // Step 7 of Initialize, run at every Initialize: build m_pSpecialBBmark when
-  // it is still null (checks that run every time come first).
-  virtual void BuildSpecialBBmark() = 0;
+  // Step 7 of Initialize, run at every Initialize: builds m_pSpecialBBmark from
+  // the variant's layout when it is still null. A carrier with checks that run
+  // every time overrides and calls this after them.
+  virtual void BuildSpecialBBmark();
   // Runs right after the base Initialize, before the settings are read.
   virtual void AfterBaseInitialize() {}
   // Runs once the partitions are read, before the blocks are announced.
@@ -76,30 +99,22 @@ class MPFModel : public BBMgr_Qualcomm {
 
   // How MapBlocks walks partition n.
   struct Walk {
-    bool walks;              // false: the partition's blocks stay unmapped
-    bool checks_shortage;    // fail a socket with more bad blocks than reserve
-    bool stays_in_partition; // a block pushed past End stays unmapped
+    bool walks;               // false: the partition's blocks stay unmapped
+    bool checks_shortage;     // fail a socket with more bad blocks than reserve
+    bool stays_in_partition;  // a block pushed past End stays unmapped
   };
   virtual Walk PartitionWalk(u32 /*n*/) const { return {true, true, false}; }
   // A logical block of a stays-in-partition walk that found no room (ph > End).
   virtual void NoteUnplaced(u32 /*logical*/, u64 /*ph*/) {}
-
-  // The ascending bad blocks a socket's walk skips, in the walk's numbering.
-  struct BadList {
-    const BadBlkTable* table;  // the socket's list, or
-    const u32* plain;          // a list of the carrier's own
-    u32 count;
-    u32 At(u32 k) const { return table ? table[k].bad_blk : plain[k]; }
-  };
-  virtual BadList WalkList(int dut) const;
+  // The socket's ascending bad blocks in the numbering the walk runs in (the
+  // socket's list by default).
+  virtual u32 WalkListCount(int dut) const { return ListedCount(dut); }
+  virtual u32 WalkListBlock(int dut, u32 k) const { return ListedBlock(dut, k); }
   // The device block of a block in the walk's numbering (at or past the device: none).
   virtual u64 ToDevice(u32 walked) const { return walked; }
 
   // Main areas of 512, 2048, 4096 or 8192 bytes; else error 553 "Page Size is not supported".
   bool PageSizeSupported();
-  // The model's list of `entries` codes from the three mark settings, built
-  // once per object; 553 when the host has no memory for it.
-  void BuildModelMarkList(u32 entries);
   // Error 553 for host memory that could not be had.
   void RaiseNoMemory(u16 line);
 
@@ -116,6 +131,19 @@ class MPFModel : public BBMgr_Qualcomm {
 
   bool PartitionTableReady();
 
-  u32 m_max_parts;    // 0 until the partition table exists
-  u32* m_part_store;  // one block behind the partition arrays
+  u32 m_max_parts = 0;           // 0 until the partition table exists
+  u32* m_part_store = nullptr;   // one block behind the partition arrays
 };
+
+using MPFModel = MPFModelOn<BBMgr_Qualcomm>;
+
+namespace mark_list {
+// The partition model's list: the factory-mark word (and word 5 on small
+// pages) plus the user's position, one code per spare byte; on a 16-bit bus the
+// user's mask picks the half that carries the mark.
+extern const MarkLayout kPartitionMarks;
+// The same codes in a list of 64 entries whatever the spare size.
+extern const MarkLayout kPartitionMarks64;
+// The same codes in a list of `entries` entries.
+MarkLayout PartitionMarksOf(u32 entries);
+}  // namespace mark_list

@@ -10,14 +10,14 @@
 
 namespace carriers {
 
-using skip8::Part;
-using skip8::kNo;
+using tracehost::Part;
+using tracehost::kNo;
 const Part kUnusedPart{kNo, kNo, 0};
 
 inline const char* PrefixOf(u32 id) { return id == 0x88 ? "IMP" : "QMP"; }
 inline u32 PartsOf(u32 id) { return id == 0x109 || id == 0x114 ? 256 : 16; }
 
-struct CarrierRig : skip8::Rig {
+struct CarrierRig : tracehost::Rig {
   using Rig::Rig;
   // All partition settings of `id`: the given ones from number 1, the rest unused.
   void SetPartitions(u32 id, const std::vector<Part>& parts) {

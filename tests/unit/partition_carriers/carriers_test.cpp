@@ -7,7 +7,7 @@
 #include "CarrierRig.h"
 
 using namespace schemekit;
-using namespace skip8;
+using namespace tracehost;
 using namespace carriers;
 
 namespace {
@@ -253,13 +253,14 @@ TEST(Carrier, MissingMapIsReportedAndItsSocketGetsNoBlock) {
   CarrierRig r;
   r.SetPartitions(0x9A, {{0, 99, 90}});
   ASSERT_NE(r.drv.Construct(0x9A), nullptr);
-  // The third and later host allocations fail: maps of DUTs 2 and 3, the list.
+  // The third and later host allocations fail: the maps of DUTs 2 and 3 (and
+  // the special-mark list, which is then absent: the default mark test applies).
   r.host.FailAllocationAfter(2);
   r.drv.Initialize();
   r.host.FailAllocationAfter(-1);
   EXPECT_EQ(r.host.ErrorTexts(553),
-            (std::vector<std::string>{"No Enough memory allocated", "No Enough memory allocated",
-                                      "No Enough memory allocated"}));
+            (std::vector<std::string>{"No Enough memory allocated", "No Enough memory allocated"}));
+  EXPECT_FALSE(r.drv.Scheme()->HasSpecialBBmark());
   r.drv.PowerUp();
   EXPECT_EQ(r.Map(5), (std::vector<u32>{5, 5, kNo, kNo}));
 }

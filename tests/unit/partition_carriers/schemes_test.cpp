@@ -13,7 +13,7 @@
 #include "bbm/partition/BBMgr_ZK310_Broadcom.h"
 
 using namespace schemekit;
-using namespace skip8;
+using namespace tracehost;
 using namespace carriers;
 using AlgorithmTypes::DEV_OP_PROGRAM;
 using AlgorithmTypes::DEV_OP_VERIFY;
@@ -377,8 +377,8 @@ TEST(ZK310, ConvertedListsAreSortedAndThePartitionsWalkedInRemappedNumbering) {
   ConsoleClear();
   auto* s = static_cast<BBMgr_ZK310_Broadcom*>(r.Build(0x56, {{0, 99, 90}}, {{2032, 2035}, {5, 2040}, {}, {}}));
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(std::vector<u32>(s->m_dwRemappedBadBlk[0], s->m_dwRemappedBadBlk[0] + 2), (std::vector<u32>{0, 3}));
-  EXPECT_EQ(std::vector<u32>(s->m_dwRemappedBadBlk[1], s->m_dwRemappedBadBlk[1] + 2), (std::vector<u32>{8, 2037}));
+  EXPECT_EQ(std::vector<u32>(s->m_dwRemappedBadBlk[0].get(), s->m_dwRemappedBadBlk[0].get() + 2), (std::vector<u32>{0, 3}));
+  EXPECT_EQ(std::vector<u32>(s->m_dwRemappedBadBlk[1].get(), s->m_dwRemappedBadBlk[1].get() + 2), (std::vector<u32>{8, 2037}));
   EXPECT_EQ(r.Map(0), (std::vector<u32>{2033, 2032, 2032, 2032}));
   EXPECT_EQ(r.Map(2), (std::vector<u32>{2036, 2034, 2034, 2034}));
   EXPECT_EQ(r.Map(3), (std::vector<u32>{2037, 2035, 2035, 2035}));

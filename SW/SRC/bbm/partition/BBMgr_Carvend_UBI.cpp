@@ -1,15 +1,12 @@
 #include "bbm/partition/BBMgr_Carvend_UBI.h"
 
-#include "LM_Phapi.h"
 #include "ose.h"
 
-namespace {
-const char kFile[] = "..\\BBMgr_Carvend_UBI";
-}
+BBM_REGISTER_SCHEME("BBM_Carvend_UBI", 0x114, "..\\BBMgr_Carvend_UBI", &BBMgr_Carvend_UBI::Construct)
 
 const MPFModel::Variant BBMgr_Carvend_UBI::kVariant = {
-    kFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 256,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS,
+    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 256,
+    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks,
 };
 
 BBMgr_Carvend_UBI::~BBMgr_Carvend_UBI() { ose::dbgprintf("BBMgr_Carvend_UBI: dtor\n"); }
@@ -17,7 +14,7 @@ BBMgr_Carvend_UBI::~BBMgr_Carvend_UBI() { ose::dbgprintf("BBMgr_Carvend_UBI: dto
 BadBlockMgr* BBMgr_Carvend_UBI::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Carvend_UBI>(params); }
 
 void BBMgr_Carvend_UBI::BuildSpecialBBmark() {
-  if (PageSizeSupported()) BuildModelMarkList(m_spare_sz * m_dev_word_size);
+  if (PageSizeSupported()) MPFModel::BuildSpecialBBmark();
 }
 
 void BBMgr_Carvend_UBI::Initialize() {
@@ -62,7 +59,7 @@ int BBMgr_Carvend_UBI::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
                                    ImagePageInfo& info) {
   // Outside the device or the block there is no page to give and no map entry to read.
   if (blk >= NumBlocksProgGet() || page >= m_pages_per_blk) {
-    LM_Phapi::ExcErrorMsg(40, __LINE__, kFile, nullptr);
+    SchemeRaise(bbm_err::kNoBlock, __LINE__);
     mode = DATA_MODE_COMMON;
     for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = nullptr;
     return 0;
@@ -76,5 +73,3 @@ int BBMgr_Carvend_UBI::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
   }
   return result;
 }
-
-BBM_REGISTER_SCHEME("BBM_Carvend_UBI", 0x114, "..\\BBMgr_Carvend_UBI", &BBMgr_Carvend_UBI::Construct)

@@ -17,5 +17,4 @@ class BBMgr_InfinionMPF : public MPFModel {
 
  protected:
   const Variant& Var() const override { return kVariant; }
-  void BuildSpecialBBmark() override;
 };

@@ -14,5 +14,4 @@ class BBMgr_PelloxKDLMPF : public MPFModel {
 
  protected:
   const Variant& Var() const override { return kVariant; }
-  void BuildSpecialBBmark() override;
 };

@@ -3,27 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "LM_Phapi.h"
 #include "ModHeap.h"
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("QMP with Special BB Mark", 0xDB, "..\\BBMgr_QMPwithSpecialBBM", &BBMgr_QMP_spBBM::Construct)
+
 namespace {
-const char kFile[] = "..\\BBMgr_QMPwithSpecialBBM";
 const char kWidthError[] = "DEVICE WIDTH not supported!\n";
 }  // namespace
 
-BBMgr_QMP_spBBM::BBMgr_QMP_spBBM(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max,
-                                 u32 page_size, u32 spare_sz, FlashProgAPI* flashapi_p, unsigned char dev_word_bits,
-                                 u32 die_avail_start, u32 die_data_start, u32 die_avail_end, u32 die_data_end,
-                                 u32 whole_avail_size, u32 bad_blk_mark_offset)
-    : BBMgr_QualcommMPF(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p,
-                        dev_word_bits, die_avail_start, die_data_start, die_avail_end, die_data_end,
-                        whole_avail_size, bad_blk_mark_offset),
-      m_BBTable(nullptr),
-      m_wBBMPage(0),
-      m_wBBMPages(2),
-      m_wBBMLocation(0),
-      m_wBBMBytes(static_cast<u16>(m_dev_word_size)) {
+void BBMgr_QMP_spBBM::AfterPlacement() {
+  BBMgr_QualcommMPF::AfterPlacement();
   ose::dbgprintf("BBMgr_QMP_spBBM construct\n");
 }
 
@@ -40,7 +30,7 @@ void BBMgr_QMP_spBBM::Initialize() {
   BBMgr_QualcommMPF::Initialize();
   if (!m_BBTable) {
     m_BBTable = modheap::NewArray<unsigned char>(m_dev_blocks);
-    if (!m_BBTable) LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, "Not Enough Available Memory., NULL == m_BBTable\n");
+    if (!m_BBTable) SchemeRaise(bbm_err::kParameter, __LINE__, "Not Enough Available Memory., NULL == m_BBTable\n");
   }
   ReadMarkSettings();
   char line[128];
@@ -87,7 +77,7 @@ int BBMgr_QMP_spBBM::BB_MarkQueryPage(int index, int, int& page, u16* expect, u1
   } else if (m_dev_word_size == 2) {
     for (u32 j = 0; j < m_wBBMBytes; j += 2) mask[m_wBBMLocation + j / 2] = j + 1 < m_wBBMBytes ? 0x0000 : 0xFF00;
   } else {
-    LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, kWidthError);
+    SchemeRaise(bbm_err::kParameter, __LINE__, kWidthError);
   }
   return 1;
 }
@@ -99,7 +89,7 @@ bool BBMgr_QMP_spBBM::MarkBits(const u16* result, u32* bits) {
   } else if (m_dev_word_size == 2) {
     for (u32 j = 0; j < m_wBBMBytes; j += 2) *bits |= result[m_wBBMLocation + j / 2];
   } else {
-    LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, kWidthError);
+    SchemeRaise(bbm_err::kParameter, __LINE__, kWidthError);
     return false;
   }
   return true;
@@ -119,5 +109,3 @@ bool BBMgr_QMP_spBBM::BB_GetBadBlockInfo(unsigned char* bad_map) {
   std::memcpy(bad_map, m_BBTable, m_dev_blocks);
   return true;
 }
-
-BBM_REGISTER_SCHEME("QMP with Special BB Mark", 0xDB, "..\\BBMgr_QMPwithSpecialBBM", &BBMgr_QMP_spBBM::Construct)

@@ -5,13 +5,12 @@
 
 class BBMgr_QMP_spBBM : public BBMgr_QualcommMPF {
  public:
-  BBMgr_QMP_spBBM(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size,
-                  u32 spare_sz, FlashProgAPI* flashapi_p, unsigned char dev_word_bits, u32 die_avail_start,
-                  u32 die_data_start, u32 die_avail_end, u32 die_data_end, u32 whole_avail_size,
-                  u32 bad_blk_mark_offset);
+  using BBMgr_QualcommMPF::BBMgr_QualcommMPF;
   ~BBMgr_QMP_spBBM() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  // The constructor's debug line.
+  void AfterPlacement();
 
   void Initialize() override;
   int BB_QueryStyle() override { return BBMARK_PAGECHECK; }
@@ -22,11 +21,11 @@ class BBMgr_QMP_spBBM : public BBMgr_QualcommMPF {
   bool BB_GetBadBlockInfo(unsigned char* bad_map) override;
 
   // Per block the DUT bits found bad by the page check (m_dev_blocks bytes).
-  unsigned char* m_BBTable;
-  u16 m_wBBMPage;      // first page of a block examined
-  u16 m_wBBMPages;     // pages examined per block
-  u16 m_wBBMLocation;  // first main-area bus word of the mark
-  u16 m_wBBMBytes;     // mark length in bytes
+  unsigned char* m_BBTable = nullptr;
+  u16 m_wBBMPage = 0;                                        // first page of a block examined
+  u16 m_wBBMPages = 2;                                       // pages examined per block
+  u16 m_wBBMLocation = 0;                                    // first main-area bus word of the mark
+  u16 m_wBBMBytes = static_cast<u16>(m_dev_word_size);       // mark length in bytes
 
  private:
   void ReadMarkSettings();

@@ -2,13 +2,11 @@
 
 #include "ose.h"
 
-namespace {
-const char kFile[] = "..\\BBMgr_SkipMPF_MLC";
-}
+BBM_REGISTER_SCHEME("Multiple Parition Skip for MLC", 0x99, "..\\BBMgr_SkipMPF_MLC", &BBMgr_SkipMPF_MLC::Construct)
 
 const MPFModel::Variant BBMgr_SkipMPF_MLC::kVariant = {
-    kFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_GAPS,
+    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
+    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks64,
 };
 
 BBMgr_SkipMPF_MLC::~BBMgr_SkipMPF_MLC() {
@@ -18,8 +16,6 @@ BBMgr_SkipMPF_MLC::~BBMgr_SkipMPF_MLC() {
 
 BadBlockMgr* BBMgr_SkipMPF_MLC::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_SkipMPF_MLC>(params); }
 
-void BBMgr_SkipMPF_MLC::BuildSpecialBBmark() { BuildModelMarkList(64); }
-
 int BBMgr_SkipMPF_MLC::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],
                                    ImagePageInfo& info) {
   const int result = BadBlockMgr::PageDataGet(blk, page, mode, data, info);
@@ -27,5 +23,3 @@ int BBMgr_SkipMPF_MLC::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
   blank_page::SkipWhileProgramming(m_flashapi_p, m_blank_page, m_page_sz_bytes, data, blk, page);
   return result;
 }
-
-BBM_REGISTER_SCHEME("Multiple Parition Skip for MLC", 0x99, "..\\BBMgr_SkipMPF_MLC", &BBMgr_SkipMPF_MLC::Construct)

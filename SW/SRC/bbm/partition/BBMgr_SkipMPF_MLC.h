@@ -21,5 +21,4 @@ class BBMgr_SkipMPF_MLC : public MPFModel {
 
  protected:
   const Variant& Var() const override { return kVariant; }
-  void BuildSpecialBBmark() override;
 };

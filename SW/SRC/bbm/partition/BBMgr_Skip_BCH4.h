@@ -14,5 +14,4 @@ class BBMgr_Skip_BCH4 : public MPFModel {
 
  protected:
   const Variant& Var() const override { return kVariant; }
-  void BuildSpecialBBmark() override {}
 };

@@ -2,13 +2,11 @@
 
 #include "ose.h"
 
-namespace {
-const char kFile[] = "..\\BBMgr_Skip_MPF_OMAP";
-}
+BBM_REGISTER_SCHEME("Qualcomm Multiple Partition style", 0xD9, "..\\BBMgr_Skip_MPF_OMAP", &BBMgr_Skip_MPF_OMAP::Construct)
 
 const MPFModel::Variant BBMgr_Skip_MPF_OMAP::kVariant = {
-    kFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS,
+    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
+    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, nullptr,
 };
 
 BBMgr_Skip_MPF_OMAP::~BBMgr_Skip_MPF_OMAP() { ose::dbgprintf("BBMgr_Skip_MPF_OMAP: dtor\n"); }
@@ -29,7 +27,7 @@ void BBMgr_Skip_MPF_OMAP::BuildSpecialBBmark() {
       entries = 224;
       break;
   }
-  BuildModelMarkList(entries);
+  if (m_pSpecialBBmark) return;
+  const mark_list::MarkLayout marks = mark_list::PartitionMarksOf(entries);
+  m_pSpecialBBmark = mark_list::BuildMarkList(*this, marks, kSchemeFile);
 }
-
-BBM_REGISTER_SCHEME("Qualcomm Multiple Partition style", 0xD9, "..\\BBMgr_Skip_MPF_OMAP", &BBMgr_Skip_MPF_OMAP::Construct)

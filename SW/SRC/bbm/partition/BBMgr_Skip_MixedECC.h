@@ -19,5 +19,4 @@ class BBMgr_Skip_MixedECC : public MPFModel {
 
  protected:
   const Variant& Var() const override { return kVariant; }
-  void BuildSpecialBBmark() override;
 };

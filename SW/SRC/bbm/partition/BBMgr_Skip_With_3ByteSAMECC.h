@@ -15,5 +15,4 @@ class BBMgr_Skip_With_3ByteSAMECC : public MPFModel {
 
  protected:
   const Variant& Var() const override { return kVariant; }
-  void BuildSpecialBBmark() override;
 };

@@ -2,19 +2,14 @@
 
 #include "ose.h"
 
-namespace {
-const char kFile[] = "..\\BBMgr_VeltrinMPF";
-}
+BBM_REGISTER_SCHEME("Veltrin Multiple Partition style", 0xBE, "..\\BBMgr_VeltrinMPF", &BBMgr_VeltrinMPF::Construct)
 
 const MPFModel::Variant BBMgr_VeltrinMPF::kVariant = {
-    kFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_GAPS,
+    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
+    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks64,
 };
 
 BBMgr_VeltrinMPF::~BBMgr_VeltrinMPF() { ose::dbgprintf("BBMgr_VeltrinMPF: dtor\n"); }
 
 BadBlockMgr* BBMgr_VeltrinMPF::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_VeltrinMPF>(params); }
 
-void BBMgr_VeltrinMPF::BuildSpecialBBmark() { BuildModelMarkList(64); }
-
-BBM_REGISTER_SCHEME("Veltrin Multiple Partition style", 0xBE, "..\\BBMgr_VeltrinMPF", &BBMgr_VeltrinMPF::Construct)

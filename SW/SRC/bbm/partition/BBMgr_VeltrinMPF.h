@@ -13,5 +13,4 @@ class BBMgr_VeltrinMPF : public MPFModel {
 
  protected:
   const Variant& Var() const override { return kVariant; }
-  void BuildSpecialBBmark() override;
 };

@@ -5,13 +5,11 @@
 #include "LM_Phapi.h"
 #include "ose.h"
 
-namespace {
-const char kFile[] = "..\\BBMgr_VeltrinMPF_V2";
-}
+BBM_REGISTER_SCHEME("Veltrin Multiple Partition V2 style", 0xDD, "..\\BBMgr_VeltrinMPF_V2", &BBMgr_VeltrinMPF_V2::Construct)
 
 const MPFModel::Variant BBMgr_VeltrinMPF_V2::kVariant = {
-    kFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", kMaxParts,
-    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_GAPS,
+    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", kMaxParts,
+    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks64,
 };
 
 BBMgr_VeltrinMPF_V2::~BBMgr_VeltrinMPF_V2() { ose::dbgprintf("BBMgr_VeltrinMPF_V2: dtor\n"); }
@@ -20,15 +18,13 @@ BadBlockMgr* BBMgr_VeltrinMPF_V2::Construct(BB_SCHEME_PARAMS* params) {
   return PlaceScheme<BBMgr_VeltrinMPF_V2>(params);
 }
 
-void BBMgr_VeltrinMPF_V2::BuildSpecialBBmark() { BuildModelMarkList(64); }
-
 void BBMgr_VeltrinMPF_V2::AfterPartitionsRead() {
   m_dwUsedPartitions = 0;
   while (m_dwUsedPartitions < MaxPartitions() && IsPartitionUsed(m_dwUsedPartitions)) ++m_dwUsedPartitions;
   for (u32 n = kFirstCounted; n < m_dwUsedPartitions; ++n) {
     char name[64];
     std::snprintf(name, sizeof name, "QMP Partition %d validpagecnt", static_cast<int>(n + 1));
-    SFValueGetPrivate(name, &m_dwValidPageCnt[n], __LINE__, kFile);
+    SFValueGetPrivate(name, &m_dwValidPageCnt[n], __LINE__, kSchemeFile);
   }
 }
 
@@ -48,5 +44,3 @@ int BBMgr_VeltrinMPF_V2::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsig
   }
   return BadBlockMgr::PageDataGet(blk, page, mode, data, info);
 }
-
-BBM_REGISTER_SCHEME("Veltrin Multiple Partition V2 style", 0xDD, "..\\BBMgr_VeltrinMPF_V2", &BBMgr_VeltrinMPF_V2::Construct)

@@ -24,6 +24,5 @@ class BBMgr_VeltrinMPF_V2 : public MPFModel {
 
  protected:
   const Variant& Var() const override { return kVariant; }
-  void BuildSpecialBBmark() override;
   void AfterPartitionsRead() override;
 };

@@ -5,24 +5,19 @@
 #include "LM_Phapi.h"
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("BroadCom XOR Remapping", 0x56, "..\\BBMgr_ZK310_Broadcom", &BBMgr_ZK310_Broadcom::Construct)
+
 namespace {
-const char kFile[] = "..\\BBMgr_ZK310_Broadcom";
 // The remapped window ends at 512 MiB.
 constexpr u64 kWindowEnd = 0x20000000u;
 }  // namespace
 
 const MPFModel::Variant BBMgr_ZK310_Broadcom::kVariant = {
-    kFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_GAPS,
+    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
+    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_GAPS, nullptr,
 };
 
-BBMgr_ZK310_Broadcom::~BBMgr_ZK310_Broadcom() {
-  ose::dbgprintf("BBMgr_ZK310_Broadcom: dtor\n");
-  for (auto& list : m_dwRemappedBadBlk) {
-    if (list) m_flashapi_p->MemFree(list);
-    list = nullptr;
-  }
-}
+BBMgr_ZK310_Broadcom::~BBMgr_ZK310_Broadcom() { ose::dbgprintf("BBMgr_ZK310_Broadcom: dtor\n"); }
 
 BadBlockMgr* BBMgr_ZK310_Broadcom::Construct(BB_SCHEME_PARAMS* params) {
   return PlaceScheme<BBMgr_ZK310_Broadcom>(params);
@@ -59,8 +54,7 @@ void BBMgr_ZK310_Broadcom::Initialize() {
   if (!m_remapped_len) m_remapped_len = m_bad_blk_list_len;
   for (auto& list : m_dwRemappedBadBlk) {
     if (list) continue;
-    list = static_cast<u32*>(m_flashapi_p->MemAlloc(m_remapped_len * 4));
-    if (!list) RaiseNoMemory(__LINE__);
+    if (!list.Alloc(m_flashapi_p, m_remapped_len)) RaiseNoMemory(__LINE__);
   }
 }
 
@@ -76,9 +70,9 @@ int BBMgr_ZK310_Broadcom::BadBlocksReadNotify() {
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
     m_remapped_cnt[d] = 0;
     u32* out = m_dwRemappedBadBlk[d];
-    if (!out || !m_bad_blk_table[d]) continue;
-    const u32 n = std::min({m_bad_blk_cnt[d], m_bad_blk_list_len, m_remapped_len});
-    for (u32 k = 0; k < n; ++k) out[k] = ToRemapped(m_bad_blk_table[d][k].bad_blk);
+    if (!out) continue;
+    const u32 n = std::min(ListedCount(d), m_remapped_len);
+    for (u32 k = 0; k < n; ++k) out[k] = ToRemapped(ListedBlock(d, k));
     std::sort(out, out + n);
     m_remapped_cnt[d] = n;
   }
@@ -90,15 +84,9 @@ int BBMgr_ZK310_Broadcom::BadBlocksReadNotify() {
   return 0;
 }
 
-MPFModel::BadList BBMgr_ZK310_Broadcom::WalkList(int d) const {
-  return {nullptr, m_dwRemappedBadBlk[d], m_dwRemappedBadBlk[d] ? m_remapped_cnt[d] : 0};
-}
-
 MPFModel::Walk BBMgr_ZK310_Broadcom::PartitionWalk(u32 n) const {
   // Blocks at or past the window's end have no remapped address.
   const u64 b = BlockBytes();
   const bool inside = b && m_dwDevicePartitionStartBlock[n] < kWindowEnd / b;
   return {inside, true, false};
 }
-
-BBM_REGISTER_SCHEME("BroadCom XOR Remapping", 0x56, "..\\BBMgr_ZK310_Broadcom", &BBMgr_ZK310_Broadcom::Construct)

@@ -27,15 +27,15 @@ class BBMgr_ZK310_Broadcom : public MPFModel {
   u32 ToDeviceBlock(u32 remapped_blk) const;
 
   // Per DUT the listed bad blocks in remapped numbering, ascending.
-  u32* m_dwRemappedBadBlk[4] = {nullptr, nullptr, nullptr, nullptr};
+  HostMem<u32> m_dwRemappedBadBlk[4];
   u32 m_dwStartOffset = 0;  // window base in bytes
 
  protected:
   const Variant& Var() const override { return kVariant; }
-  void BuildSpecialBBmark() override {}
   void AfterPartitionsRead() override;
   Walk PartitionWalk(u32 n) const override;
-  BadList WalkList(int dut) const override;
+  u32 WalkListCount(int dut) const override { return m_dwRemappedBadBlk[dut] ? m_remapped_cnt[dut] : 0; }
+  u32 WalkListBlock(int dut, u32 k) const override { return m_dwRemappedBadBlk[dut][k]; }
   u64 ToDevice(u32 walked) const override { return ToDeviceBlock(walked); }
 
  private:
