@@ -2,6 +2,7 @@
 # their order does not matter.
 set(NAND_SCHEME_HELPER_SOURCES
   bbm/BadBlockMarkList.cpp         # special bad-block-mark lists from mark layouts
+  bbm/BlankPageSkip.cpp            # blank pages left out while programming
   bbm/ChunkLayout.cpp              # spare-area chunk layouts and the page filler
   bbm/MarkOffsetRule.cpp           # "Bad Block Marker Offset" = 1 rule
   bbm/MPFModel.cpp                 # multiple-partition model

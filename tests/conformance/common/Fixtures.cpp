@@ -4,11 +4,12 @@ namespace conformance {
 
 namespace {
 
-// Sixteen partition settings under `prefix` ("QMP", "MMP"): partition 1 holds
-// the image (Start 0, End 99, Length image blocks), the others are unused.
-std::vector<std::string> OnePartition(const std::string& prefix, u32 length) {
+// The partition settings under `prefix` ("QMP", "MMP"), `count` partitions:
+// partition 1 holds the image (Start 0, End 99, Length image blocks), the
+// others are unused.
+std::vector<std::string> OnePartition(const std::string& prefix, u32 length, int count = 16) {
   std::vector<std::string> s;
-  for (int n = 1; n <= 16; ++n) {
+  for (int n = 1; n <= count; ++n) {
     const std::string p = prefix + " Partition " + std::to_string(n) + " ";
     s.push_back(p + "Start=" + (n == 1 ? "0" : "0xFFFFFFFF"));
     s.push_back(p + "End=" + (n == 1 ? "99" : "0xFFFFFFFF"));
@@ -155,6 +156,27 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x10B).Settings(OnePartition("QMP", 6)).ReadsBackImage(false),
       // 2048-byte pages only: refused on this device, every socket failed.
       Row(0xC5).Settings(SmpPartitions({{0, 2048 * 4096 - 1, 6 * 4096 * 64}})).ReadsBackImage(false).RefusedOnDevice(),
+      // Carriers of the partition model: the image in partition 1 (0 .. 99).
+      Row(0x9A).Settings(OnePartition("QMP", 6)),
+      Row(0x109).Settings(OnePartition("QMP", 6, 256)),
+      Row(0x127).Settings(OnePartition("QMP", 6)),
+      Row(0x137).Settings(OnePartition("QMP", 6)),
+      // No "MTD1 Start block": the MTD area is the whole device.
+      Row(0x114).Settings(OnePartition("QMP", 6, 256)),
+      Row(0xBE).Settings(OnePartition("QMP", 6)),
+      Row(0xD9).Settings(OnePartition("QMP", 6)),
+      // Marks also taken at spare bytes 52 and 53, not only at this device's byte 0.
+      Row(0x88).Settings(OnePartition("IMP", 6)).OwnMarkBytes(),
+      Row(0x99).Settings(OnePartition("QMP", 6)),
+      Row(0x72).Settings(OnePartition("QMP", 6)),
+      // Remapped numbering: image block b goes to device block b XOR 2032 (skipping).
+      Row(0x56).Settings(OnePartition("QMP", 6)),
+      Row(0xDD).Settings(OnePartition("QMP", 6)),
+      Row(0x103).Settings(OnePartition("QMP", 6)),
+      // Its page check reads main-area byte 0 of pages 0 and 1, where no factory
+      // marks are: "bad block detection" stays off and the default scan lists them.
+      Row(0xDB).Settings(OnePartition("QMP", 6)),
+      Row(0xE7).Settings(OnePartition("QMP", 6)),
   };
   return rows;
 }
