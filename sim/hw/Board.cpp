@@ -34,6 +34,8 @@ constexpr u32 kBitErrRecords = 255;
 constexpr u32 kQvRam = 0x18000;
 
 constexpr u32 kCtlReset = 0x10000;
+// Pin-mode bit that hands the data pins to the processor.
+constexpr u32 kPinModeDataPins = 0x40;
 constexpr u32 kCtlInputSel = 0x20000;
 constexpr u32 kCtlStartProg = 0x100;
 constexpr u32 kCtlStartRead = 0x200;
@@ -364,6 +366,12 @@ u32 Board::HostRead(u32 off) {
     case kGang:
     case kSocket:
       m_now += m_cfg.timing.cpu_nand_cycle_ns;
+      // With the data pins switched to the processor, an access only drives
+      // or releases them: no strobe reaches a device.
+      if (m_pin_mode & kPinModeDataPins) {
+        ++m_stats.data_pin_reads;
+        return 0;
+      }
       return CpuReadCycle(SampleMask());
     case kSingle: {
       m_now += m_cfg.timing.cpu_nand_cycle_ns;
@@ -406,6 +414,10 @@ void Board::HostWrite(u32 off, u32 v, int width) {
     case kGang:
     case kSocket:
       m_now += m_cfg.timing.cpu_nand_cycle_ns;
+      if (m_pin_mode & kPinModeDataPins) {
+        ++m_stats.data_pin_writes;
+        return;
+      }
       CpuWriteCycle(static_cast<u16>(v), ReachMask());
       return;
     case kSingle: {

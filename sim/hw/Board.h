@@ -93,6 +93,8 @@ struct BoardStats {
   u64 seq_start_while_busy = 0;
   u64 stream_loads = 0;
   u64 stream_start_while_busy = 0;
+  u64 data_pin_reads = 0;        // gang accesses while the data pins were the processor's
+  u64 data_pin_writes = 0;
 };
 
 // Bytes of the host's mass-storage stream: fills dst with up to len bytes at

@@ -15,6 +15,11 @@ constexpr u32 kEccParityOffset = 8;
 constexpr u32 kEccParityBytes = 8;
 }  // namespace
 
+void NandDevice::SetId(const std::vector<u8>& id) {
+  m_id_len = static_cast<u32>(std::min<size_t>(id.size(), sizeof m_id));
+  std::memcpy(m_id, id.data(), m_id_len);
+}
+
 NandDevice::NandDevice(const DeviceFaults& faults, const DeviceTiming& timing)
     : m_faults(faults), m_t(timing), m_blocks(kBlocks), m_block_ops(kBlocks, 0) {
   std::memset(m_reg, 0xFF, sizeof m_reg);
@@ -118,6 +123,7 @@ bool NandDevice::BlockFails(u32 block, u32 page) const {
 void NandDevice::CountOp(u32 block) { ++m_block_ops[block]; }
 
 void NandDevice::Command(u8 cmd, u64 now) {
+  if (m_record_cmds) m_cmds.push_back(cmd);
   if (!Ready(now) && cmd != 0x70 && cmd != 0xFF) {
     Record(BreachKind::CommandWhileBusy, 0, 0, "command while busy");
     return;

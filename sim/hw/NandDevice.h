@@ -121,6 +121,17 @@ class NandDevice {
   u32 Reads() const { return m_reads; }
   size_t AllocatedBlocks() const;
 
+  // Commands the device received, in order, while recording is on (off by
+  // default: a whole job sends millions).
+  void RecordCommands(bool on) {
+    m_record_cmds = on;
+    m_cmds.clear();
+  }
+  const std::vector<u8>& Commands() const { return m_cmds; }
+
+  // A device that answers READ ID differently from now on (a fault arising mid-job).
+  void SetId(const std::vector<u8>& id);
+
   // Test set-up: write bytes into the array as if programmed once.
   void Preload(u32 block, u32 page, const u8* raw, u32 len);
 
@@ -182,6 +193,8 @@ class NandDevice {
   u32 m_id_len = 5;
   std::vector<Breach> m_breaches;
   u32 m_programs = 0, m_erases = 0, m_reads = 0;
+  bool m_record_cmds = false;
+  std::vector<u8> m_cmds;
 };
 
 }  // namespace simhw

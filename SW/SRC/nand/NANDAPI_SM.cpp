@@ -168,7 +168,7 @@ void NANDHardwareAPI::SM_Clear() {
   hw::Write32(m_SM_COUNT_REG, 0);
   const u32 st = hw::Read32(m_SM_CTRL_REG);
   if (st & kCtlBusy) Err32(__LINE__, "Clear: SM busy fail");
-  else if (st != 0) Err32(__LINE__, "Clear: SM reset failed");
+  if (st != 0) Err32(__LINE__, "Clear: SM reset failed");
   if (hw::Read32(m_SM_COMP_Q_REG) != 0) Err32(__LINE__, "Clear: Compare result reset failed");
   if (hw::Read32(m_BitErrStatus_p) != 0) Err32(__LINE__, "Clear: BitError result reset failed");
 }

@@ -88,6 +88,7 @@ StdNand::StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, const 
       m_MarkBadAnswer(BadBlockMgr::MARKBAD_NONE),
       m_MarkPageCount(0),
       m_PrimaryCopy_p(nullptr),
+      m_FirstMapMade(false),
       m_BitErrPageCount{},
       m_PreProgFlagCount(0),
       m_DefaultDie{},

@@ -177,6 +177,7 @@ class StdNand : public FlashAlg64 {
   void GangWrite(u16 v);
   u16 GangRead();
   void CompareDataSet(u16 v);
+  u16 CompareDataGet();
   void CompareMaskSet(u16 v);
   u16 CompareMaskGet();
   void ChipEnable(bool low);
@@ -227,8 +228,10 @@ class StdNand : public FlashAlg64 {
   PagePrep PagePrepare(ImagePageInfo& info, u32 blk, u32 page, const u32* die_blk, AlgorithmTypes::DEV_OP_E op,
                        PageJob& pj);
   void PageFinish(PageJob& pj);
-  // Page read into the devices' data registers (command, address, 0x30, ready).
-  bool PageReadStart(u32 blk, u32* die_blk, u32 page);
+  // Page read into the devices' data registers (command, address, 0x30, ready);
+  // a status-polled read re-issues 0x30 after 0x00 when reserved2 bit 4 asks
+  // for it, unless reread is false.
+  bool PageReadStart(u32 blk, u32* die_blk, u32 page, bool reread = true);
   // Words of one page from the single-socket data register into dest.
   void SingleSocketRead(u8* dest, u32 words);
   // Per-DUT data cycles of one page (null slots are disabled sockets).
@@ -316,6 +319,8 @@ class StdNand : public FlashAlg64 {
   int m_MarkBadAnswer;
   int m_MarkPageCount;
   u8* m_PrimaryCopy_p;
+  // The power-up scan filled the first map (no scheme, no scan).
+  bool m_FirstMapMade;
   u32 m_BitErrPageCount[kDuts][4];
   // Entries of the pre-program flags (the scheme's count when they were allocated).
   u32 m_PreProgFlagCount;

@@ -25,6 +25,7 @@ void StdNand::Spin(u32 rounds) {
 void StdNand::GangWrite(u16 v) { hw::Write16(m_gang_addr1, v); }
 u16 StdNand::GangRead() { return hw::Read16(m_gang_addr1); }
 void StdNand::CompareDataSet(u16 v) { hw::Write16(m_cmp_data_addr, v); }
+u16 StdNand::CompareDataGet() { return hw::Read16(m_cmp_data_addr); }
 void StdNand::CompareMaskSet(u16 v) { hw::Write16(m_cmp_mask_addr, v); }
 u16 StdNand::CompareMaskGet() { return hw::Read16(m_cmp_mask_addr); }
 

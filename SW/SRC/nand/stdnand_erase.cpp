@@ -133,7 +133,7 @@ u32 StdNand::BlankCheck_Std() {
 
 // The processor reads every word of the page against all ones.
 u32 StdNand::BlankCheckPage_Std(u32 b, u32* die_blk, u32 page) {
-  if (!PageReadStart(b, die_blk, page)) return ALG_BLANKCHECK_FAIL;
+  if (!PageReadStart(b, die_blk, page, false)) return ALG_BLANKCHECK_FAIL;
   CompareMaskSet(BusCompareMask());
   CompareDataSet(0xFFFF);
   for (u32 w = 0; w < m_RawPageWords; ++w) {
@@ -240,7 +240,8 @@ u32 StdNand::EraseFullDevice() {
         if ((off >> i) & 1) api->SocketStateSet(ProgAPIConst::SOCKET_ACTIVE, static_cast<u32>(4 - i));
     }
   }
-  if (r == 0 && (m_parms_p->reserved3 & 0x8u) && ResetDevice()) r = ALG_ERASE_FAIL;
+  // The run's one reset stands in for the per-block die resets, failed or not.
+  if ((m_parms_p->reserved3 & 0x8u) && ResetDevice()) r = ALG_ERASE_FAIL;
   SwitchToDie(0, nullptr);
   return r;
 }
@@ -272,7 +273,7 @@ u32 StdNand::EraseUsingBBM() {
     }
     if (narrowed) SetDutsState(0xFF);
   }
-  if (r == 0 && (m_parms_p->reserved3 & 0x8u) && ResetDevice()) r = ALG_ERASE_FAIL;
+  if ((m_parms_p->reserved3 & 0x8u) && ResetDevice()) r = ALG_ERASE_FAIL;
   return r;
 }
 

@@ -120,6 +120,7 @@ void StdNand::HandOver() {
   FlashProgAPI* api = m_flash_api_p;
   s->ResetVariantBeforeBBScan();
   if (BadBlockMemUpdate(map)) Err(553, __LINE__, "Unknown error calling BadBlockMemUpdate");
+  m_FirstMapMade = true;
 
   m_MarkPageCount = 0;
   m_MarkBadAnswer = BadBlockMgr::MARKBAD_NONE;

@@ -180,11 +180,12 @@ void StdNand::InitBitErrorLimits() {
   if (m_nand_api_p) {
     const u16 kind = m_nand_api_p->FpgaVersion();
     const bool per_sector = m_nand_api_p->ErrBitsAllowedPerSectorGet() != 0;
+    // The two limits are independent: a value past both draws both reports.
+    if (v > 14 && kind != 0xF116 && kind != 0xF117)
+      Err(553, __LINE__, "Error bits allowed per page exceeds maximum of 14");
     if (v > 254) {
       if (per_sector) api->EvtLogWrite("We don't check SF <Error bits allowed in one page>");
       else Err(553, __LINE__, "Error bits allowed per page exceeds maximum of 254");
-    } else if (v > 14 && kind != 0xF116 && kind != 0xF117) {
-      Err(553, __LINE__, "Error bits allowed per page exceeds maximum of 14");
     }
   }
 }
@@ -243,7 +244,7 @@ void StdNand::InitVerifySettings() {
       case 25: m_VerifyDivisor = 4; break;
       case 10: m_VerifyDivisor = 10; break;
       default:
-        m_VerifyDivisor = 1;
+        // The divisor in force stays (1 unless an earlier Initialize set one).
         std::snprintf(text, sizeof text, "Unexpected setting for %s", kVerifyLevel);
         Err(553, __LINE__, text);
         break;

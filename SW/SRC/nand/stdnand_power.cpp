@@ -47,6 +47,7 @@ void StdNand::SetUpPrePowerUp() {
   m_FirstProgFlags = 0xFF;
   m_SwitchedOffDuts = 0;
   m_ChipECCState = 0xF0;
+  m_FirstMapMade = false;
   for (int i = 0; i < kDuts; ++i) {
     m_pdwErrorBitsAllowLeftInBlock[i] = 0xFFFFFFFFu;
     m_pErrorBitsAllowLeftPerChip[i] = m_ChipBitAllow;
@@ -187,7 +188,9 @@ void StdNand::PowerDown() {
   u8 bits = 0;
   u8* first = m_PrimaryBadBlockInfo_p;
   u8* second = m_SecondaryBadBlockInfo_p;
-  if (m_CheckImageMarks && first && second && !api->SysEvtPoll() && BadBlockMemUpdate(second) == 0) {
+  // Without a power-up map there is nothing the second scan could be held against.
+  if (m_CheckImageMarks && m_FirstMapMade && first && second && !api->SysEvtPoll() &&
+      BadBlockMemUpdate(second) == 0) {
     if (m_MarkBadAnswer == BadBlockMgr::MARKBAD_RECORD_ONLY ||
         (m_MarkBadAnswer == BadBlockMgr::MARKBAD_WRITE && m_ReadRan))
       AddNewBadBlocksToTable(second);
@@ -215,6 +218,7 @@ void StdNand::PowerDown() {
     for (int i = 0; i < kDuts; ++i) m_MarkBadCount[i] = 0, m_MarkBadBlocks[i] = nullptr;
   }
   m_MarkBadAnswer = BadBlockMgr::MARKBAD_NONE;
+  m_FirstMapMade = false;
 
   ChipEnable(false);
   api->PinLevelSet(kPinWP, PIN_LOW, 0, 0);

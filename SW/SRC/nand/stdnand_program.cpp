@@ -171,7 +171,7 @@ u32 StdNand::GetProgResult(u32 blk, u32*, u32 page) {
       const u16 m = res ? ProcessVerifyBitFail(blk, shown, res, nullptr) : 0;
       if (m) {
         ose::dbgprintf("Verify fail, blk %d, page %d \n", static_cast<int>(blk), static_cast<int>(shown));
-        if (!MisCompare(DEV_OP_VERIFY, static_cast<u8>(m & 0xFF), DeviceAddrCompute(blk, shown), 0))
+        if (!MisCompare(DEV_OP_VERIFY, static_cast<u8>(m & 0xFF), DeviceAddrCompute(blk, shown), CompareDataGet()))
           return ALG_PROGRAM_FAIL;
       }
     }

@@ -250,7 +250,11 @@ void StdNand::ScanPageCheckStyle() {
         std::snprintf(text, sizeof text,
                       "StdNand::BadBlockMemUpdate() BBMARK_PAGECHECK: ID read failed at blk=%d on socket(s): ",
                       static_cast<int>(blk));
-        if (!IDCheckNoDieSwitch(text)) break;
+        // A device that no longer answers ends the scan, not only this die's walk.
+        if (!IDCheckNoDieSwitch(text)) {
+          go = false;
+          break;
+        }
       }
       u32 die_blk[kDuts];
       BlockNumTranslate(blk, nullptr, die_blk, nullptr);
@@ -335,6 +339,7 @@ u32 StdNand::ScanDefaultStyle(u8* map, bool option8) {
         if (m_DataWidth == 16 && m_Mark16Bit) mask = option8 ? 0xFF00 : 0x00FF;
         CompareMaskSet(mask);
         CompareDataSet((r4 & 0x80u) ? 0 : 0xFFFF);
+        if (m_nand_api_p) m_nand_api_p->SetDataPins(0xFFFF, false);
         u16 res;
         if (special) res = SpecialBBmarkCompare(codes);
         else if (small16) res = SpecialBBmarkCompare(default_BBmark_16bitsmallpage);

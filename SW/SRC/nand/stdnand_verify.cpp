@@ -23,7 +23,7 @@ constexpr u32 kOpReadBackVerify = 13;
 void Err(u32 code, u16 line, const char* text) { LM_Phapi::ExcErrorMsg(code, line, kFile, text); }
 }  // namespace
 
-bool StdNand::PageReadStart(u32 blk, u32* die_blk, u32 page) {
+bool StdNand::PageReadStart(u32 blk, u32* die_blk, u32 page, bool reread) {
   const u32 r2 = m_parms_p->reserved2;
   const int t = static_cast<int>(m_read_timeout);
   if (!(r2 & 0x11u)) return BlkAddSet(0x00, true, blk, die_blk, page, t, false) == 0;
@@ -31,7 +31,7 @@ bool StdNand::PageReadStart(u32 blk, u32* die_blk, u32 page) {
   CmdCycle(0x30);
   if (BusyWait(t, DEV_OP_READ, DeviceAddrCompute(blk, page), true)) return false;
   CmdCycle(0x00);
-  if (r2 & 0x10u) CmdCycle(0x30);
+  if (reread && (r2 & 0x10u)) CmdCycle(0x30);
   Spin(10);
   return true;
 }
@@ -173,7 +173,7 @@ u32 StdNand::PageVerifyGang(u32 blk, u32 page, const u8* data, u32 words) {
   }
   if (!mask) return 0;
   const bool alive =
-      MisCompare(DEV_OP_VERIFY, static_cast<u8>(mask & 0xFF), DeviceAddrCompute(blk, page), 0);
+      MisCompare(DEV_OP_VERIFY, static_cast<u8>(mask & 0xFF), DeviceAddrCompute(blk, page), CompareDataGet());
   if (limit) {
     for (int i = 0; i < kDuts; ++i) {
       if (!((mask >> i) & 1)) continue;
@@ -377,7 +377,8 @@ u32 StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 blk, u32* die_blk) {
     const u16 m = ProcessVerifyBitFail(blk, pending_page, res, nullptr);
     if (!m) return 0;
     ose::dbgprintf("Verify fail, blk %d, page %d \n", static_cast<int>(blk), static_cast<int>(shown));
-    return MisCompare(DEV_OP_VERIFY, static_cast<u8>(m & 0xFF), DeviceAddrCompute(blk, pending_page), 0)
+    return MisCompare(DEV_OP_VERIFY, static_cast<u8>(m & 0xFF), DeviceAddrCompute(blk, pending_page),
+                      CompareDataGet())
                ? 0u : u32{ALG_VERIFY_FAIL};
   };
   for (u32 page = 0; page < pages && r == 0; ++page) {

@@ -22,7 +22,14 @@ int TestScheme::BlockNumTranslate(u32 blk, u32* phys) {
   return 0;
 }
 
-int TestScheme::GetBlocksToMarkBad(int* count, u32** blocks, unsigned char*, int* page_count) {
+u32 TestScheme::GetPreProgBlock(u32 i, u32* phys) {
+  if (i >= g_script.pre_blocks.size()) return kNoBlock;
+  for (int d = 0; d < 4; ++d) phys[d] = g_script.pre_blocks[i].second[d];
+  return g_script.pre_blocks[i].first;
+}
+
+int TestScheme::GetBlocksToMarkBad(int* count, u32** blocks, unsigned char* pages, int* page_count) {
+  if (g_script.zero_mark_page && pages) pages[simhw::kMainBytes] = 0x00;
   for (int i = 0; i < 4; ++i) {
     count[i] = static_cast<int>(g_script.mark_bad[i].size());
     blocks[i] = g_script.mark_bad[i].empty() ? nullptr : g_script.mark_bad[i].data();
@@ -36,8 +43,9 @@ int TestScheme::BB_QueryStyle() {
   return g_script.style;
 }
 
-int TestScheme::BB_MarkQueryPage(int, int, int& page, u16* expect, u16* mask) {
+int TestScheme::BB_MarkQueryPage(int, int blk, int& page, u16* expect, u16* mask) {
   ++g_script.mark_query_calls;
+  if (g_script.on_mark_query) g_script.on_mark_query(blk);
   page = 0;
   // Every main byte erased; the spare area is not compared.
   for (u32 k = 0; k < m_page_sz; ++k) {
@@ -111,7 +119,7 @@ void EngineTest::Build(const simhw::BoardConfig& cfg) {
   for (const auto& s : settings_) Host().SetValue(s.first, s.second);
   void* block = LM_Phapi::AlignedBufGet(sizeof(Engine));
   ASSERT_NE(block, nullptr);
-  eng = new (block) Engine(&parms, _pins, IntWemSectorGroups, &params, &nandotp_info, nullptr, nullptr,
+  eng = new (block) Engine(&parms, _pins, IntWemSectorGroups, &params, &nandotp_info, dies_, nullptr,
                            AlgorithmTypes::ALGO_TYPE_FLASH64, 0, 0, 0, 0, 0, false);
   static_cast<FlashAlg*>(eng)->ProgApiPtrSet(&Host());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,12 @@ struct SchemeScript {
   std::vector<u32> mark_bad[4];
   u32 mark_offset = 0;
   u32 pre_prog = 0;
+  // Blocks to pre-program: image block and the physical block per DUT (sets the count).
+  std::vector<std::pair<u32, std::array<u32, 4>>> pre_blocks;
+  int bbm_erase = 0;                                     // NeedBBMStyleErase
+  u32 prog_blocks = 0;                                   // NumBlocksProgGet (0: the skip scheme's)
+  bool zero_mark_page = false;                           // mark pages carry 0x00 at spare byte 0
+  std::function<void(int blk)> on_mark_query;            // page check: called for each page asked
   // Recorded.
   int initialize_calls = 0;
   int query_style_calls = 0;
@@ -51,7 +58,12 @@ class TestScheme : public BBMgr_Skip {
   int GetBlocksToMarkBad(int* count, u32** blocks, unsigned char* pages, int* page_count) override;
   bool HasSpecialBBmark() override { return !g_script.codes.empty(); }
   u16* GetSpecialBBmark() override { return g_script.codes.empty() ? nullptr : g_script.codes.data(); }
-  u32 GetNumBlocksPreProg() override { return g_script.pre_prog; }
+  u32 GetNumBlocksPreProg() override {
+    return g_script.pre_blocks.empty() ? g_script.pre_prog : static_cast<u32>(g_script.pre_blocks.size());
+  }
+  u32 GetPreProgBlock(u32 i, u32* phys) override;
+  int NeedBBMStyleErase() override { return g_script.bbm_erase; }
+  u32 NumBlocksProgGet() override { return g_script.prog_blocks ? g_script.prog_blocks : BBMgr_Skip::NumBlocksProgGet(); }
   int BB_QueryStyle() override;
   int BB_MarkQueryPage(int index, int blk, int& page, u16* expect, u16* mask) override;
   u32 BB_MarkAnalyzePageResult(int index, int blk, u16* result) override;
@@ -101,6 +113,8 @@ class EngineTest : public ::testing::Test {
   Engine* eng = nullptr;
   std::array<u16, 33> saved_marks_{};
   std::vector<std::pair<std::string, u32>> settings_;
+  // Die table handed to the engine (null: the one-die default).
+  NandDieInfo* dies_ = nullptr;
 
  public:
   // Settings applied to the host at Build.

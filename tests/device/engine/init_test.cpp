@@ -93,6 +93,50 @@ INSTANTIATE_TEST_SUITE_P(Levels, VerifyLevelTest,
                          ::testing::Values(LevelCase{100, 1, false}, LevelCase{50, 2, false}, LevelCase{25, 4, false},
                                            LevelCase{10, 10, false}, LevelCase{30, 1, true}));
 
+TEST_F(EngineTest, RepeatedInitializeWithAnInvalidLevelKeepsTheDivisor) {
+  Set("Verify Level", 25);
+  BuildAndInit();
+  ASSERT_EQ(eng->VerifyDivisor(), 4);
+  Host().SetValue("Verify Level", 30);
+  eng->Initialize();
+  EXPECT_EQ(ErrorsWith(553, "Unexpected setting for Verify Level"), 1u);
+  EXPECT_EQ(eng->VerifyDivisor(), 4);
+}
+
+struct PageLimitCase {
+  const char* label;
+  u16 fpga;
+  u32 limit;
+  u32 per_sector;
+  bool over14, over254, not_checked;
+};
+
+class PageLimitTest : public EngineTest, public ::testing::WithParamInterface<PageLimitCase> {};
+
+// The two maxima are checked apart: a value past both draws both errors.
+TEST_P(PageLimitTest, MaximaOfTheBitErrorsInOnePage) {
+  const PageLimitCase& c = GetParam();
+  Set("Error bits allowed in one page", c.limit);
+  if (c.per_sector) Set("Error bits allowed per sector", c.per_sector);
+  simhw::BoardConfig cfg = Board16();
+  cfg.fpga_version = c.fpga;
+  cfg.fpga_revision = c.fpga == 0xF116 ? 6 : 0;
+  BuildAndInit(cfg);
+  EXPECT_EQ(ErrorsWith(553, "Error bits allowed per page exceeds maximum of 14"), c.over14 ? 1u : 0u);
+  EXPECT_EQ(ErrorsWith(553, "Error bits allowed per page exceeds maximum of 254"), c.over254 ? 1u : 0u);
+  EXPECT_EQ(Logged("We don't check SF <Error bits allowed in one page>"), c.not_checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, PageLimitTest,
+    ::testing::Values(PageLimitCase{"FourBitCounts14", 0x0010, 14, 0, false, false, false},
+                      PageLimitCase{"FourBitCounts15", 0x0010, 15, 0, true, false, false},
+                      PageLimitCase{"FourBitCounts300", 0x0010, 300, 0, true, true, false},
+                      PageLimitCase{"ByteCounts254", 0xF116, 254, 0, false, false, false},
+                      PageLimitCase{"ByteCounts300", 0xF116, 300, 0, false, true, false},
+                      PageLimitCase{"PerSector300", 0xF116, 300, 4, false, false, true}),
+    [](const ::testing::TestParamInfo<PageLimitCase>& i) { return std::string(i.param.label); });
+
 TEST_F(EngineTest, RepeatedInitializeKeepsTheScheme) {
   Set("Bad block handling type", kTestSchemeId);
   BuildAndInit();

@@ -252,5 +252,22 @@ INSTANTIATE_TEST_SUITE_P(Skips, PowerDownTest,
                          ::testing::Values(DownCase{"MarkCheckOff", false, -1}, DownCase{"HostEvent", true, 0}),
                          [](const ::testing::TestParamInfo<DownCase>& i) { return std::string(i.param.label); });
 
+// Without a scheme power-up makes no map, so power-down has nothing to hold a
+// factory bad block against: the initialisation error stays the only report.
+TEST_F(EngineTest, NoSchemeMeansNoPowerDownComparison) {
+  Set("Bad block handling type", 0x200);
+  simhw::BoardConfig cfg = Board16();
+  cfg.dut[2].faults.factory_bad_blocks = {5};
+  BuildAndInit(cfg);
+  EXPECT_EQ(ErrorsWith(553, "Initialization failed"), 1u);
+  eng->PowerUp();
+  const u32 reads = Dut(0).Reads();
+  eng->PowerDown();
+  EXPECT_LE(Dut(0).Reads(), reads + 2);  // resets only: no scan
+  EXPECT_FALSE(Host().EventLogContains("Inconsistent"));
+  EXPECT_TRUE(Host().SocketFails().empty());
+  EXPECT_EQ(Host().ActiveDutMask(), 0xF);
+}
+
 }  // namespace
 }  // namespace enginetest

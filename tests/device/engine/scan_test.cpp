@@ -1,4 +1,7 @@
 // The bad-block scan: default style, special-mark codes, page-check and table styles.
+#include <algorithm>
+
+#include "DevTables.h"
 #include "EngineFixture.h"
 
 namespace enginetest {
@@ -103,6 +106,84 @@ TEST_F(EngineTest, PageCheckAnswerWithEveryDutEndsTheScanAtOnce) {
   BuildAndInit();
   eng->PowerUp();
   EXPECT_EQ(g_script.mark_query_calls, 1);
+}
+
+// A device that stops answering its ID ends the page-check scan on every die.
+TEST_F(EngineTest, PageCheckIdFailureEndsTheScanOnEveryDie) {
+  static NandDieInfo dies[2] = {{0xAC, AlgorithmTypes::PIN_CE, 0, 1023}, {0xAC, AlgorithmTypes::PIN_CE, 1024, 2047}};
+  dies_ = dies;
+  parms.reserved4 |= 0x100;  // two dies
+  g_script.style = BadBlockMgr::BBMARK_PAGECHECK;
+  g_script.mark_pages_below = 2048;
+  g_script.give_info = true;
+  g_script.on_mark_query = [this](int blk) {
+    if (blk == 2)
+      for (int d = 0; d < 4; ++d) Dut(d).SetId({0x2C, 0x00});
+  };
+  Set("bad block detection", 1);
+  Set("Bad block handling type", kTestSchemeId);
+  BuildAndInit();
+  eng->PowerUp();
+  EXPECT_EQ(g_script.mark_query_calls, 3);  // blocks 0 to 2 of die 0, none of die 1
+  EXPECT_TRUE(Logged("StdNand::BadBlockMemUpdate() BBMARK_PAGECHECK: ID read failed at blk=3 on socket(s): 1, 2, 3, 4, "));
+}
+
+struct FlagCase {
+  const char* label;
+  bool flag_type;
+  bool flag_value;  // "Special BB flag" present (0x55)
+  u8 expect40;      // block 40: spare byte 0x55 on DUT 1
+  u8 expect41;      // block 41: spare byte 0x00 on DUT 1
+  bool missing_error;
+};
+
+class SpecialFlagTest : public EngineTest, public ::testing::WithParamInterface<FlagCase> {};
+
+// With "Bad Block Flag Type" the special-mark test looks for the flag word:
+// a socket whose word equals it is bad.
+TEST_P(SpecialFlagTest, FlagWordDecides) {
+  const FlagCase& c = GetParam();
+  parms.reserved4 = 0x40;  // compare against erased
+  g_script.codes = {SPECIAL_BBMARK_LOW_BAD, SPECIAL_BBMARK_END};
+  Set("Bad block handling type", kTestSchemeId);
+  if (c.flag_type) Set("Bad Block Flag Type", 1);
+  if (c.flag_value) Set("Special BB flag", 0x55);
+  BuildAndInit();
+  MarkSpare(1, 40, 0, 0, 0x55);
+  MarkSpare(1, 41, 0, 0, 0x00);
+  eng->PowerUp();
+  EXPECT_EQ(eng->PrimaryBadBlockInfo()[40], c.expect40);
+  EXPECT_EQ(eng->PrimaryBadBlockInfo()[41], c.expect41);
+  EXPECT_EQ(eng->PrimaryBadBlockInfo()[42], 0u);
+  EXPECT_EQ(Host().HasError(552) && ErrorsWith(552, "Cannot find Special BB mark") > 0, c.missing_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, SpecialFlagTest,
+                         ::testing::Values(FlagCase{"NoFlag", false, true, 0x2, 0x2, false},
+                                           FlagCase{"FlagWord", true, true, 0x2, 0x0, false},
+                                           FlagCase{"FlagMissing", true, false, 0x2, 0x2, true}),
+                         [](const ::testing::TestParamInfo<FlagCase>& i) { return std::string(i.param.label); });
+
+// On an adapter whose chip enables the FPGA drives, the data pins are released
+// for the mark compare; the marks are still read from the right byte.
+TEST_F(EngineTest, ScanReleasesTheDataPinsOnFpgaChipEnableAdapters) {
+  parms.adapter_id = kPerSocketCEAdapters[0];
+  simhw::BoardConfig cfg = Board16();
+  cfg.fpga_ce_adapter = true;
+  cfg.cle_pin = 0xA4;  // the strobes and latches that adapter routes through the FPGA
+  cfg.ale_pin = 0xA5;
+  params.pin_we = static_cast<AlgorithmTypes::PIN_NAME_E>(0xA6);
+  params.pin_oe = static_cast<AlgorithmTypes::PIN_NAME_E>(0xA7);
+  params.pin_ale = static_cast<AlgorithmTypes::PIN_NAME_E>(0xA5);
+  params.pin_cle = static_cast<AlgorithmTypes::PIN_NAME_E>(0xA4);
+  cfg.dut[2].faults.factory_bad_blocks = {33};
+  BuildAndInit(cfg);
+  const u64 before = Board().Stats().data_pin_reads;
+  eng->PowerUp();
+  EXPECT_EQ(Board().Stats().data_pin_reads - before, 2048u);  // one per block's mark page
+  EXPECT_EQ(eng->PrimaryBadBlockInfo()[33], 0x4);
+  EXPECT_TRUE(Host().SocketFails().empty());
+  EXPECT_EQ(std::count_if(eng->PrimaryBadBlockInfo(), eng->PrimaryBadBlockInfo() + 2048, [](u8 v) { return v; }), 1);
 }
 
 TEST_F(EngineTest, TableStyleHandsEachSocketsPageToTheScheme) {

@@ -161,6 +161,19 @@ TEST_P(StuckTest, SelfTestsSeeARegisterThatDoesNotHoldItsValue) {
 INSTANTIATE_TEST_SUITE_P(Registers, StuckTest, ::testing::ValuesIn(kStuck),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// A sequencer that is still busy and does not take the reset draws both reports.
+TEST_F(HwTest, ClearReportsBusyAndResetFailureEachOnItsOwn) {
+  simhw::BoardConfig cfg = Config(0xF116, 6);
+  cfg.stuck_addr = simhw::kFpgaBase + 0x80;  // control/status register: the reset bit is lost
+  cfg.stuck_bits = 0x10000;
+  Build(cfg);
+  SetUpSequencer();
+  api->SM_DataCompareBuff8(simhw::kRawPageBytes, 0, true);
+  host->ClearRecords();
+  api->SM_Clear();
+  EXPECT_EQ(ErrorTexts(32), (std::vector<std::string>{"Clear: SM busy fail", "Clear: SM reset failed"}));
+}
+
 TEST_F(HwTest, SequencerParametersAndTheirReadBack) {
   Build(Config(0xF116, 6));
   api->SetFPGADefaults();
