@@ -13,4 +13,7 @@ set(NAND_CODE_SOURCES
   bbm/bbt/nand_calculate_ecc_BRCM_bch.cpp
   bbm/bbt/CalcBCH8m3ECC.cpp
   bbm/reserved/Monahans_BCH.cpp
+  bbm/Crc32.cpp
+  bbm/partition/UbiEcHeader.cpp
+  bbm/partition/Bch8ReversedChunk.cpp
 )
