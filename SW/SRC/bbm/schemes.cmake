@@ -34,15 +34,21 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
+  bbm/partition/UbiImageHeader.cpp               # image partition table (no registration)
+  bbm/partition/UbiPartitionScheme.cpp           # UBI partition model (no registration)
+  bbm/partition/BBMgr_PELLOXUBI.cpp              # 0xFA
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
   bbm/skip/BBMgr_MarvellMPF.cpp                   # 0x11B
   bbm/skip/BBMgr_SKIP_OMAP4QT4100.cpp             # 0xE4
   bbm/skip/BBMgr_VeltrinMPF_V3.cpp                # 0x100
+  bbm/partition/BBMgr_UBIFSMPF.cpp               # 0x11A
   bbm/skip/BBMgr_VeltrinMPF_V21.cpp               # 0xA7
   bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111
+  bbm/partition/BBMgr_J6XX_UBIFS.cpp             # 0x104
   bbm/skip/BBMgr_VeltrinMPF_V4.cpp                # 0x124
   bbm/skip/BBMgr_VeltrinMPF_V41.cpp               # 0x126
   bbm/skip/BBMgr_MP_with_MX6BCH_ECC.cpp           # 0x128
+  bbm/partition/BBMgr_XR4415E_MICRON_UBI.cpp     # 0xFD
   bbm/skip/BBMgr_SkipWithECC.cpp                  # 0x12B
   bbm/skip/BBMgr_Skip_BB_With_Hamming_Ecc.cpp     # 0x13B
   bbm/skip/BBMgr_Ship_With_Segger_Emfile.cpp      # 0x13D

@@ -68,6 +68,7 @@ std::vector<u8> Image(const SchemeFixture& f, u32 seed) {
     img[p + simhw::kMainBytes] = 0xFF;
     if (f.own_mark_bytes) std::memset(img.data() + p + simhw::kMainBytes, 0xFF, simhw::kSpareBytes);
   }
+  LayBytes(f, img, kBlockBytes / kRaw, kRaw);
   return img;
 }
 

@@ -99,7 +99,9 @@ TEST_P(SchemeConformance, WholeJobs) {
     const modheap::Stats heap_before = modheap::GetStats();
     KitHost host;
     for (const std::string& s : f.settings) ASSERT_TRUE(host.SetSetting(s));
-    host.SetImage(RandomImage(f.image_blocks, g, f.id));
+    std::vector<u8> img = RandomImage(f.image_blocks, g, f.id);
+    LayBytes(f, img, g.pages, g.RawPageBytes());
+    host.SetImage(img);
     {
       SchemeDriver drv(host, g);
       drv.ReserveArea(kEngineArea);

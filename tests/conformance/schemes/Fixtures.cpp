@@ -17,7 +17,35 @@ std::vector<std::string> OnePartition(const std::string& prefix, u32 length) {
   return s;
 }
 
+// An image partition table: two partitions, a UBI one on physical blocks 1..8
+// (image blocks 1..3, spare 6..10) and a plain one on 20..23 (image 4..5).
+std::vector<LaidBytes> UbiTable() {
+  std::vector<u8> count(4, 0), recs(240, 0), flags(15, 0);
+  count[0] = 2;
+  const u32 table[2][4] = {{0, 3, 1, 8}, {3, 2, 20, 4}};
+  for (int p = 0; p < 2; ++p)
+    for (int k = 0; k < 4; ++k) recs[16 * p + 4 * k] = static_cast<u8>(table[p][k]);
+  flags[0] = 1;
+  return {{0, 0, 4, count}, {0, 0, 512, recs}, {0, 0, 752, flags}};
+}
+
+// A UBI table row: partitions from the image, spare blocks unmapped per
+// socket (pages differ), generated header pages (image not read back as is).
+SchemeFixture UbiRow(u32 id) {
+  SchemeFixture f{id, {}, 11, 40, false, 1, true, 0, true};
+  f.reads_back_image = false;
+  f.laid = UbiTable();
+  return f;
+}
+
 }  // namespace
+
+void LayBytes(const SchemeFixture& f, std::vector<u8>& img, u32 pages_per_block, u32 raw_page_bytes) {
+  for (const LaidBytes& l : f.laid) {
+    const size_t at = (static_cast<size_t>(l.block) * pages_per_block + l.page) * raw_page_bytes + l.offset;
+    for (size_t i = 0; i < l.bytes.size() && at + i < img.size(); ++i) img[at + i] = l.bytes[i];
+  }
+}
 
 // Order does not matter; one row per registered identifier.
 const std::vector<SchemeFixture>& Fixtures() {
@@ -85,6 +113,11 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Logical block 0 always lands on physical block 0, which may be bad.
       {0xFE, {}, 6, 40, true, 0, true, 1, true},
       {0xE4, {}, 6, 40, true, 1, true, 0, true},
+      // Partitions from the image's table (UBI headers).
+      UbiRow(0xFA),
+      UbiRow(0x11A),
+      UbiRow(0x104),
+      UbiRow(0xFD),
   };
   return rows;
 }

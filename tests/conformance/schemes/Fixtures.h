@@ -9,6 +9,15 @@
 
 namespace conformance {
 
+// Bytes laid into the image over the random data: a structure a scheme reads
+// at raw page `page` of image block `block`, from byte `offset` of the page.
+struct LaidBytes {
+  u32 block;
+  u32 page;
+  u32 offset;
+  std::vector<u8> bytes;
+};
+
 struct SchemeFixture {
   u32 id;
   // Settings besides "Bad block handling type", as NAME=VALUE.
@@ -44,7 +53,12 @@ struct SchemeFixture {
   // byte 0) as bad-block marks: on the board its image keeps its spare areas
   // erased, and the devices carry no factory bad blocks it could not see.
   bool own_mark_bytes = false;
+  // Chosen bytes laid over the random data.
+  std::vector<LaidBytes> laid = {};
 };
+
+// The image with the fixture's laid bytes over it.
+void LayBytes(const SchemeFixture& f, std::vector<u8>& img, u32 pages_per_block, u32 raw_page_bytes);
 
 const std::vector<SchemeFixture>& Fixtures();
 
