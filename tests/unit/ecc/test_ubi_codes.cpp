@@ -129,7 +129,7 @@ Bytes RegisterModel(const Bytes& chunk) {
 
 Bytes Code(const Bytes& chunk) {
   Bytes c(13, 0xEE);
-  bch8rc::ChunkCode(chunk.data(), c.data());
+  bch8rc::ChunkCode(chunk.data(), 512, c.data());
   return c;
 }
 
@@ -153,34 +153,6 @@ TEST(ChunkBch8, ConstantReadBackwardsIsTheGenerator) {
   one[511] = 0x80;
   const Bytes c = Code(one);
   for (int i = 0; i < 104; ++i) EXPECT_EQ((c[i / 8] >> (i % 8)) & 1, g[103 - i]) << "x^" << 103 - i;
-}
-
-TEST(ChunkBch8, PageChunksAreIndependent) {
-  Bytes page = ref::RandomBytes(4096 + 224, 77);
-  std::memset(page.data() + 4096, 0xFF, 224);
-  Bytes spare(page.begin() + 4096, page.end());
-  bch8rc::SpareCode(page.data(), 4096, spare.data(), 224);
-  for (int k = 0; k < 8; ++k)
-    EXPECT_EQ(Bytes(spare.begin() + 12 + 13 * k, spare.begin() + 25 + 13 * k),
-              Code(Bytes(page.begin() + 512 * k, page.begin() + 512 * k + 512)))
-        << k;
-  EXPECT_EQ(Bytes(spare.begin(), spare.begin() + 12), Bytes(12, 0xFF));
-  EXPECT_EQ(Bytes(spare.begin() + 116, spare.end()), Bytes(224 - 116, 0xFF));
-  // Changing chunk 3 changes only its code.
-  Bytes other = page;
-  other[3 * 512 + 100] ^= 0x10;
-  Bytes spare2(224, 0xFF);
-  bch8rc::SpareCode(other.data(), 4096, spare2.data(), 224);
-  for (int k = 0; k < 8; ++k)
-    EXPECT_EQ(Bytes(spare.begin() + 12 + 13 * k, spare.begin() + 25 + 13 * k) ==
-                  Bytes(spare2.begin() + 12 + 13 * k, spare2.begin() + 25 + 13 * k),
-              k != 3)
-        << k;
-  // A spare area too small for every code takes the ones that fit.
-  Bytes small(60, 0xFF);
-  bch8rc::SpareCode(page.data(), 4096, small.data(), 60);
-  EXPECT_EQ(Bytes(small.begin() + 38, small.begin() + 51), Bytes(spare.begin() + 38, spare.begin() + 51));
-  EXPECT_EQ(Bytes(small.begin() + 51, small.end()), Bytes(9, 0xFF));
 }
 
 TEST(SectorBch4, ZeroInputGivesZeros) {

@@ -44,11 +44,14 @@ TEST_P(UbiHeader, AcceptedOrRefused) {
     EXPECT_LE(r.host.image_reads, 3u + 15u);
     EXPECT_LE(r.host.select_calls, 3u * kImageBlocks + 8u);
     r.host.LimitImageReads(-1);
-    EXPECT_EQ(r.drv.PowerUp(), 0);
+    // A refused table fails every socket: there is nothing to place.
+    EXPECT_EQ(r.drv.PowerUp(), c.refusal ? 1 : 0);
+    EXPECT_EQ(r.host.ActiveDutMask(), c.refusal ? 0 : 0xF);
     UbiPartitionScheme& s = r.Ubi();
     EXPECT_TRUE(r.host.ErrorTexts(32).empty());
     if (c.refusal) {
       EXPECT_EQ(r.host.ErrorTexts(553), std::vector<std::string>{c.refusal});
+      EXPECT_TRUE(r.host.EventLogContains(c.refusal));
       EXPECT_EQ(s.m_header.Count(), 0u);
       for (u32 b = 0; b < kImageBlocks; ++b) {
         EXPECT_EQ(r.Map(b), (std::vector<u32>{kNo, kNo, kNo, kNo})) << b;

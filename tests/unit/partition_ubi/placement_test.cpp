@@ -8,6 +8,7 @@
 
 #include "Reference.h"
 #include "UbiRig.h"
+#include "bbm/partition/BBMgr_XR4415E_MICRON_UBI.h"
 #include "bbm/partition/Bch8ReversedChunk.h"
 
 using namespace ubitest;
@@ -252,7 +253,7 @@ TEST(Xr4415e, BootRecordsPerSocket) {
     EXPECT_EQ(Slice(page, 52, kG.main_bytes - 52), Bytes(kG.main_bytes - 52, 0xFF));
     for (u32 k = 0; k < 8; ++k) {
       Bytes code(13);
-      bch8rc::ChunkCode(page.data() + 512 * k, code.data());
+      bch8rc::ChunkCode(page.data() + 512 * k, 512, code.data());
       EXPECT_EQ(Slice(page, kG.main_bytes + 12 + 13 * k, 13), code) << k;
     }
     EXPECT_EQ(r.ProgrammedPages(c.dut, 0), std::vector<u32>{0});  // page 1 and up never
@@ -284,9 +285,10 @@ TEST(Xr4415e, PartitionsHeaderPageAndSelection) {
             ref::Hex("55 42 49 23 01 00 00 00 00 00 00 00 00 00 00 00 00 00 10 00 00 00 20 00 12 34 56 78"));
   const uint32_t crc = Crc(Slice(page, 0, 60));
   EXPECT_EQ(Slice(page, 60, 4), Bytes({u8(crc >> 24), u8(crc >> 16), u8(crc >> 8), u8(crc)}));
-  Bytes spare(kG.spare_bytes, 0xFF);
-  bch8rc::SpareCode(page.data(), kG.main_bytes, spare.data(), kG.spare_bytes);
-  EXPECT_EQ(Slice(page, kG.main_bytes, kG.spare_bytes), spare);
+  Bytes want = page;
+  std::memset(want.data() + kG.main_bytes, 0xFF, kG.spare_bytes);
+  chunk_layout::FillPage(BBMgr_XR4415E_MICRON_UBI::kChunks, want.data(), kG.main_bytes, kG.spare_bytes);
+  EXPECT_EQ(page, want);
 }
 
 TEST(Xr4415e, SequenceOffsetOnSmallPages) {
@@ -300,6 +302,31 @@ TEST(Xr4415e, SequenceOffsetOnSmallPages) {
   r.drv.Program();
   const Bytes page = r.DevicePage(0, 9, 0);
   EXPECT_EQ(Slice(page, 16, 12), ref::Hex("00 00 08 00 00 00 10 00 A1 B2 C3 D4"));
+}
+
+// Each chunk's code sits at 12 + 13 k and depends on that chunk alone.
+TEST(Xr4415e, ChunkCodesAreIndependent) {
+  const auto& layout = BBMgr_XR4415E_MICRON_UBI::kChunks;
+  Bytes page = ref::RandomBytes(kG.RawPageBytes(), 77);
+  std::memset(page.data() + kG.main_bytes, 0xFF, kG.spare_bytes);
+  Bytes other = page;
+  other[3 * 512 + 100] ^= 0x10;
+  chunk_layout::FillPage(layout, page.data(), kG.main_bytes, kG.spare_bytes);
+  chunk_layout::FillPage(layout, other.data(), kG.main_bytes, kG.spare_bytes);
+  for (u32 k = 0; k < 8; ++k) {
+    Bytes code(13);
+    bch8rc::ChunkCode(page.data() + 512 * k, 512, code.data());
+    const size_t at = kG.main_bytes + 12 + 13 * k;
+    EXPECT_EQ(Slice(page, at, 13), code) << k;
+    EXPECT_EQ(Slice(page, at, 13) == Slice(other, at, 13), k != 3) << k;
+  }
+  EXPECT_EQ(Slice(page, kG.main_bytes, 12), Bytes(12, 0xFF));
+  EXPECT_EQ(Slice(page, kG.main_bytes + 116, kG.spare_bytes - 116), Bytes(kG.spare_bytes - 116, 0xFF));
+  // An all-zero chunk has an all-zero code.
+  Bytes zero(kG.RawPageBytes(), 0);
+  std::memset(zero.data() + kG.main_bytes, 0xFF, kG.spare_bytes);
+  chunk_layout::FillPage(layout, zero.data(), kG.main_bytes, kG.spare_bytes);
+  EXPECT_EQ(Slice(zero, kG.main_bytes + 12, 104), Bytes(104, 0));
 }
 
 TEST(UbiSchemes, NoHostMemoryIsReportedAndNothingRunsOnIt) {

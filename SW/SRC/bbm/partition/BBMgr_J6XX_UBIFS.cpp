@@ -2,9 +2,11 @@
 
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("J6XX UBIFS Style", 0x104, "..\\BBMgr_J6XX_UBIFS", &BBMgr_J6XX_UBIFS::Construct)
+
 const UbiPartitionScheme::Variant BBMgr_J6XX_UBIFS::kVariant = {
     "BBMgr_J6XX_UBIFS",
-    "..\\BBMgr_J6XX_UBIFS",
+    kSchemeFile,
     false,  // flags traced by value
     true,   // blank-state trace
     false,  // a short image is an assertion
@@ -23,5 +25,3 @@ BBMgr_J6XX_UBIFS::~BBMgr_J6XX_UBIFS() { ose::dbgprintf("BBMgr_J6XX_UBIFS: dtor\n
 BadBlockMgr* BBMgr_J6XX_UBIFS::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_J6XX_UBIFS>(params); }
 
 bool BBMgr_J6XX_UBIFS::LoadHeaderPage(u32 p, unsigned char* page) { return ReadHeaderPage(u64{p + 1} * kHeaderStride, page); }
-
-BBM_REGISTER_SCHEME("J6XX UBIFS Style", 0x104, "..\\BBMgr_J6XX_UBIFS", &BBMgr_J6XX_UBIFS::Construct)

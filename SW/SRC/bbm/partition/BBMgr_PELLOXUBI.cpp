@@ -4,9 +4,11 @@
 #include "bbm/partition/UbiEcHeader.h"
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("PELLOX UBI Style", 0xFA, "..\\BBMgr_PELLOX_UBI", &BBMgr_PELLOXUBI::Construct)
+
 const UbiPartitionScheme::Variant BBMgr_PELLOXUBI::kVariant = {
     "BBMgr_PELLOXUBI",
-    "..\\BBMgr_PELLOX_UBI",
+    kSchemeFile,
     false,  // flags traced by value
     false,  // no blank-state trace
     false,  // a short image is an assertion
@@ -20,25 +22,24 @@ const UbiPartitionScheme::Variant BBMgr_PELLOXUBI::kVariant = {
     TRACE_LAST_TEN,
 };
 
-namespace {
-// Sector codes need a 16-byte spare slice per 512-byte sector.
-constexpr u32 kSectorBytes = 512;
-constexpr u32 kSpareSlice = 16;
-}  // namespace
+// The sector code: 7 bytes at 9..15 of each sector's 16-byte spare slice.
+const chunk_layout::ChunkLayout BBMgr_PELLOXUBI::kChunks = {512, 9, 16, 7, &BrcmSectorParity};
 
 BBMgr_PELLOXUBI::~BBMgr_PELLOXUBI() { ose::dbgprintf("BBMgr_PELLOXUBI: dtor\n"); }
 
 BadBlockMgr* BBMgr_PELLOXUBI::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_PELLOXUBI>(params); }
+
+void BBMgr_PELLOXUBI::Initialize() {
+  chunk_layout::Check(kChunks, *this, kSchemeFile);
+  UbiPartitionScheme::Initialize();
+}
 
 bool BBMgr_PELLOXUBI::LoadHeaderPage(u32 p, unsigned char* page) {
   unsigned char seq[4];
   if (!ReadImageSequence(p, seq)) return false;
   // UBI wants its header offsets aligned to the page: one and two main pages.
   ubi::BuildEcHeader(page, ubi::WordOrder::kWordsReversed, m_mainarea_sz_bytes, 2 * m_mainarea_sz_bytes, seq);
-  if (m_mainarea_sz_bytes / kSectorBytes * kSpareSlice <= m_spare_sz_bytes)
-    GenEccReConstruct(page, m_mainarea_sz_bytes);
+  chunk_layout::FillPage(kChunks, page, m_mainarea_sz_bytes, m_spare_sz_bytes);
   if (m_dev_word_size == 2) BBMgr_SwapEndian(page, m_page_sz_bytes, nullptr, 16);
   return true;
 }
-
-BBM_REGISTER_SCHEME("PELLOX UBI Style", 0xFA, "..\\BBMgr_PELLOX_UBI", &BBMgr_PELLOXUBI::Construct)

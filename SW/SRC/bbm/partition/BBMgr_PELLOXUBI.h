@@ -2,6 +2,7 @@
 // header pages built here: each word stored least significant byte first and
 // the 4-bit BCH sector code of every 512-byte sector in the spare area.
 #pragma once
+#include "bbm/ChunkLayout.h"
 #include "bbm/partition/UbiPartitionScheme.h"
 
 class BBMgr_PELLOXUBI : public UbiPartitionScheme {
@@ -11,6 +12,9 @@ class BBMgr_PELLOXUBI : public UbiPartitionScheme {
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
   static const Variant kVariant;
+  static const chunk_layout::ChunkLayout kChunks;
+
+  void Initialize() override;
 
  protected:
   const Variant& Var() const override { return kVariant; }

@@ -2,9 +2,11 @@
 
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("UBIFS Multiple Partition Style", 0x11A, "..\\BBMgr_UBIFS", &BBMgr_UBIFSMPF::Construct)
+
 const UbiPartitionScheme::Variant BBMgr_UBIFSMPF::kVariant = {
     "BBMgr_UBIFSMPF",
-    "..\\BBMgr_UBIFS",
+    kSchemeFile,
     true,   // flags traced with their partition
     false,  // no blank-state trace
     true,   // a short image lends block 0
@@ -32,7 +34,7 @@ void BBMgr_UBIFSMPF::AfterMapping(int dut) {
   // device block, when it is that partition's, good, and no other's.
   const u32 last = m_dev_blocks - 1;
   const u32 p = SpareRangeOf(m_img_blocks - 1);
-  if (p == kMaxPartitions || m_bad_blk_cnt[dut] != 0) return;
+  if (p == kMaxPartitions || ListedCount(dut) != 0) return;
   const ubi::PartitionRecord& r = m_header.Part(p);
   if (last < r.PStart || u64{last} >= u64{r.PStart} + r.PSize) return;
   for (u32 b = 1; b < m_img_blocks; ++b)
@@ -58,5 +60,3 @@ int BBMgr_UBIFSMPF::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned c
     GiveNothing(mode, data);
   return 0;
 }
-
-BBM_REGISTER_SCHEME("UBIFS Multiple Partition Style", 0x11A, "..\\BBMgr_UBIFS", &BBMgr_UBIFSMPF::Construct)

@@ -3,14 +3,16 @@
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "LM_Phapi.h"
 #include "bbm/partition/Bch8ReversedChunk.h"
 #include "bbm/partition/UbiEcHeader.h"
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("PELLOX XR4415E Ubi Style", 0xFD, "..\\BBMgr_XR4410E_MICRON_UBI",
+                    &BBMgr_XR4415E_MICRON_UBI::Construct)
+
 const UbiPartitionScheme::Variant BBMgr_XR4415E_MICRON_UBI::kVariant = {
     "BBMgr_XR4415E_MICRON_UBI",
-    "..\\BBMgr_XR4410E_MICRON_UBI",
+    kSchemeFile,
     false,  // flags traced by value
     true,   // blank-state trace
     false,  // a short image is an assertion
@@ -24,6 +26,9 @@ const UbiPartitionScheme::Variant BBMgr_XR4415E_MICRON_UBI::kVariant = {
     TRACE_BLOCKS_1_TO_29,
 };
 
+const chunk_layout::ChunkLayout BBMgr_XR4415E_MICRON_UBI::kChunks = {
+    bch8rc::kChunkBytes, bch8rc::kSpareOffset, bch8rc::kCodeBytes, bch8rc::kCodeBytes, &bch8rc::ChunkCode};
+
 namespace {
 // Fixed bytes of the target's boot record; bytes 24..31 point at partitions 1 and 2.
 const unsigned char kBootRecordHead[24] = {0x53, 0x34, 0x35, 0x33, 0x1F, 0x0B, 0x0E, 0x0E, 0x0F, 0x0E, 0x00, 0x00,
@@ -32,10 +37,7 @@ const unsigned char kBootRecordWord48[4] = {0x00, 0x04, 0x00, 0x00};
 constexpr u32 kPagesPerBootUnit = 64;
 }  // namespace
 
-BBMgr_XR4415E_MICRON_UBI::~BBMgr_XR4415E_MICRON_UBI() {
-  ose::dbgprintf("BBMgr_PELLOXUBI: dtor\n");
-  for (unsigned char*& page : m_pZeroBlkPage) FreePage(page);
-}
+BBMgr_XR4415E_MICRON_UBI::~BBMgr_XR4415E_MICRON_UBI() { ose::dbgprintf("BBMgr_PELLOXUBI: dtor\n"); }
 
 BadBlockMgr* BBMgr_XR4415E_MICRON_UBI::Construct(BB_SCHEME_PARAMS* params) {
   return PlaceScheme<BBMgr_XR4415E_MICRON_UBI>(params);
@@ -43,13 +45,14 @@ BadBlockMgr* BBMgr_XR4415E_MICRON_UBI::Construct(BB_SCHEME_PARAMS* params) {
 
 void BBMgr_XR4415E_MICRON_UBI::Initialize() {
   m_zero_blk = 0;
+  chunk_layout::Check(kChunks, *this, kSchemeFile);
   UbiPartitionScheme::Initialize();
-  for (unsigned char*& page : m_pZeroBlkPage)
-    if (!page) page = AllocPage(__LINE__);
+  for (HostMem<unsigned char>& page : m_pZeroBlkPage)
+    if (!page) AllocPage(page, __LINE__);
 }
 
-void BBMgr_XR4415E_MICRON_UBI::CalculateSpareData(const unsigned char* page, unsigned char* spare) {
-  bch8rc::SpareCode(page, m_mainarea_sz_bytes, spare, m_spare_sz_bytes);
+void BBMgr_XR4415E_MICRON_UBI::CalculateSpareData(unsigned char* page) {
+  chunk_layout::FillPage(kChunks, page, m_mainarea_sz_bytes, m_spare_sz_bytes);
 }
 
 bool BBMgr_XR4415E_MICRON_UBI::LoadHeaderPage(u32 p, unsigned char* page) {
@@ -57,7 +60,7 @@ bool BBMgr_XR4415E_MICRON_UBI::LoadHeaderPage(u32 p, unsigned char* page) {
   if (!ReadImageSequence(p, seq)) return false;
   // UBI wants its header offsets aligned to the page: one and two main pages.
   ubi::BuildEcHeader(page, ubi::WordOrder::kBigEndian, m_mainarea_sz_bytes, 2 * m_mainarea_sz_bytes, seq);
-  CalculateSpareData(page, page + m_mainarea_sz_bytes);
+  CalculateSpareData(page);
   if (m_dev_word_size == 2) BBMgr_SwapEndian(page, m_page_sz_bytes, nullptr, 16);
   return true;
 }
@@ -65,15 +68,10 @@ bool BBMgr_XR4415E_MICRON_UBI::LoadHeaderPage(u32 p, unsigned char* page) {
 void BBMgr_XR4415E_MICRON_UBI::BuildBootRecord(int dut, unsigned char* rec) const {
   std::memset(rec, 0xFF, kBootRecordBytes);
   std::memcpy(rec, kBootRecordHead, sizeof kBootRecordHead);
-  const BadBlkTable* list = m_bad_blk_table[dut];
-  const u32 cnt = list ? (m_bad_blk_cnt[dut] < m_bad_blk_list_len ? m_bad_blk_cnt[dut] : m_bad_blk_list_len) : 0;
   for (u32 r = 1; r <= 2; ++r) {
     // A record the table does not use points at block 0.
     const u32 start = r < m_header.Count() ? m_header.Part(r).PStart : 0;
-    u32 below = 0;
-    for (u32 k = 0; k < cnt; ++k)
-      if (list[k].bad_blk < start) ++below;
-    bo::PutLE32(rec + 24 + 4 * (r - 1), (start + below) * kPagesPerBootUnit);
+    bo::PutLE32(rec + 24 + 4 * (r - 1), (start + ListedIn(dut, 0, start)) * kPagesPerBootUnit);
   }
   std::memcpy(rec + 48, kBootRecordWord48, sizeof kBootRecordWord48);
 }
@@ -84,7 +82,7 @@ void BBMgr_XR4415E_MICRON_UBI::BeforeMapping(int dut) {
   if (!page) return;
   std::memset(page, 0xFF, m_page_sz_bytes);
   std::memcpy(page, m_ZeroBlkRec[dut], kBootRecordBytes);
-  CalculateSpareData(page, page + m_mainarea_sz_bytes);
+  CalculateSpareData(page);
 }
 
 void BBMgr_XR4415E_MICRON_UBI::AfterMapping(int dut) {
@@ -108,6 +106,3 @@ int BBMgr_XR4415E_MICRON_UBI::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, 
   }
   return 0;
 }
-
-BBM_REGISTER_SCHEME("PELLOX XR4415E Ubi Style", 0xFD, "..\\BBMgr_XR4410E_MICRON_UBI",
-                    &BBMgr_XR4415E_MICRON_UBI::Construct)

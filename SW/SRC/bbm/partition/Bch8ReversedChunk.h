@@ -2,7 +2,7 @@
 // area with the 8-bit-correcting BCH code over GF(2^13): the chunk enters the
 // division byte-reversed and least significant bit first, and the 104 parity
 // bits are stored least significant bit first, 13 bytes per chunk from spare
-// byte 12 on.
+// byte 12 on (a chunk layout {512, 12, 13, 13, ChunkCode}).
 #pragma once
 #include "lm_types.h"
 
@@ -12,12 +12,7 @@ constexpr u32 kChunkBytes = 512;
 constexpr u32 kCodeBytes = 13;
 constexpr u32 kSpareOffset = 12;
 
-// The 13 code bytes of one 512-byte chunk.
-void ChunkCode(const u8* chunk, u8* code);
-
-// Codes of every 512-byte chunk of the main area (a last partial chunk is
-// padded with 0xFF) into spare; chunks whose code would not fit in
-// spare_bytes are left out. Other spare bytes are untouched.
-void SpareCode(const u8* main, u32 main_bytes, u8* spare, u32 spare_bytes);
+// The 13 code bytes of one chunk of len bytes (512).
+void ChunkCode(const u8* chunk, u32 len, u8* code);
 
 }  // namespace bch8rc

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "LM_Phapi.h"
+#include "bbm/BBMErrors.h"
 #include "ose.h"
 
 namespace ubi {
@@ -23,13 +23,13 @@ void UbiImageHeader::Clear() {
   std::memset(m_UBIPartition, 0, sizeof m_UBIPartition);
   std::memset(IsUBIFS, 0, sizeof IsUBIFS);
   m_tot_real_img_blks = kHeaderBlocks;
+  m_refusal[0] = '\0';
 }
 
 bool UbiImageHeader::Refuse(const char* file, int line, const char* fmt, u32 p) {
-  char text[96];
-  std::snprintf(text, sizeof text, fmt, static_cast<unsigned>(p));
-  LM_Phapi::ExcErrorMsg(553, static_cast<u16>(line), file, text);
   Clear();
+  std::snprintf(m_refusal, sizeof m_refusal, fmt, static_cast<unsigned>(p));
+  bbm_err::Raise(file, bbm_err::kParameter, static_cast<u16>(line), m_refusal);
   return false;
 }
 

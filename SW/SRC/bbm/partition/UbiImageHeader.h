@@ -33,6 +33,8 @@ class UbiImageHeader {
             bool indexed_flags);
   void Clear();
 
+  // Why the last Load refused the table ("" when it was accepted).
+  const char* Refusal() const { return m_refusal; }
   // Partitions in use: the records before the first one with LSize 0.
   u32 Count() const { return m_num_partitions; }
   const PartitionRecord& Part(u32 p) const { return m_UBIPartition[p]; }
@@ -50,6 +52,7 @@ class UbiImageHeader {
   PartitionRecord m_UBIPartition[kMaxPartitions] = {};
   u8 IsUBIFS[kMaxPartitions] = {};
   u32 m_tot_real_img_blks = kHeaderBlocks;
+  char m_refusal[80] = {};
 };
 
 }  // namespace ubi

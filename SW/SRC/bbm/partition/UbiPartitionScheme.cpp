@@ -3,42 +3,26 @@
 #include <cstdio>
 #include <cstring>
 
-#include "LM_Phapi.h"
+#include "bbm/BBMErrors.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;
 
 namespace {
-const DEV_OP_E kFailOp = static_cast<DEV_OP_E>(6);
+const char kNoMemory[] = "No Enough memory allocated";
 }  // namespace
 
-UbiPartitionScheme::~UbiPartitionScheme() {
-  for (u32*& map : m_dwBlockMap)
-    if (map) {
-      m_flashapi_p->MemFree(map);
-      map = nullptr;
-    }
-  for (unsigned char*& page : m_pUBIHdrPage) FreePage(page);
-  FreePage(m_pBlankPage);
-}
-
 void UbiPartitionScheme::Raise(u32 code, int line, const char* text) const {
-  LM_Phapi::ExcErrorMsg(code, static_cast<u16>(line), Var().file, text);
+  bbm_err::Raise(Var().file, code, static_cast<u16>(line), text);
 }
 
-unsigned char* UbiPartitionScheme::AllocPage(int line) {
-  unsigned char* page = static_cast<unsigned char*>(m_flashapi_p->MemAlloc(m_page_sz_bytes));
-  if (!page) {
-    Raise(553, line, "No Enough memory allocated");
-    return nullptr;
+bool UbiPartitionScheme::AllocPage(HostMem<unsigned char>& page, int line) {
+  if (!page.Alloc(m_flashapi_p, m_page_sz_bytes)) {
+    Raise(bbm_err::kParameter, line, kNoMemory);
+    return false;
   }
   std::memset(page, 0xFF, m_page_sz_bytes);
-  return page;
-}
-
-void UbiPartitionScheme::FreePage(unsigned char*& page) {
-  if (page) m_flashapi_p->MemFree(page);
-  page = nullptr;
+  return true;
 }
 
 void UbiPartitionScheme::Initialize() {
@@ -79,27 +63,27 @@ void UbiPartitionScheme::Initialize() {
   m_flashapi_p->SectorSelectUpdate();
 
   bool no_memory = false;
-  for (u32*& map : m_dwBlockMap) {
-    if (!map && m_img_blocks <= 0x3FFFFFFFu) map = static_cast<u32*>(m_flashapi_p->MemAlloc(m_img_blocks * 4));
+  for (HostMem<u32>& map : m_dwBlockMap) {
+    if (!map && m_img_blocks <= 0x3FFFFFFFu) map.Alloc(m_flashapi_p, m_img_blocks);
     if (map)
       std::memset(map, 0xFF, static_cast<size_t>(m_img_blocks) * 4);
     else
       no_memory = true;
   }
-  if (no_memory) Raise(553, __LINE__, "No Enough memory allocated");
+  if (no_memory) Raise(bbm_err::kParameter, __LINE__, kNoMemory);
 
   for (u32 p = 0; p < m_header.Count(); ++p) {
     if (!m_header.IsUbi(p)) {
       if (v.boot_block0) ose::dbgprintf("UBIFSNONE[%d]\n", static_cast<int>(p));
       continue;
     }
-    unsigned char*& page = m_pUBIHdrPage[p];
+    HostMem<unsigned char>& page = m_pUBIHdrPage[p];
     if (page && !ReloadsHeaderPages()) continue;
-    if (!page) page = AllocPage(__LINE__);
+    if (!page && !AllocPage(page, __LINE__)) continue;
     // A page that could not be filled is not handed out.
-    if (page && !LoadHeaderPage(p, page)) FreePage(page);
+    if (!LoadHeaderPage(p, page)) page.reset();
   }
-  if (!m_pBlankPage) m_pBlankPage = AllocPage(__LINE__);
+  if (!m_pBlankPage) AllocPage(m_pBlankPage, __LINE__);
   ose::dbgprintf("%s", v.loaded_line);
 }
 
@@ -120,9 +104,9 @@ void UbiPartitionScheme::AnnounceSpareRanges() {
       m_flashapi_p->SectorSelectUpdate();
       end = m_img_blocks;
     }
-    if (st >= m_img_blocks) Raise(32, __LINE__, v.dwst_assert);
+    if (st >= m_img_blocks) Raise(bbm_err::kAssert, __LINE__, v.dwst_assert);
     // A range that ends exactly at the image end fits.
-    if (end > m_img_blocks) Raise(32, __LINE__, v.dwend_assert);
+    if (end > m_img_blocks) Raise(bbm_err::kAssert, __LINE__, v.dwend_assert);
     const u32 s = static_cast<u32>(st < m_img_blocks ? st : m_img_blocks);
     const u32 e = static_cast<u32>(end < m_img_blocks ? end : m_img_blocks);
     m_Blank_info[p] = {s, e};
@@ -156,14 +140,12 @@ int UbiPartitionScheme::BlockNumTranslate(u32 blk, u32* phys) {
 int UbiPartitionScheme::BadBlocksReadNotify() {
   if (Var().notify_trace) ose::dbgprintf("%s::BadBlocksReadNotify\n", Var().class_name);
   int result = BadBlockMgr::BadBlocksReadNotify();
+  if (result == 0 && m_header.Refusal()[0]) result = RefuseAllSockets(m_header.Refusal());
   if (result == 0) {
     MapBlocks();
     // A socket without a map has no block for any data: it fails here.
-    for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
-      if (m_dwBlockMap[d] || !(ActiveDUTMask() & (1u << d))) continue;
-      m_flashapi_p->EvtLogWrite("No Enough memory allocated");
-      if (!m_flashapi_p->SocketFailReport(kFailOp, static_cast<u8>(1u << d), 0, 1)) result = 1;
-    }
+    for (int d = 0; d < MAX_SOCKET_NUM && result == 0; ++d)
+      if (!m_dwBlockMap[d] && (ActiveDUTMask() & (1u << d))) result = FailSocket(d, kNoMemory);
   }
   blankdatacheck = 0;
   currentblocknum = 0;
@@ -192,17 +174,11 @@ void UbiPartitionScheme::MapBlocks() {
 void UbiPartitionScheme::MapData(int d, u32 p) {
   const ubi::PartitionRecord& r = m_header.Part(p);
   const u32 phy_end = r.PStart + r.PSize;  // within the device: the table checks it
-  u32 bad = 0;
-  const BadBlkTable* list = m_bad_blk_table[d];
-  const u32 cnt = list ? (m_bad_blk_cnt[d] < m_bad_blk_list_len ? m_bad_blk_cnt[d] : m_bad_blk_list_len) : 0;
-  for (u32 k = 0; k < cnt; ++k)
-    if (list[k].bad_blk >= r.PStart && list[k].bad_blk < phy_end) ++bad;
-  if (bad > r.PSize - r.LSize) {
+  if (ListedIn(d, r.PStart, phy_end) > r.PSize - r.LSize) {
     char msg[80];
     std::snprintf(msg, sizeof msg, "Not enough blocks in partition %d on SKT %d \n", static_cast<int>(p),
                   static_cast<int>(SocketNumChange(static_cast<u32>(d + 1))));
-    m_flashapi_p->EvtLogWrite(msg);
-    m_flashapi_p->SocketFailReport(kFailOp, static_cast<u8>(1u << d), 0, 1);
+    FailSocket(d, msg);
   }
   const u32 log_block = ubi::UbiImageHeader::FirstDataBlock(r);
   const u32 log_end = ubi::UbiImageHeader::DataBlockEnd(r);  // within the image: the table checks it
@@ -210,7 +186,7 @@ void UbiPartitionScheme::MapData(int d, u32 p) {
                  static_cast<int>(log_block), static_cast<int>(log_end), static_cast<int>(r.PStart),
                  static_cast<int>(phy_end));
   if (log_end >= m_dev_blocks) {
-    Raise(32, __LINE__, "assert failed: endPart<m_dev_blocks");
+    Raise(bbm_err::kAssert, __LINE__, "assert failed: endPart<m_dev_blocks");
     if (Var().endpart_skips) return;
   }
   // The l-th good block from PStart; a socket short of good blocks runs on
@@ -319,7 +295,7 @@ bool UbiPartitionScheme::ReadImageSequence(u32 p, unsigned char seq[4]) {
   const u64 at = u64{ubi::UbiImageHeader::FirstDataBlock(m_header.Part(p))} * m_pages_per_blk * m_page_sz_bytes + 24;
   void* dst = seq;
   if (at + 4 > 0xFFFFFFFFull || m_flashapi_p->ImageBufGet(static_cast<u32>(at), &dst, 4) != 4) {
-    Raise(553, __LINE__, "Image Error: UBI image sequence could not be read.");
+    Raise(bbm_err::kParameter, __LINE__, "Image Error: UBI image sequence could not be read.");
     return false;
   }
   ose::dbgprintf("UBI[%d]'s img_seq = %02X%02X%02X%02X\n", static_cast<int>(p), seq[0], seq[1], seq[2], seq[3]);
@@ -330,7 +306,7 @@ bool UbiPartitionScheme::ReadHeaderPage(u64 at, unsigned char* page) {
   void* dst = page;
   if (at + m_page_sz_bytes > 0xFFFFFFFFull ||
       m_flashapi_p->ImageBufGet(static_cast<u32>(at), &dst, m_page_sz_bytes) != m_page_sz_bytes) {
-    Raise(553, __LINE__, "Image Error: UBI header page could not be read.");
+    Raise(bbm_err::kParameter, __LINE__, "Image Error: UBI header page could not be read.");
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 // copy the header pages, and how they hand out pages, is theirs.
 #pragma once
 #include "bbm/BBMgr_Qualcomm.h"
+#include "bbm/HostMem.h"
 #include "bbm/partition/UbiImageHeader.h"
 
 class UbiPartitionScheme : public BBMgr_Qualcomm {
@@ -31,7 +32,6 @@ class UbiPartitionScheme : public BBMgr_Qualcomm {
   };
 
   using BBMgr_Qualcomm::BBMgr_Qualcomm;
-  ~UbiPartitionScheme() override;
 
   void Initialize() override;
   int BlockNumTranslate(u32 blk, u32* phys) override;
@@ -48,9 +48,9 @@ class UbiPartitionScheme : public BBMgr_Qualcomm {
   u32 MapEntry(int dut, u32 blk) const;
 
   // ---- data ----------------------------------------------------------------
-  u32* m_dwBlockMap[4] = {nullptr, nullptr, nullptr, nullptr};  // m_img_blocks entries each
-  unsigned char* m_pUBIHdrPage[kMaxPartitions] = {};  // per UBI partition: its header page
-  unsigned char* m_pBlankPage = nullptr;              // one raw page of 0xFF
+  HostMem<u32> m_dwBlockMap[4];                        // m_img_blocks entries each
+  HostMem<unsigned char> m_pUBIHdrPage[kMaxPartitions];  // per UBI partition: its header page
+  HostMem<unsigned char> m_pBlankPage;                 // one raw page of 0xFF
   ubi::UbiImageHeader m_header;
   struct BlankInfo {
     u32 start;
@@ -88,9 +88,8 @@ class UbiPartitionScheme : public BBMgr_Qualcomm {
   bool ReadImageSequence(u32 p, unsigned char seq[4]);
   // One raw page of the image from byte offset `at` into page.
   bool ReadHeaderPage(u64 at, unsigned char* page);
-  // One raw page of host memory, reported when there is none.
-  unsigned char* AllocPage(int line);
-  void FreePage(unsigned char*& page);
+  // One raw page of 0xFF in host memory, reported when there is none.
+  bool AllocPage(HostMem<unsigned char>& page, int line);
 
  private:
   void AnnounceSpareRanges();

@@ -1,0 +1,150 @@
+#include "Fixtures.h"
+
+namespace conformance {
+
+namespace {
+
+// Sixteen partition settings under `prefix` ("QMP", "MMP"): partition 1 holds
+// the image (Start 0, End 99, Length image blocks), the others are unused.
+std::vector<std::string> OnePartition(const std::string& prefix, u32 length) {
+  std::vector<std::string> s;
+  for (int n = 1; n <= 16; ++n) {
+    const std::string p = prefix + " Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + (n == 1 ? "0" : "0xFFFFFFFF"));
+    s.push_back(p + "End=" + (n == 1 ? "99" : "0xFFFFFFFF"));
+    s.push_back(p + "Length=" + (n == 1 ? std::to_string(length) : "0"));
+  }
+  return s;
+}
+
+// Partitions from the image's own table (count at byte 4, records from 512,
+// UBI flags from 752): a UBI partition on physical blocks 1..8 with image
+// blocks 1..3 and a plain one on 20..23 with 4..5; image blocks 6..10 stand for
+// the UBI partition's spare blocks. Spare blocks a socket has no room for stay
+// unprogrammed there, and the schemes write header pages of their own.
+SchemeFixture UbiTable(u32 id) {
+  std::vector<u8> recs(240, 0);
+  const u32 table[2][4] = {{0, 3, 1, 8}, {3, 2, 20, 4}};
+  for (int p = 0; p < 2; ++p)
+    for (int k = 0; k < 4; ++k) recs[16 * p + 4 * k] = static_cast<u8>(table[p][k]);
+  std::vector<u8> flags(15, 0);
+  flags[0] = 1;
+  Row row = Row(id)
+                .ImageBlocks(11)
+                .SamePagesOnAllSockets(false)
+                .ReadsBackImage(false)
+                .Lay(0, 0, 4, {2, 0, 0, 0})
+                .Lay(0, 0, 512, recs)
+                .Lay(0, 0, 752, flags);
+  // Erased first pages: a UBI data block and the spare blocks get header pages.
+  const std::vector<u8> erased(4096 + 224, 0xFF);
+  for (u32 b : {2u, 6u, 7u, 8u, 9u, 10u}) row.Lay(b, 0, 0, erased);
+  return row;
+}
+
+}  // namespace
+
+// Order does not matter; one row per registered identifier.
+const std::vector<SchemeFixture>& Fixtures() {
+  static const std::vector<SchemeFixture> rows = {
+      // None: bad blocks are programmed like any other.
+      Row(0x0).MaxBad(0).ProtectedBlocks(0).KeepsOffBadBlocks(false).FailsUnfitSockets(false),
+      Row(0x1),  // skip
+      Row(0x6),  // Qualcomm base: skip
+      // Identity, bad blocks but 0 left out per socket.
+      Row(0x111).SamePagesOnAllSockets(false).ProtectedBlocks(0).KeepsOffFrom(1).FailsUnfitSockets(false),
+      Row(0xB5),
+      Row(0x116),
+      Row(0x12B),
+      Row(0x13B),
+      Row(0x142),
+      Row(0x149),
+      // Partition model: the image in partition 1 (0 .. 99), 94 reserve blocks.
+      Row(0x1A).Settings(OnePartition("QMP", 6)),
+      Row(0x74).Settings(OnePartition("QMP", 6)),
+      Row(0x69).Settings(OnePartition("QMP", 6)),
+      Row(0x11B).Settings(OnePartition("MMP", 6)),
+      // Plain skip variants.
+      Row(0xFB),
+      Row(0x17),
+      Row(0xF2),
+      // On-chip error correction on every logical block but 0: the device fills those spare areas.
+      Row(0x13D).OnchipEccFrom(1),
+      Row(0xD1).ReadBackBlocks(1),  // block 0 only is programmed
+      Row(0x6B).Settings({"Blocks of Private Area=33"}),
+      Row(0x3C).Settings({"Bad Block Marker Offset=5"}),
+      // Marks taken at spare byte 5, not at this device's byte 0.
+      Row(0x96).OwnMarkBytes(),
+      // Boot area of 256 blocks with 16 reserve blocks on this device.
+      Row(0x7F).MaxBad(16),
+      // Counts only the bad blocks inside the boot area, so the over-the-limit
+      // set (at the device end) is rightly accepted: no unfit-socket check.
+      Row(0xA9).Settings({"# of Allowable Bad Blocks in Boot Area=16"}).MaxBad(16).FailsUnfitSockets(false),
+      // Zones of 1024 blocks: at most 22 (version 1) or 24 (version 2) bad blocks each.
+      Row(0x15).MaxBad(22),
+      Row(0x36).MaxBad(24),
+      Row(0xA7).Settings(OnePartition("QMP", 6)),
+      Row(0x100).Settings(OnePartition("QMP", 6)),
+      Row(0x124).Settings(OnePartition("QMP", 6)),
+      Row(0x126).Settings(OnePartition("QMP", 6)),
+      Row(0x128).Settings(OnePartition("QMP", 6)),
+      // Blocks 0 to 9 must be good; marks taken at spare bytes 5, 21, 37, 53.
+      Row(0x58).ProtectedBlocks(10).OwnMarkBytes(),
+      Row(0x5E)
+          .Settings({"Required good block area: Start block=0", "Required good block area: Number of blocks=4"})
+          .ProtectedBlocks(4)
+          .OwnMarkBytes(),  // marks at spare bytes 5, 21, 37, 53
+      // Boot code [0, 10) with 2 reserve blocks, tokens [10, 50) with 3, OS image from 50.
+      Row(0x5D)
+          .Settings({"ZMP: BootCode Parition MaxBB=2", "ZMP: Tokens Parition MaxBB=3",
+                     "ZMP: Tokens Parition Physical Block starts=10",
+                     "ZMP: OS Image Parition Physical Block starts=50"})
+          .ImageBlocks(54)
+          .ReadsBackImage(false),  // partitions keep reserve blocks
+      // Fixed pages of logical block 0 are left unprogrammed by design.
+      Row(0x62).ReadsBackImage(false),
+      Row(0x8A).ReadsBackImage(false),
+      Row(0xB0).ReadsBackImage(false),
+      Row(0xBA).ReadsBackImage(false),
+      Row(0x8B),
+      // Identity placement; a block bad on any socket is left out everywhere, no socket fails.
+      // (A larger image: with random sets on four sockets a short one can be bad throughout.)
+      // It reads back only its configured ranges.
+      Row(0x8C).ImageBlocks(40).ProtectedBlocks(0).FailsUnfitSockets(false).ReadsBackImage(false),
+      // Logical block 0 always lands on physical block 0, which may be bad.
+      Row(0xFE).ProtectedBlocks(0).KeepsOffFrom(1),
+      Row(0xE4),
+      UbiTable(0xFA),
+      UbiTable(0x11A),
+      UbiTable(0x104),
+      UbiTable(0xFD),
+  };
+  return rows;
+}
+
+std::vector<BlockRange> DataRanges(const SchemeFixture& f) {
+  if (f.data_blocks.empty()) return {{0, f.image_blocks}};
+  return f.data_blocks;
+}
+
+std::string RowProblem(const SchemeFixture& f, u32 block_pages, u32 page_bytes) {
+  const std::vector<BlockRange> ranges = DataRanges(f);
+  u64 end = 0;
+  for (const BlockRange& r : ranges) {
+    if (r.count == 0 || r.first < end || u64{r.first} + r.count > f.image_blocks)
+      return "data blocks from " + std::to_string(r.first) + " out of order, overlapping or past the image";
+    end = u64{r.first} + r.count;
+  }
+  for (const LaidBytes& l : f.laid) {
+    bool inside = false;
+    for (const BlockRange& r : ranges) inside |= l.block >= r.first && l.block - r.first < r.count;
+    if (!inside || l.page >= block_pages || l.offset > page_bytes || l.bytes.size() > page_bytes - l.offset)
+      return "laid bytes at block " + std::to_string(l.block) + " page " + std::to_string(l.page) +
+             " outside a data block's page";
+  }
+  return "";
+}
+
+void PrintTo(const SchemeFixture& f, std::ostream* os) { *os << "scheme 0x" << std::hex << f.id << std::dec; }
+
+}  // namespace conformance
