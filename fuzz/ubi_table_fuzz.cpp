@@ -2,6 +2,7 @@
 // table says, a whole job stays inside its buffers and the device's rules,
 // gives back all host memory and ends in a bounded number of host calls.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -48,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drv.PowerUp();
     drv.Program();
     drv.Verify();
-    if (!drv.Device().Violations().empty()) __builtin_trap();
+    if (!drv.Device().Violations().empty()) {
+      std::fprintf(stderr, "scheme 0x%X: %s\n", kIds[data[0] & 3], drv.Device().Violations()[0].c_str());
+      __builtin_trap();
+    }
     drv.PowerDown();
     drv.Destroy();
   }

@@ -73,7 +73,7 @@ TEST_P(UbiHeader, AcceptedOrRefused) {
   }
 }
 
-const Rec kPlain010 = {0, 10, 0, 20, 0};
+const Rec kPlain010 = {0, 10, 1, 19, 0};
 const Rec kUbi10_100 = {10, 100, 20, 120, 1};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Image Error: Partition 1 is out of image order."},
         HeaderCase{"records_out_of_image_order", 2, {{10, 100, 20, 120, 1}, {0, 10, 0, 20, 0}}, false, -1, 0, 0, 0,
                    "Image Error: Partition 0 is out of image order."},
+        HeaderCase{"overlapping_partitions", 2, {kPlain010, {10, 100, 15, 120, 1}}, false, -1, 0, 0, 0,
+                   "Image Error: Partition 1 overlaps an earlier partition."},
         HeaderCase{"short_image_read", 2, {kPlain010, kUbi10_100}, false, 100, 0, 0, 0,
                    "Image Error: Partition table could not be read."},
         HeaderCase{"bus_16", 2, {kPlain010, kUbi10_100}, true, -1, 2, 111, 131, nullptr}),

@@ -125,7 +125,7 @@ TEST(J6xxPages, ErasedPagesDecideWhatIsProgrammed) {
 // An image short of the last spare block lends block 0 (0x11A); the others
 // take the exact size and refuse a shorter one.
 TEST(UbiImageSize, OneBlockShortAndExact) {
-  const std::vector<Rec> table = {{0, 10, 0, 20, 0}, {10, 100, 1928, 120, 1}};
+  const std::vector<Rec> table = {{0, 10, 1, 19, 0}, {10, 100, 1928, 120, 1}};
   struct Case {
     u32 id, blocks;
     std::vector<std::string> asserts;
@@ -304,6 +304,18 @@ TEST(Xr4415e, SequenceOffsetOnSmallPages) {
   EXPECT_EQ(Slice(page, 16, 12), ref::Hex("00 00 08 00 00 00 10 00 A1 B2 C3 D4"));
 }
 
+// Block 0 is the boot block: a partition may not start there.
+TEST(Xr4415e, PartitionOnTheBootBlockIsRefused) {
+  Rig r(Geo(50));
+  Image img(kG, 50);
+  img.Table(2, {{0, 4, 0, 8, 0}, {4, 20, 8, 30, 1}});
+  r.host.SetImage(img.Bytes());
+  EXPECT_EQ(r.Up(0xFD, {}), 1);
+  EXPECT_EQ(r.host.ErrorTexts(553), std::vector<std::string>{"Image Error: Partition 0 starts in the boot block."});
+  r.drv.Program();
+  EXPECT_TRUE(r.drv.Writes().empty());
+}
+
 // Each chunk's code sits at 12 + 13 k and depends on that chunk alone.
 TEST(Xr4415e, ChunkCodesAreIndependent) {
   const auto& layout = BBMgr_XR4415E_MICRON_UBI::kChunks;
@@ -332,8 +344,8 @@ TEST(Xr4415e, ChunkCodesAreIndependent) {
 TEST(UbiSchemes, NoHostMemoryIsReportedAndNothingRunsOnIt) {
   for (u32 id : {0x11Au, 0x104u, 0xFAu, 0xFDu}) {
     SCOPED_TRACE(id);
-    Rig r(Geo(131));
-    r.host.SetImage(TwoPartitionImage(131).Bytes());
+    Rig r(Geo(50));
+    r.host.SetImage(XrImage(kG, 50).Bytes());
     r.host.FailAllocationAfter(0);
     ASSERT_NE(r.drv.Construct(id), nullptr);
     r.drv.Initialize();

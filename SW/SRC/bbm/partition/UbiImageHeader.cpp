@@ -34,7 +34,7 @@ bool UbiImageHeader::Refuse(const char* file, int line, const char* fmt, u32 p) 
 }
 
 bool UbiImageHeader::Load(FlashProgAPI* api, u32 dev_blocks, u32 img_blocks, bool bus16, const char* file,
-                          bool indexed_flags) {
+                          bool indexed_flags, u32 first_block) {
   Clear();
   u8 count[4];
   u8 records[kMaxPartitions * kRecordBytes];
@@ -79,6 +79,14 @@ bool UbiImageHeader::Load(FlashProgAPI* api, u32 dev_blocks, u32 img_blocks, boo
     if (rec.PSize < rec.LSize) return Refuse(file, __LINE__, "Image Error: Partition %u has PSize below LSize.", p);
     if (u64{rec.PStart} + rec.PSize > dev_blocks)
       return Refuse(file, __LINE__, "Image Error: Partition %u exceeds device size.", p);
+    if (rec.PStart < first_block)
+      return Refuse(file, __LINE__, "Image Error: Partition %u starts in the boot block.", p);
+    // Two partitions on one physical block would program it twice.
+    for (u32 q = 0; q < p; ++q) {
+      const PartitionRecord& o = m_UBIPartition[q];
+      if (rec.PStart < o.PStart + o.PSize && o.PStart < rec.PStart + rec.PSize)
+        return Refuse(file, __LINE__, "Image Error: Partition %u overlaps an earlier partition.", p);
+    }
     data_end += rec.LSize;
     if (data_end > img_blocks) return Refuse(file, __LINE__, "Image Error: Partition %u exceeds image size.", p);
     if (flags[p] == 1) spare_total += rec.PSize - rec.LSize;

@@ -26,11 +26,12 @@ class UbiImageHeader {
   static constexpr u32 kFlagOffset = 752;
 
   // Reads and checks the table (three image reads). indexed_flags: the
-  // "IsUBIFS = " trace names each flag's partition. Accepted:
+  // "IsUBIFS = " trace names each flag's partition; physical blocks below
+  // first_block belong to the scheme (a boot block). Accepted:
   // true. Refused: error 553 with its reason raised against `file`, no
   // partitions, false.
   bool Load(FlashProgAPI* api, u32 dev_blocks, u32 img_blocks, bool bus16, const char* file,
-            bool indexed_flags);
+            bool indexed_flags, u32 first_block = 0);
   void Clear();
 
   // Why the last Load refused the table ("" when it was accepted).

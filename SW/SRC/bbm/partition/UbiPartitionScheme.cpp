@@ -38,7 +38,8 @@ void UbiPartitionScheme::Initialize() {
                    static_cast<int>(currentblocknum));
   m_HdrBlocks = ubi::UbiImageHeader::kHeaderBlocks;
   // A refused table leaves no partitions: every block below is left out.
-  m_header.Load(m_flashapi_p, m_dev_blocks, m_img_blocks, m_dev_word_size == 2, v.file, v.indexed_flags);
+  m_header.Load(m_flashapi_p, m_dev_blocks, m_img_blocks, m_dev_word_size == 2, v.file, v.indexed_flags,
+                v.boot_block0 ? 1 : 0);
   m_tot_img_blks = m_tot_real_img_blks = m_header.DataEnd();
   ose::dbgprintf("m_tot_real_img_blks = %d\n", static_cast<int>(m_tot_real_img_blks));
 
