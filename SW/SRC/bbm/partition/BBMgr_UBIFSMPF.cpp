@@ -42,21 +42,15 @@ void BBMgr_UBIFSMPF::AfterMapping(int dut) {
   map[0] = last;
 }
 
-int BBMgr_UBIFSMPF::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
-  BadBlockMgr::PageDataGet(blk, page, mode, data, info);
-  if (!data[0]) {
-    GiveNothing(mode, data);
-    return 0;
-  }
+void BBMgr_UBIFSMPF::PageData(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4]) {
   u32 p = kMaxPartitions;
   if (blk == 0 && m_img_blocks > 0)
     p = SpareRangeOf(m_img_blocks - 1);
   else if (m_tot_real_img_blks <= blk && blk <= m_tot_img_blks)
     p = SpareRangeOf(blk);
-  if (p == kMaxPartitions) return 0;
+  if (p == kMaxPartitions) return;
   if (page == 0)
     GiveToMapped(blk, page, m_pUBIHdrPage[p], true, mode, data);
   else
     GiveNothing(mode, data);
-  return 0;
 }

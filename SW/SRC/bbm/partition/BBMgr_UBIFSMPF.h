@@ -12,10 +12,12 @@ class BBMgr_UBIFSMPF : public UbiPartitionScheme {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
   static const Variant kVariant;
 
-  int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
 
  protected:
   const Variant& Var() const override { return kVariant; }
   bool LoadHeaderPage(u32 p, unsigned char* page) override;
   void AfterMapping(int dut) override;
+  // A spare block (and block 0 standing for one) gets the header page in
+  // page 0 and nothing else, whatever the image holds there.
+  void PageData(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4]) override;
 };

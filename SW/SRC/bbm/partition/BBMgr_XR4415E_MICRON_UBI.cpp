@@ -90,19 +90,13 @@ void BBMgr_XR4415E_MICRON_UBI::AfterMapping(int dut) {
   if (m_dwBlockMap[dut] && m_zero_blk < m_img_blocks && m_header.Count() > 0) m_dwBlockMap[dut][m_zero_blk] = 0;
 }
 
-int BBMgr_XR4415E_MICRON_UBI::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],
-                                          ImagePageInfo& info) {
-  if (blk != m_zero_blk) return UbiPartitionScheme::PageDataGet(blk, page, mode, data, info);
-  BadBlockMgr::PageDataGet(blk, page, mode, data, info);
-  if (!data[0] || page != 0) {
-    GiveNothing(mode, data);
-    return 0;
-  }
+void BBMgr_XR4415E_MICRON_UBI::PageData(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4]) {
+  if (blk != m_zero_blk) return UbiPartitionScheme::PageData(blk, page, mode, data);
+  if (page != 0) return GiveNothing(mode, data);
   mode = DATA_MODE_PER_DUT;
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
     data[d] = m_pZeroBlkPage[d];
     ose::dbgprintf("zero block : block_num == %d && page_num == %d on Skt = %d\n", static_cast<int>(blk),
                    static_cast<int>(page), static_cast<int>(SocketNumChange(static_cast<u32>(d + 1))));
   }
-  return 0;
 }

@@ -17,7 +17,6 @@ class BBMgr_XR4415E_MICRON_UBI : public UbiPartitionScheme {
   static const chunk_layout::ChunkLayout kChunks;
   static constexpr u32 kBootRecordBytes = 60;
 
-  int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   void Initialize() override;
 
   // The BCH-8 codes of the raw page's main area into its spare area.
@@ -35,4 +34,6 @@ class BBMgr_XR4415E_MICRON_UBI : public UbiPartitionScheme {
   bool ReloadsHeaderPages() const override { return false; }
   void BeforeMapping(int dut) override;
   void AfterMapping(int dut) override;
+  // Block 0: each socket's boot page in page 0, nothing else.
+  void PageData(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4]) override;
 };

@@ -253,12 +253,55 @@ void UbiPartitionScheme::GiveToMapped(u32 blk, u32 page_no, unsigned char* page,
 
 int UbiPartitionScheme::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],
                                     ImagePageInfo& info) {
+  if (info.data_source == DATA_SOURCE_PSEUDO) {
+    AnswerPseudoWindow(blk, page, mode, data, info);
+    return 0;
+  }
   BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   // The lookup found no image page (error 40 raised): nothing to give.
   if (!data[0]) {
     GiveNothing(mode, data);
     return 0;
   }
+  const unsigned char* image = data[0];
+  PageData(blk, page, mode, data);
+  if (mode == DATA_MODE_COMMON && data[0] != image) {
+    mode = DATA_MODE_PER_DUT;
+    for (int d = 1; d < MAX_SOCKET_NUM; ++d) data[d] = data[0];
+  }
+  if (mode == DATA_MODE_PER_DUT) {
+    m_last_per_dut.blk = blk;
+    m_last_per_dut.page = page;
+    for (int d = 0; d < MAX_SOCKET_NUM; ++d) m_last_per_dut.data[d] = data[d];
+  }
+  return 0;
+}
+
+// The streaming path asks again for a page given per socket, over a one-page
+// window of its own: the same answer, its page built into that window.
+void UbiPartitionScheme::AnswerPseudoWindow(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],
+                                            ImagePageInfo& info) {
+  if (blk != m_last_per_dut.blk || page != m_last_per_dut.page) {
+    BadBlockMgr::PageDataGet(blk, page, mode, data, info);
+    return;
+  }
+  mode = DATA_MODE_PER_DUT;
+  const unsigned char* built = nullptr;
+  for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
+    data[d] = m_last_per_dut.data[d];
+    if (!built) built = data[d];
+  }
+  const u64 room = info.beg_data_p && info.end_data_p >= info.beg_data_p
+                       ? static_cast<u64>(info.end_data_p - info.beg_data_p) + 1
+                       : 0;
+  if (room < m_page_sz_bytes) return;
+  if (built)
+    std::memcpy(info.beg_data_p, built, m_page_sz_bytes);
+  else
+    std::memset(info.beg_data_p, 0xFF, m_page_sz_bytes);
+}
+
+void UbiPartitionScheme::PageData(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4]) {
   if (blk < m_tot_real_img_blks) {
     for (u32 p = 0; p < m_header.Count(); ++p) {
       const ubi::PartitionRecord& r = m_header.Part(p);
@@ -278,18 +321,17 @@ int UbiPartitionScheme::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsign
         chosen = nullptr;  // the rest of an erased data block stays erased
       }
       GiveToMapped(blk, page, chosen, false, mode, data);
-      return 0;
+      return;
     }
-    return 0;
+    return;
   }
-  if (blk > m_tot_img_blks) return 0;
+  if (blk > m_tot_img_blks) return;
   const u32 p = SpareRangeOf(blk);
-  if (p == kMaxPartitions) return 0;
+  if (p == kMaxPartitions) return;
   if (page == 0 && IsBlankPage(data[0]))
     GiveToMapped(blk, page, m_pUBIHdrPage[p], true, mode, data);
   else
     GiveNothing(mode, data);
-  return 0;
 }
 
 bool UbiPartitionScheme::ReadImageSequence(u32 p, unsigned char seq[4]) {

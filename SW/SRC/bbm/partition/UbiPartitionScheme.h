@@ -38,10 +38,10 @@ class UbiPartitionScheme : public BBMgr_Qualcomm {
   u32 NumBlocksProgGet() override { return m_img_blocks; }
   u32 NumBlocksReadGet() override { return m_img_blocks; }
   int BadBlocksReadNotify() override;
-  // An erased page 0 of a UBI data block gets the header page and the rest of
-  // that block stays erased; a spare block is formatted only where the image
-  // left it erased.
-  int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
+  // The image page, or what the scheme's PageData makes of it. A page other
+  // than the image's (a built page, or none) is handed out per socket, so that
+  // the streaming path does it by processor instead of sending the image's.
+  int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) final;
 
   void MapBlocks();
   // Physical block of logical block blk on a DUT; none without a map or past it.
@@ -62,6 +62,13 @@ class UbiPartitionScheme : public BBMgr_Qualcomm {
   u32 currentblocknum = 0;
   u32 m_HdrBlocks = ubi::UbiImageHeader::kHeaderBlocks;
   bool m_ImageShort = false;
+  // The last page handed out per socket, repeated when the streaming path asks
+  // again over its pseudo window.
+  struct LastPerDut {
+    u32 blk = 0xFFFFFFFFu;
+    u32 page = 0;
+    unsigned char* data[4] = {nullptr, nullptr, nullptr, nullptr};
+  } m_last_per_dut;
 
  protected:
   virtual const Variant& Var() const = 0;
@@ -73,6 +80,12 @@ class UbiPartitionScheme : public BBMgr_Qualcomm {
   // Steps of MapBlocks around the partitions, per DUT.
   virtual void BeforeMapping(int) {}
   virtual void AfterMapping(int) {}
+
+  // The scheme's page decision; the base page lookup already ran (data[0] the
+  // image page, COMMON mode, never null). This one: an erased page 0 of a UBI
+  // data block gets the header page and the rest of that block stays erased;
+  // a spare block is formatted only where the image left it erased.
+  virtual void PageData(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4]);
 
   // Gives page to every DUT that has a physical block for blk, null to the others.
   // spare_text picks the debug line of a spare block for each DUT left out.
@@ -93,6 +106,7 @@ class UbiPartitionScheme : public BBMgr_Qualcomm {
 
  private:
   void AnnounceSpareRanges();
+  void AnswerPseudoWindow(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info);
   void MapData(int dut, u32 p);
   void MapSpare(int dut, u32 p, u32 first);
 };
