@@ -19,4 +19,7 @@ set(NAND_CODE_SOURCES
   bbm/skip/FS__ECC256_Calc.cpp
   bbm/skip/shm_gen_ecc520.cpp
   bbm/skip/iGenBch.cpp
+  bbm/Crc32.cpp
+  bbm/partition/UbiEcHeader.cpp
+  bbm/partition/Bch8ReversedChunk.cpp
 )

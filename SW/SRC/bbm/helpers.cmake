@@ -6,6 +6,8 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/ChunkLayout.cpp              # spare-area chunk layouts and the page filler
   bbm/MarkOffsetRule.cpp           # "Bad Block Marker Offset" = 1 rule
   bbm/MPFModel.cpp                 # multiple-partition model
+  bbm/partition/UbiImageHeader.cpp # partition table in a UBI image
+  bbm/partition/UbiPartitionScheme.cpp  # UBI partition model
   bbm/skip/Block0Fixed.cpp         # block 0 kept in physical block 0
   bbm/skip/FixedPageSkip.cpp       # fixed pages of logical block 0 left out
   bbm/skip/TablePageSkip.cpp       # table page in the first good block

@@ -53,6 +53,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_QuindelK7_Skip.cpp               # 0x76
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
+  bbm/partition/BBMgr_PELLOXUBI.cpp              # 0xFA
   bbm/partition/BBMgr_Skip_MixedECC.cpp           # 0x103
   bbm/skip/BBMgr_Skip_Orvel.cpp                   # 0x10B
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
@@ -60,15 +61,18 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_SKIP_OMAP4QT4100.cpp             # 0xE4
   bbm/skip/BBMgr_VeltrinMPF_V3.cpp                # 0x100
   bbm/partition/BBMgr_PelloxKDLMPF.cpp            # 0x9A
+  bbm/partition/BBMgr_UBIFSMPF.cpp               # 0x11A
   bbm/skip/BBMgr_VeltrinMPF_V21.cpp               # 0xA7
   bbm/partition/BBMgr_Carvend.cpp                 # 0x109
   bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111
   bbm/partition/BBMgr_Carvend_UBI.cpp             # 0x114
   bbm/skip/BBMgr_Skip_VRL.cpp                     # 0x10D
+  bbm/partition/BBMgr_J6XX_UBIFS.cpp             # 0x104
   bbm/skip/BBMgr_VeltrinMPF_V4.cpp                # 0x124
   bbm/partition/BBMgr_Skip_With_3ByteSAMECC.cpp   # 0x127
   bbm/skip/BBMgr_VeltrinMPF_V41.cpp               # 0x126
   bbm/skip/BBMgr_MP_with_MX6BCH_ECC.cpp           # 0x128
+  bbm/partition/BBMgr_XR4415E_MICRON_UBI.cpp     # 0xFD
   bbm/skip/BBMgr_SkipWithECC.cpp                  # 0x12B
   bbm/skip/BBMgr_Segger_StorageLayer.cpp          # 0x136
   bbm/partition/BBMgr_Skip_BCH4.cpp               # 0x137

@@ -45,6 +45,29 @@ std::vector<std::string> SmpPartitions(const std::vector<std::vector<u32>>& part
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+// Partitions from the image's own table (count at byte 4, records from 512,
+// UBI flags from 752): a UBI partition on physical blocks 1..8 with image
+// blocks 1..3 and a plain one on 20..23 with 4..5; image blocks 6..10 stand for
+// the UBI partition's spare blocks. Spare blocks a socket has no room for stay
+// unprogrammed there, and the schemes write header pages of their own.
+SchemeFixture UbiTable(u32 id) {
+  std::vector<u8> recs(240, 0);
+  const u32 table[2][4] = {{0, 3, 1, 8}, {3, 2, 20, 4}};
+  for (int p = 0; p < 2; ++p)
+    for (int k = 0; k < 4; ++k) recs[16 * p + 4 * k] = static_cast<u8>(table[p][k]);
+  std::vector<u8> flags(15, 0);
+  flags[0] = 1;
+  Row row = Row(id)
+                .ImageBlocks(11)
+                .SamePagesOnAllSockets(false)
+                .ReadsBackImage(false)
+                .Lay(0, 0, 4, {2, 0, 0, 0})
+                .Lay(0, 0, 512, recs)
+                .Lay(0, 0, 752, flags);
+  // Erased first pages: a UBI data block and the spare blocks get header pages.
+  const std::vector<u8> erased(4096 + 224, 0xFF);
+  for (u32 b : {2u, 6u, 7u, 8u, 9u, 10u}) row.Lay(b, 0, 0, erased);
+  return row;
 }
 
 }  // namespace
@@ -177,6 +200,10 @@ const std::vector<SchemeFixture>& Fixtures() {
       // marks are: "bad block detection" stays off and the default scan lists them.
       Row(0xDB).Settings(OnePartition("QMP", 6)),
       Row(0xE7).Settings(OnePartition("QMP", 6)),
+      UbiTable(0xFA),
+      UbiTable(0x11A),
+      UbiTable(0x104),
+      UbiTable(0xFD),
   };
   return rows;
 }

@@ -44,14 +44,17 @@ void nand_calculate_ecc_BRCM_bch(const unsigned char* data, unsigned char* parit
   code->Pack(r, parity, static_cast<u32>(count), ecc::ParityPacking::kMsbFirstRightAligned);
 }
 
-void GenEccReConstruct(unsigned char* page, u32 mainarea_sz_bytes) {
+void BrcmSectorParity(const unsigned char* sector, u32 len, unsigned char* parity) {
   const ecc::BchEncoder* code = ecc::BchCode(kPolyM14, 4);
+  ecc::BchRegister r;
+  code->Feed(r, sector, len);
+  code->Feed(r, kErasedSpare, kSpareDataBytes);
+  code->Pack(r, parity, kSectorParityBytes, ecc::ParityPacking::kMsbFirst);
+}
+
+void GenEccReConstruct(unsigned char* page, u32 mainarea_sz_bytes) {
   const u32 sectors = mainarea_sz_bytes / kSectorBytes;
-  for (u32 i = 0; i < sectors; ++i) {
-    ecc::BchRegister r;
-    code->Feed(r, page + kSectorBytes * i, kSectorBytes);
-    code->Feed(r, kErasedSpare, kSpareDataBytes);
-    code->Pack(r, page + mainarea_sz_bytes + kSpareChunk * i + kSpareDataBytes, kSectorParityBytes,
-               ecc::ParityPacking::kMsbFirst);
-  }
+  for (u32 i = 0; i < sectors; ++i)
+    BrcmSectorParity(page + kSectorBytes * i, kSectorBytes,
+                     page + mainarea_sz_bytes + kSpareChunk * i + kSpareDataBytes);
 }

@@ -15,6 +15,10 @@
 void nand_calculate_ecc_BRCM_bch(const unsigned char* data, unsigned char* parity, int m, int n,
                                  int k, int t, int len, int count);
 
+// The 7 parity bytes of one 512-byte sector followed by nine 0xFF bytes (len
+// is the sector length, 512): the chunk encoder of the sector code.
+void BrcmSectorParity(const unsigned char* sector, u32 len, unsigned char* parity);
+
 // Sector code for a raw page (main area, then spare area) of
 // mainarea_sz_bytes main bytes: spare bytes 16 i + 9 .. 16 i + 15 of every
 // sector i; every other byte untouched.

@@ -1,0 +1,45 @@
+#include "bbm/partition/BBMgr_PELLOXUBI.h"
+
+#include "bbm/bbt/nand_calculate_ecc_BRCM_bch.h"
+#include "bbm/partition/UbiEcHeader.h"
+#include "ose.h"
+
+BBM_REGISTER_SCHEME("PELLOX UBI Style", 0xFA, "..\\BBMgr_PELLOX_UBI", &BBMgr_PELLOXUBI::Construct)
+
+const UbiPartitionScheme::Variant BBMgr_PELLOXUBI::kVariant = {
+    "BBMgr_PELLOXUBI",
+    kSchemeFile,
+    false,  // flags traced by value
+    false,  // no blank-state trace
+    false,  // a short image is an assertion
+    "assert failed: dwSt < m_img_blocks",
+    "assert failed: dwEnd < m_img_blocks",
+    "m_Blank_info[%d] start = %d, end = %d\n",
+    "UBI Loading complite\n",
+    false,  // no boot page
+    true,   // a partition ending beyond the device is not mapped
+    false,  // notification not traced
+    TRACE_LAST_TEN,
+};
+
+// The sector code: 7 bytes at 9..15 of each sector's 16-byte spare slice.
+const chunk_layout::ChunkLayout BBMgr_PELLOXUBI::kChunks = {512, 9, 16, 7, &BrcmSectorParity};
+
+BBMgr_PELLOXUBI::~BBMgr_PELLOXUBI() { ose::dbgprintf("BBMgr_PELLOXUBI: dtor\n"); }
+
+BadBlockMgr* BBMgr_PELLOXUBI::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_PELLOXUBI>(params); }
+
+void BBMgr_PELLOXUBI::Initialize() {
+  chunk_layout::Check(kChunks, *this, kSchemeFile);
+  UbiPartitionScheme::Initialize();
+}
+
+bool BBMgr_PELLOXUBI::LoadHeaderPage(u32 p, unsigned char* page) {
+  unsigned char seq[4];
+  if (!ReadImageSequence(p, seq)) return false;
+  // UBI wants its header offsets aligned to the page: one and two main pages.
+  ubi::BuildEcHeader(page, ubi::WordOrder::kWordsReversed, m_mainarea_sz_bytes, 2 * m_mainarea_sz_bytes, seq);
+  chunk_layout::FillPage(kChunks, page, m_mainarea_sz_bytes, m_spare_sz_bytes);
+  if (m_dev_word_size == 2) BBMgr_SwapEndian(page, m_page_sz_bytes, nullptr, 16);
+  return true;
+}
