@@ -45,6 +45,8 @@ std::vector<std::string> SmpPartitions(const std::vector<std::vector<u32>>& part
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
 // Partitions from the image's own table (count at byte 4, records from 512,
 // UBI flags from 752): a UBI partition on physical blocks 1..8 with image
 // blocks 1..3 and a plain one on 20..23 with 4..5; image blocks 6..10 stand for
