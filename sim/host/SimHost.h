@@ -77,7 +77,7 @@ class SimHost : public FlashProgAPI {
   static constexpr int kSockets = 4;
 
   SimHost();
-  ~SimHost() override;
+  virtual ~SimHost();  // after every host slot, so it moves none
 
   // ---- set-up ------------------------------------------------------------
   void SetBoard(BoardLink* board) { board_ = board; }
