@@ -72,12 +72,25 @@ struct SparseImage {
 // Returns the group index, or -1 past the end record.
 int SectorGroupLookup(const DEVSECTORGROUPS* groups, u32 sector, u64* start_offset, u32* sector_size);
 
+// Current-operation codes of this host (CurrentOpGet). Besides the module's
+// DEV_OP_E values for single operations, two codes name a verify by the step
+// of the job it belongs to; the module tests only for these two values.
+namespace hostop {
+// The verify step that follows a program in the same job. With "Verify After
+// Programming" 1 the sequencer compared every page while programming it, so
+// the module skips its separate sequencer verify.
+constexpr u32 kVerifyAfterProgram = 10;
+// A verify over what a read covers: its block range ends at the scheme's read
+// count (NumBlocksReadGet) instead of its program count.
+constexpr u32 kVerifyReadRange = 13;
+}  // namespace hostop
+
 class SimHost : public FlashProgAPI {
  public:
   static constexpr int kSockets = 4;
 
   SimHost();
-  ~SimHost() override;
+  virtual ~SimHost();  // after every host slot, so it moves none
 
   // ---- set-up ------------------------------------------------------------
   void SetBoard(BoardLink* board) { board_ = board; }
@@ -103,7 +116,8 @@ class SimHost : public FlashProgAPI {
   // Copies image bytes [offset, offset + n) that lie inside the image; returns how many.
   size_t ImageRead(u64 offset, u8* dst, size_t n) const;
   void SetJobType(u32 t) { job_type_ = t; }
-  void SetCurrentOp(AlgorithmTypes::DEV_OP_E op) { current_op_ = op; }
+  // A DEV_OP_E value or one of the hostop codes.
+  void SetCurrentOp(u32 op) { current_op_ = op; }
   void SetOptionFlag(u32 id, bool v) { option_flags_[id] = v; }
   // Sockets 1..4: present and switched on by the user.
   void SetSocketActive(int socket, bool active);

@@ -33,14 +33,14 @@ constexpr u32 kOtpFirstSector = kBlocks;
 
 struct Operation {
   const char* name;
-  DEV_OP_E op;
+  u32 op;  // the host's current-operation code while it runs
 };
 
 const Operation kOperations[] = {
     {"init", DEV_OP_NONE},       {"powerup", DEV_OP_NONE},     {"idcheck", DEV_OP_IDCHECK},
     {"erase", DEV_OP_ERASE},     {"blank", DEV_OP_BLANKCHECK}, {"program", DEV_OP_PROGRAM},
     {"verify", DEV_OP_VERIFY},   {"read", DEV_OP_READ},        {"protect", DEV_OP_PROTECT},
-    {"powerdown", DEV_OP_NONE},
+    {"readverify", simhost::hostop::kVerifyReadRange},         {"powerdown", DEV_OP_NONE},
 };
 
 const char* OpName(DEV_OP_E op) {
@@ -188,6 +188,8 @@ class HostJob {
 
   const std::vector<u8>& ReadBuffer() const { return read_buffer_; }
   u32 Blocks() const { return blocks_; }
+  // A program step ran earlier in this job: a verify then follows a program.
+  bool programmed = false;
 
  private:
   // A window is the host's own buffer: the image bytes copied in (the module
@@ -264,6 +266,8 @@ StepResult Step(const std::string& name, TWAlgorithm* alg, simhost::SimHost& hos
   FlashAlg64* full = FlashAlg64::FromTWAlgorithm(alg);
   for (const Operation& o : kOperations)
     if (name == o.name) host.SetCurrentOp(o.op);
+  if (name == "verify" && job.programmed) host.SetCurrentOp(simhost::hostop::kVerifyAfterProgram);
+  if (name == "program") job.programmed = true;
   if (name == "init") {
     alg->Initialize();
     return {name, ALG_OK, "done", ""};
@@ -286,10 +290,11 @@ StepResult Step(const std::string& name, TWAlgorithm* alg, simhost::SimHost& hos
   if (name == "blank") r = flash->BlankCheck();
   if (name == "protect") r = flash->Protect();
   if (name == "program") r = job.Windows("program", false, [&](ImagePageInfo& i) { return full->Program(i); });
-  if (name == "verify") r = job.Windows("verify", false, [&](ImagePageInfo& i) { return full->Verify(i); });
+  if (name == "verify" || name == "readverify")
+    r = job.Windows(name.c_str(), false, [&](ImagePageInfo& i) { return full->Verify(i); });
   if (name == "read") r = job.Windows("read", true, [&](ImagePageInfo& i) { return full->Read(i); });
   std::string path;
-  if (name == "program" || name == "verify" || name == "read") path = PathTaken(simos::ConsoleText().substr(trace_from));
+  if (name == "program" || name == "verify" || name == "readverify" || name == "read") path = PathTaken(simos::ConsoleText().substr(trace_from));
   return {name, r, ResultText(r), path};
 }
 

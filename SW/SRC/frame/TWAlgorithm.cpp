@@ -54,12 +54,21 @@ void TWAlgorithm::PowerDown() {
 
 void TWAlgorithm::AlgorithmDestruct(TWAlgorithm* alg) {
   if (!alg) return;
-  const u32 type = alg->AlgoTypeGet() & 0xFFFF;
-  switch (type) {
+  // The type as the object answers it: a type word with bit 31 set is no type
+  // of this list unless the object answers its low half (as the engine does).
+  switch (alg->AlgoTypeGet()) {
+    // Types 3 and 4 name the plain classes; with no destructor slot the object
+    // is destroyed as that class and its memory returned to the module heap.
     case ALGO_TYPE_GENERIC:
-    case ALGO_TYPE_FLASH:
-      delete alg;
+      alg->~TWAlgorithm();
+      operator delete(alg);
       break;
+    case ALGO_TYPE_FLASH: {
+      FlashAlg* flash = static_cast<FlashAlg*>(alg);
+      flash->~FlashAlg();
+      operator delete(flash);
+      break;
+    }
     case ALGO_TYPE_FLASH64:
     case ALGO_TYPE_FLASH64_B:
     case ALGO_TYPE_FLASH64_C: {

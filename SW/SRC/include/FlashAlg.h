@@ -36,6 +36,9 @@ class FlashAlg : public TWAlgorithm {
   static void NotSupported(u16 line);
 
  protected:
+  ~FlashAlg() = default;
+  friend class TWAlgorithm;  // AlgorithmDestruct destroys plain FlashAlg objects
+
   FlashProgAPI* m_flash_api_p;
   DEVSECTORS* m_sectors_p;
 };

@@ -1,12 +1,13 @@
 // The host firmware's programming interface, as the module calls it. The
 // object lives in the host; the module receives a pointer in the connect signal.
-// Operations are declared in the host's slot order.
+// Operations are declared in the host's slot order; a host built apart from
+// the module calls them by slot, so the classes declare no virtual destructor
+// (it would take the first slots). The module never deletes the object.
 #pragma once
 #include "AlgTypes.h"
 
 class ProgAPI {
  public:
-  virtual ~ProgAPI() = default;
   virtual void VccSet(u16 level_10mv, u32 flag) = 0;
   virtual void VppSet(u16 level_10mv, u32 flag) = 0;
   virtual void VihSet(u16 level_10mv, u32 flag) = 0;
@@ -20,6 +21,9 @@ class ProgAPI {
   virtual u32 GangSktAddrGet() = 0;
   virtual u32 CompareDataAddrGet() = 0;
   virtual u32 CompareMaskAddrGet() = 0;
+
+ protected:
+  ~ProgAPI() = default;
 };
 
 class FlashProgAPI : public ProgAPI {
@@ -51,6 +55,9 @@ class FlashProgAPI : public ProgAPI {
   virtual void PowerStateSet(bool on) = 0;
   virtual u32 JobTypeGet() = 0;
   virtual bool MassStorageSeek(u32 mode, u64* a, u64* b, u64* c) = 0;
+
+ protected:
+  ~FlashProgAPI() = default;
 };
 
 namespace ProgAPIConst {

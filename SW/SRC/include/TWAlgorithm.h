@@ -1,4 +1,6 @@
-// General algorithm interface that the host calls.
+// General algorithm interface that the host calls. The host calls by slot, so
+// the slots follow the interface's table and there is no virtual destructor;
+// objects are destroyed only through AlgorithmDestruct, which knows each type.
 #pragma once
 #include <new>
 #include "DevTables.h"
@@ -16,7 +18,6 @@ class TWAlgorithm {
   virtual u32 APITypeGet();
   virtual void PowerUp();
   virtual void PowerDown();
-  virtual ~TWAlgorithm();
 
   // Destroys an algorithm object that the host received (signal 4).
   static void AlgorithmDestruct(TWAlgorithm* alg);
@@ -28,6 +29,8 @@ class TWAlgorithm {
   static void operator delete(void*, void*) {}
 
  protected:
+  ~TWAlgorithm();
+
   ProgAPI* m_prog_api_p;
   DEVPARMS* m_parms_p;
   DEVPINS* m_pins_p;

@@ -97,6 +97,7 @@ StdNand::StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, const 
       m_FreeAnalysisBlk(0),
       m_SingleSkt(0),
       m_SeqProgPending(false),
+      m_SeqProgPage(0),
       m_OutsideBlk(kNoBlock),
       m_OutsideDuts(0) {
   CtorInit();

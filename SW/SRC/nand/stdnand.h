@@ -333,6 +333,7 @@ class StdNand : public FlashAlg64 {
   u32 m_SingleSkt;
   // A sequencer program whose compare (verify while programming) is not collected yet.
   bool m_SeqProgPending;
+  u32 m_SeqProgPage;  // its page (pages left out in between are not programmed)
   // Block and DUTs of the last outside-the-device report.
   u32 m_OutsideBlk;
   u8 m_OutsideDuts;

@@ -164,9 +164,9 @@ u32 StdNand::GetProgResult(u32 blk, u32*, u32 page) {
     const bool compared = m_SeqProgPending && m_VerifyAfterProg;
     m_SeqProgPending = false;
     if (!mask && compared) {
-      // The page just programmed was compared too: its result is judged like a
+      // The page programmed last was compared too: its result is judged like a
       // separate verify's, since that verify is then skipped.
-      const u32 shown = page ? page - 1 : 0;
+      const u32 shown = m_SeqProgPage;
       const u8 res = m_nand_api_p->SM_VerData_GetResult();
       const u16 m = res ? ProcessVerifyBitFail(blk, shown, res, nullptr) : 0;
       if (m) {
@@ -357,6 +357,7 @@ u32 StdNand::ProgramBlock_SM(ImagePageInfo& info, u32 blk, u32* die_blk) {
       if (common) {
         hwa->SM_DataWriteBuff8(pj.words, bank);
         m_SeqProgPending = true;
+        m_SeqProgPage = page;
       } else {
         hwa->SM_ResetSwitchMask();
         if (BlkAddSet(0x80, false, blk, die_blk, page, polls, false) == 0) {

@@ -58,7 +58,7 @@ std::vector<u8> OpsTest::ImageBlock(u32 blk) const {
 }
 
 u32 OpsTest::Run(Op op, u32 first, u32 count, u32 per) {
-  Host().SetCurrentOp(op == kProgram ? AlgorithmTypes::DEV_OP_PROGRAM : AlgorithmTypes::DEV_OP_VERIFY);
+  Host().SetCurrentOp(op == kProgram ? u32{AlgorithmTypes::DEV_OP_PROGRAM} : verify_code_);
   for (u32 b = first; b < first + count; b += per) {
     const u32 n = std::min(per, first + count - b);
     std::vector<u8> bytes;

@@ -38,6 +38,8 @@ class OpsTest : public enginetest::EngineTest {
   enum Op { kProgram, kVerify };
   u32 Run(Op op, u32 first, u32 count, u32 per);
   std::vector<u8> image_;
+  // The host's current-operation code while verifying.
+  u32 verify_code_ = AlgorithmTypes::DEV_OP_VERIFY;
 };
 
 }  // namespace opstest
