@@ -33,6 +33,8 @@ constexpr PageLayout kLayout{simhw::kMainBytes, simhw::kSpareBytes, simhw::kPage
 // The engine's three data paths, chosen by the board's FPGA and the windows' source.
 enum class Path { kStandard, kSequencer, kStream };
 constexpr Path kPaths[] = {Path::kStandard, Path::kSequencer, Path::kStream};
+// The path whose devices the others must leave.
+constexpr Path kReference = Path::kSequencer;
 
 const char* PathName(Path p) {
   return p == Path::kStandard ? "standard path" : p == Path::kSequencer ? "sequencer path" : "streaming path";
@@ -74,7 +76,7 @@ struct Job {
   // Module heap before the job, and what the job left in it: a job must hand
   // back all it took, or the next jobs of the module's life run short.
   u32 heap_before = 0, heap_left = 0;
-  std::vector<std::vector<std::vector<u8>>> read;  // per DUT, per data range
+  std::vector<std::vector<std::vector<u8>>> read;  // per DUT, per data range (reference path only)
 
   Path path;
 
@@ -103,7 +105,9 @@ struct Job {
     const std::vector<BlockRange> ranges = DataRanges(f);
     program = Windows(*img, ranges, true);
     verify = Windows(*img, ranges, false);
-    for (int d = 0; d < 4; ++d) {
+    // The read-back is the processor's on every path: read on the reference
+    // path only, the others are held to its devices page for page.
+    for (int d = 0; d < 4 && p == kReference; ++d) {
       rig->Board().SetSingleSocket(4 - d);
       read.emplace_back();
       for (const BlockRange& r : ranges) {
@@ -196,7 +200,7 @@ void CheckJob(const SchemeFixture& f, const BadSet& set, const std::vector<Block
         ASSERT_LE(dev.ProgramCount(b, p), 1u) << "block " << b << " page " << p << " programmed twice";
     // What the scheme maps back reads equal to the image (the scheme's own
     // pages are compared by the verify above).
-    if (f.same_pages_on_all_sockets && f.reads_back_image) {
+    if (f.same_pages_on_all_sockets && f.reads_back_image && !j.read.empty()) {
       for (size_t r = 0; r < ranges.size(); ++r)
         EXPECT_EQ(FirstDifference(j.read[d][r], want[r], ranges[r].first, f), "") << "read-back differs from the image";
     }
@@ -243,10 +247,11 @@ void WholeJobsOnAllPaths(const SchemeFixture& f, const Inspect& inspect = nullpt
       SCOPED_TRACE(PathName(p));
       CheckJob(f, set, ranges, want, *jobs.back());
     }
-    // Every path leaves the devices the sequencer path leaves.
+    // Every path leaves the devices the reference path leaves.
+    Job& ref = **std::find_if(jobs.begin(), jobs.end(), [](const auto& j) { return j->path == kReference; });
     for (const std::unique_ptr<Job>& j : jobs) {
-      if (j->path == Path::kSequencer) continue;
-      EXPECT_EQ(DeviceDifference(*j, *jobs[1]), "") << PathName(j->path) << " against the sequencer path";
+      if (j->path == kReference) continue;
+      EXPECT_EQ(DeviceDifference(*j, ref), "") << PathName(j->path) << " against the " << PathName(kReference);
     }
     if (inspect) inspect(set, jobs);
   }
