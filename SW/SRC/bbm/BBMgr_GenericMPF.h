@@ -11,7 +11,8 @@ class BBMgr_GenericMPF : public MPFModel {
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
-  bool HasSpecialBBmark() override { return m_page_size <= 512; }
+  // Small pages only, and only with a list (none on an unsupported bus width).
+  bool HasSpecialBBmark() override { return m_page_size <= 512 && m_pSpecialBBmark != nullptr; }
 
   static const Variant kVariant;
 

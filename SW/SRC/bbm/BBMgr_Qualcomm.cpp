@@ -9,3 +9,5 @@ BBMgr_Qualcomm::~BBMgr_Qualcomm() { ose::dbgprintf("BBMgr_Qualcomm: dtor\n"); }
 BadBlockMgr* BBMgr_Qualcomm::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Qualcomm>(params); }
 
 void BBMgr_Qualcomm::NewImageDataNotify() {}
+
+const char* BBMgr_Qualcomm::File() const { return kSchemeFile; }

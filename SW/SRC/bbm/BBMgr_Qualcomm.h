@@ -11,4 +11,8 @@ class BBMgr_Qualcomm : public BBMgr_Skip {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
   void NewImageDataNotify() override;
+
+ protected:
+  // The skip walk's error 40 carries this scheme's file text.
+  const char* File() const override;
 };

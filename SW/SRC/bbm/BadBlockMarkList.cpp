@@ -65,9 +65,12 @@ u16* BuildMarkList(BadBlockMgr& s, const MarkLayout& layout, const char* file) {
   for (u32 k = 0; k < entries; ++k) list[k] = SPECIAL_BBMARK_SKIP;
   u32 end = entries - 1;
   if (width_ok && bus->end_entry < entries) end = bus->end_entry;
+  // The scan takes one code per spare-area word: the end stands among them.
+  if (s.m_spare_sz && end >= s.m_spare_sz) end = s.m_spare_sz - 1;
   list[end] = SPECIAL_BBMARK_END;
   bool user_ok = user.has_pos;
-  if (user_ok && layout.user == kOffsetMasks && user.pos >= entries) {
+  // A position from a setting indexes the list only inside it.
+  if (user_ok && user.pos >= entries) {
     char msg[80];
     std::snprintf(msg, sizeof msg, "Parameter out of range: %s ", kOffsetSetting);
     bbm_err::Raise(file, bbm_err::kParameter, __LINE__, msg);

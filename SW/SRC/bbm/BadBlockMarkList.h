@@ -34,7 +34,9 @@ struct BusMarks {
   bool supported;  // false: error 553 for this width, as for any other
   const MarkAt* marks;
   u32 n;
-  u32 end_entry;  // where SPECIAL_BBMARK_END stands (kLastEntry: the last entry)
+  // Where SPECIAL_BBMARK_END stands (kLastEntry: the last entry); never past
+  // the last spare-area word, the last code the scan takes.
+  u32 end_entry;
 };
 
 enum LengthRule : u8 {
@@ -48,7 +50,8 @@ enum UserRule : u8 {
   // "Special BB Mark Valid", "Bad Block Marker Offset", "Bad Block Mark Masks"
   // through the host (each 0 when absent): the user position exists while the
   // mark is valid; the mask code is LOW_GOOD (masks 1) or HIGH_GOOD (masks 2)
-  // while it is valid, else WORD_GOOD. Positions past the list are not placed.
+  // while it is valid, else WORD_GOOD. A position on or after the end entry is
+  // not placed; one outside the list is refused (553 "Parameter out of range: ...").
   kValidOffsetMasks = 1,
   // "Bad Block Marker Offset" through SFValueGetPrivate (absent: 0) and "Bad
   // Block Mark Masks" through the host (absent: 0): the user position always;

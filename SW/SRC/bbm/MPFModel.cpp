@@ -162,7 +162,13 @@ void MPFModelOn<Base>::AnnounceGaps(bool tail_and_updates) {
     // Gap blocks are [lo, hi); a gap that would be negative announces nothing.
     u64 lo = 0, hi = 0;
     if (IsPartitionUsed(n)) {
-      if (tail_and_updates && n + 1 == m_max_parts && DataEnd(n) < dev) AnnounceOff(DataEnd(n), dev);
+      if (n + 1 == m_max_parts && tail_and_updates && DataEnd(n) < dev) AnnounceOff(DataEnd(n), dev);
+      // Without the tail, the blocks after the last partition's End belong to
+      // no partition and so have no block: they carry no image data either.
+      if (n + 1 == m_max_parts && !tail_and_updates) {
+        const u64 after_end = u64{m_dwDevicePartitionEndBlock[n]} + 1;
+        AnnounceOff(after_end > DataEnd(n) ? after_end : DataEnd(n), dev);
+      }
       hi = m_dwDevicePartitionStartBlock[n];
       // From the image data of the used partition before it (none: block 0).
       for (u32 m = n; m-- > 0;) {

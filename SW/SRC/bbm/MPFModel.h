@@ -16,7 +16,8 @@ struct MPFVariant {
     // Gap blocks before each used partition and after the last one's image
     // data, switched off, one SectorSelectUpdate per partition.
     ANNOUNCE_GAPS = 0,
-    // The same gaps without the tail after partition MAX and without updates.
+    // The same gaps without the tail after partition MAX's image data and
+    // without updates; only the blocks after its End (in no partition) go off.
     ANNOUNCE_GAPS_NO_TAIL = 1,
     // Every block off, then each used partition's image blocks on, one update.
     ANNOUNCE_ALL = 2,

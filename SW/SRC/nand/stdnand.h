@@ -374,7 +374,8 @@ class StdNand : public FlashAlg64 {
   // Steps of PV_QV. A run's state (block range, stream position and fill
   // levels, bank, pending page status) lives in QVRun.
   struct QVRun;
-  // How a page goes out: from the stream, by the processor per socket, or not at all.
+  // How a page goes out: from the stream, by the processor (per-socket pages and
+  // pages from the scheme's own buffer), or not at all (pages the scheme leaves out).
   enum QVPageWay { QV_WAY_STREAM, QV_WAY_PROCESSOR, QV_WAY_NONE };
   // Failure code, name and block range of the run; false for an operation it does not do.
   bool QV_RunBounds(const ImagePageInfo& info, AlgorithmTypes::DEV_OP_E op, QVRun& run);
@@ -384,7 +385,7 @@ class StdNand : public FlashAlg64 {
   u32 QV_BlockOnDie(ImagePageInfo& info, QVRun& run, u32 blk, u32* die_blk, u32 skip);
   u32 QV_PageStep(ImagePageInfo& info, QVRun& run, u32 blk, u32 page, u32* die_blk, u32 skip);
   QVPageWay QV_PageWay(const ImagePageInfo& info, const QVRun& run, u32 blk, u32 page,
-                       BadBlockMgr::DATA_MODE_E mode, u8* const* data);
+                       BadBlockMgr::DATA_MODE_E mode, u8** data);
   u32 QV_ProcessorPage(const QVRun& run, u32 blk, u32 page, u32* die_blk, BadBlockMgr::DATA_MODE_E mode, u8** data,
                        u32 words, u32 skip);
   // Pages that pass without an operation still move the stream by one raw page each.

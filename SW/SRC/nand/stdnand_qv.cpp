@@ -1,7 +1,8 @@
 // High-speed streaming path: the stream unit loads the host's mass-storage
 // stream into page memory ahead of the sequencer, which programs or compares
-// each page straight from there. Pages a scheme serves per socket are done by
-// the processor.
+// each page straight from there. Pages a scheme serves per socket or from its
+// own buffer are done by the processor; pages it leaves out are done on no
+// socket. Either way the stream moves on by one page, keeping it in step.
 #include <cstring>
 
 #include "HwAccess.h"
@@ -299,14 +300,19 @@ u32 StdNand::QV_PageStep(ImagePageInfo& info, QVRun& run, u32 b, u32 p, u32* die
 }
 
 StdNand::QVPageWay StdNand::QV_PageWay(const ImagePageInfo& info, const QVRun& run, u32 b, u32 p,
-                                      BadBlockMgr::DATA_MODE_E mode, u8* const* data) {
+                                      BadBlockMgr::DATA_MODE_E mode, u8** data) {
   if (mode == BadBlockMgr::DATA_MODE_COMMON) {
     const u64 o = static_cast<u64>(m_RawPageBytes) * (static_cast<u64>(b) * m_PagesPerBlk + p);
-    if (data[0] != info.beg_data_p + static_cast<u32>(o - run.win_off)) {
-      ose::dbgprintf("This special BBM might can't run with QV \n");
-      Err(553, __LINE__, "buf_p != data_pp[0]");
-    }
-    return QV_WAY_STREAM;
+    if (data[0] == info.beg_data_p + static_cast<u32>(o - run.win_off)) return QV_WAY_STREAM;
+    // A page the scheme leaves out is done on no socket, as on the other
+    // paths; the stream still moves past it.
+    if (!data[0]) return QV_WAY_NONE;
+    // The stream carries the image page, not the scheme's: the processor does
+    // the page from the scheme's buffer.
+    ose::dbgprintf("This special BBM might can't run with QV \n");
+    Err(553, __LINE__, "buf_p != data_pp[0]");
+    for (int i = 1; i < kDuts; ++i) data[i] = data[0];
+    return QV_WAY_PROCESSOR;
   }
   if (mode != BadBlockMgr::DATA_MODE_PER_DUT) {
     Err(553, __LINE__, nullptr);

@@ -1,8 +1,9 @@
 // Every fixture row through whole jobs (power-up, program, verify, read) on the
-// simulated board, on the standard and the sequencer path: nothing lands on a
-// block that is bad on that socket, no page is programmed twice, every mapped
-// page reads back, a socket that cannot hold the image is failed at power-up,
-// and both paths leave the same device contents.
+// simulated board, on the standard, the sequencer and the streaming path:
+// nothing lands on a block that is bad on that socket, no page is programmed
+// twice, every mapped page reads back, a socket that cannot hold the image is
+// failed at power-up, no error is raised that the row does not expect, and the
+// three paths leave the same device contents, page for page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,23 @@ constexpr u32 kRaw = simhw::kRawPageBytes;
 constexpr u32 kBlockBytes = kRaw * simhw::kPagesPerBlock;
 
 constexpr PageLayout kLayout{simhw::kMainBytes, simhw::kSpareBytes, simhw::kPagesPerBlock};
+
+// The engine's three data paths, chosen by the board's FPGA and the windows' source.
+enum class Path { kStandard, kSequencer, kStream };
+constexpr Path kPaths[] = {Path::kStandard, Path::kSequencer, Path::kStream};
+// The path whose devices the others must leave.
+constexpr Path kReference = Path::kSequencer;
+
+const char* PathName(Path p) {
+  return p == Path::kStandard ? "standard path" : p == Path::kSequencer ? "sequencer path" : "streaming path";
+}
+
+simhw::BoardConfig BoardFor(Path p) {
+  simhw::BoardConfig cfg;
+  cfg.fpga_version = p == Path::kStandard ? 0x0010 : p == Path::kSequencer ? 0xF116 : 0xF117;
+  cfg.fpga_revision = p == Path::kStandard ? 0 : 6;
+  return cfg;
+}
 
 // Where the read-back of image blocks from `first` first departs from what the
 // scheme promises of the image ("" when it keeps it): the blocks it reads
@@ -58,17 +76,18 @@ struct Job {
   // Module heap before the job, and what the job left in it: a job must hand
   // back all it took, or the next jobs of the module's life run short.
   u32 heap_before = 0, heap_left = 0;
-  std::vector<std::vector<std::vector<u8>>> read;  // per DUT, per data range
+  std::vector<std::vector<std::vector<u8>>> read;  // per DUT, per data range (reference path only)
 
-  Job(const SchemeFixture& f, const BadSet& set, const std::shared_ptr<const simhost::SparseImage>& img, bool seq) {
+  Path path;
+
+  Job(const SchemeFixture& f, const BadSet& set, const std::shared_ptr<const simhost::SparseImage>& img, Path p)
+      : path(p) {
     LM_Phapi::m_flashapi_p = nullptr;
     LM_Phapi::m_initialized = false;
     while (LM_Phapi::AlignedLiveBlocks()) LM_Phapi::AlignedBufFree(nullptr);
     bDisable_QV = 0;
     heap_before = modheap::GetStats().used;
-    simhw::BoardConfig cfg;
-    cfg.fpga_version = seq ? 0xF116 : 0x0010;
-    cfg.fpga_revision = seq ? 6 : 0;
+    simhw::BoardConfig cfg = BoardFor(p);
     for (int d = 0; d < 4; ++d) cfg.dut[d].faults.factory_bad_blocks = set.bad[d];
     rig = std::make_unique<simrig::Programmer>(cfg);
     simhost::SimHost& h = rig->Host();
@@ -86,7 +105,9 @@ struct Job {
     const std::vector<BlockRange> ranges = DataRanges(f);
     program = Windows(*img, ranges, true);
     verify = Windows(*img, ranges, false);
-    for (int d = 0; d < 4; ++d) {
+    // The read-back is the processor's on every path: read on the reference
+    // path only, the others are held to its devices page for page.
+    for (int d = 0; d < 4 && p == kReference; ++d) {
       rig->Board().SetSingleSocket(4 - d);
       read.emplace_back();
       for (const BlockRange& r : ranges) {
@@ -118,7 +139,8 @@ struct Job {
     w.stream_pos = STREAM_POS_NONE;
     return w;
   }
-  // The host hands the data blocks in windows of two blocks.
+  // The host hands the data blocks in windows of two blocks (from its
+  // mass-storage stream on the streaming path).
   u32 Windows(const simhost::SparseImage& img, const std::vector<BlockRange>& ranges, bool prog) {
     rig->Host().SetCurrentOp(prog ? DEV_OP_PROGRAM : DEV_OP_VERIFY);
     for (const BlockRange& range : ranges) {
@@ -126,6 +148,7 @@ struct Job {
       for (u32 b = 0; b < range.count; b += 2) {
         ImagePageInfo w = Window(copy.data() + static_cast<size_t>(b) * kBlockBytes, range.first + b,
                                  std::min(2u, range.count - b));
+        if (path == Path::kStream) w.data_source = DATA_SOURCE_MASS_STORAGE;
         const u32 r = prog ? eng->Program(w) : eng->Verify(w);
         if (r) return r;
       }
@@ -140,11 +163,83 @@ struct Job {
   }
 };
 
-// Called after the two jobs of every bad-block set, for a test's own checks.
-using Inspect = std::function<void(const BadSet&, Job& std_job, Job& seq_job)>;
+// Called after the jobs of every bad-block set (one per path, in kPaths order),
+// for a test's own checks.
+using Jobs = std::vector<std::unique_ptr<Job>>;
+using Inspect = std::function<void(const BadSet&, Jobs&)>;
 
-// A row through whole jobs on both paths over every bad-block set, with every check.
-void WholeJobsOnBothPaths(const SchemeFixture& f, const Inspect& inspect = nullptr) {
+// The checks on one finished job.
+void CheckJob(const SchemeFixture& f, const BadSet& set, const std::vector<BlockRange>& ranges,
+              const std::vector<std::vector<u8>>& want, Job& j) {
+  const u8 active = j.rig->Host().ActiveDutMask();
+  if (f.refused_on_device) {
+    EXPECT_EQ(j.failed_at_powerup, 0xF) << "a refused scheme must fail every socket at power-up";
+    EXPECT_EQ(j.program, u32{ALG_PROGRAM_FAIL});
+    EXPECT_EQ(j.verify, u32{ALG_VERIFY_FAIL});
+  } else {
+    EXPECT_EQ(j.program, 0u) << j.Errors();
+    EXPECT_EQ(j.verify, 0u) << j.Errors();
+  }
+  EXPECT_EQ(UnexpectedErrors(f, j.rig->Host().Errors()), "") << "errors the row does not expect";
+  EXPECT_EQ(j.heap_left, 0u) << "module heap bytes left behind by the job";
+  for (int d = 0; d < 4; ++d) {
+    SCOPED_TRACE(d);
+    simhw::NandDevice& dev = j.Dut(d);
+    EXPECT_TRUE(dev.Breaches().empty()) << (dev.Breaches().empty() ? "" : dev.Breaches()[0].text);
+    const u32 bad = static_cast<u32>(set.bad[d].size());
+    bool protected_bad = false;
+    for (u32 b : set.bad[d]) protected_bad |= b < f.protected_blocks;
+    if (f.fails_unfit_sockets && (bad > f.max_bad || protected_bad)) {
+      EXPECT_TRUE(j.failed_at_powerup & (1u << d)) << "cannot hold the image but was not failed";
+    }
+    if (!(active & (1u << d))) {
+      EXPECT_TRUE(j.failed_at_powerup & (1u << d)) << "failed only while programming" << j.Errors();
+      continue;
+    }
+    for (u32 b : set.bad[d]) {
+      if (!f.keeps_off_bad_blocks || b < f.keeps_off_from) continue;
+      for (u32 p = 0; p < simhw::kPagesPerBlock; ++p)
+        EXPECT_EQ(dev.ProgramCount(b, p), 0u) << "data on bad block " << b << " page " << p;
+    }
+    for (u32 b = 0; b < simhw::kBlocks; ++b)
+      for (u32 p = 0; p < simhw::kPagesPerBlock; ++p)
+        ASSERT_LE(dev.ProgramCount(b, p), 1u) << "block " << b << " page " << p << " programmed twice";
+    // What the scheme maps back reads equal to the image (the scheme's own
+    // pages are compared by the verify above).
+    if (f.same_pages_on_all_sockets && f.reads_back_image && !j.read.empty()) {
+      for (size_t r = 0; r < ranges.size(); ++r)
+        EXPECT_EQ(FirstDifference(j.read[d][r], want[r], ranges[r].first, f), "") << "read-back differs from the image";
+    }
+  }
+}
+
+// Where two jobs' devices first differ ("" when they are the same): which
+// pages were programmed, and the bytes of every programmed page.
+std::string DeviceDifference(Job& a, Job& b) {
+  if (a.rig->Host().ActiveDutMask() != b.rig->Host().ActiveDutMask()) return "other sockets stayed in the job";
+  const u8 active = a.rig->Host().ActiveDutMask();
+  std::vector<u8> pa(kRaw), pb(kRaw);
+  for (int d = 0; d < 4; ++d) {
+    if (!((active >> d) & 1)) continue;
+    for (u32 blk = 0; blk < simhw::kBlocks; ++blk) {
+      for (u32 p = 0; p < simhw::kPagesPerBlock; ++p) {
+        const u32 na = a.Dut(d).ProgramCount(blk, p), nb = b.Dut(d).ProgramCount(blk, p);
+        const auto at = [&] {
+          return "DUT" + std::to_string(d) + " block " + std::to_string(blk) + " page " + std::to_string(p);
+        };
+        if (na != nb) return at() + " programmed " + std::to_string(na) + " against " + std::to_string(nb) + " times";
+        if (a.Dut(d).PageErased(blk, p) && b.Dut(d).PageErased(blk, p)) continue;
+        a.Dut(d).ReadRaw(blk, p, pa.data());
+        b.Dut(d).ReadRaw(blk, p, pb.data());
+        if (pa != pb) return at() + " holds other bytes";
+      }
+    }
+  }
+  return "";
+}
+
+// A row through whole jobs on every path over every bad-block set, with every check.
+void WholeJobsOnAllPaths(const SchemeFixture& f, const Inspect& inspect = nullptr) {
   ASSERT_EQ(RowProblem(f, simhw::kPagesPerBlock, kRaw), "");
   const std::shared_ptr<const simhost::SparseImage> img = RowImage(f, kLayout, f.id + 17, f.own_mark_bytes);
   const std::vector<BlockRange> ranges = DataRanges(f);
@@ -152,73 +247,25 @@ void WholeJobsOnBothPaths(const SchemeFixture& f, const Inspect& inspect = nullp
   for (const BlockRange& r : ranges) want.push_back(RangeBytes(*img, r, kLayout));
   for (const BadSet& set : BoardBadSets(f, simhw::kBlocks)) {
     SCOPED_TRACE(set.name);
-    Job std_job(f, set, img, false);
-    Job seq_job(f, set, img, true);
-    for (Job* j : {&std_job, &seq_job}) {
-      SCOPED_TRACE(j == &std_job ? "standard path" : "sequencer path");
-      const u8 active = j->rig->Host().ActiveDutMask();
-      if (f.refused_on_device) {
-        EXPECT_EQ(j->failed_at_powerup, 0xF) << "a refused scheme must fail every socket at power-up";
-        EXPECT_EQ(j->program, u32{ALG_PROGRAM_FAIL});
-        EXPECT_EQ(j->verify, u32{ALG_VERIFY_FAIL});
-      } else {
-        EXPECT_EQ(j->program, 0u) << j->Errors();
-        EXPECT_EQ(j->verify, 0u) << j->Errors();
-      }
-      EXPECT_EQ(j->heap_left, 0u) << "module heap bytes left behind by the job";
-      for (int d = 0; d < 4; ++d) {
-        SCOPED_TRACE(d);
-        simhw::NandDevice& dev = j->Dut(d);
-        EXPECT_TRUE(dev.Breaches().empty()) << (dev.Breaches().empty() ? "" : dev.Breaches()[0].text);
-        const u32 bad = static_cast<u32>(set.bad[d].size());
-        bool protected_bad = false;
-        for (u32 b : set.bad[d]) protected_bad |= b < f.protected_blocks;
-        if (f.fails_unfit_sockets && (bad > f.max_bad || protected_bad)) {
-          EXPECT_TRUE(j->failed_at_powerup & (1u << d)) << "cannot hold the image but was not failed";
-        }
-        if (!(active & (1u << d))) {
-          EXPECT_TRUE(j->failed_at_powerup & (1u << d)) << "failed only while programming" << j->Errors();
-          continue;
-        }
-        for (u32 b : set.bad[d]) {
-          if (!f.keeps_off_bad_blocks || b < f.keeps_off_from) continue;
-          for (u32 p = 0; p < simhw::kPagesPerBlock; ++p)
-            EXPECT_EQ(dev.ProgramCount(b, p), 0u) << "data on bad block " << b << " page " << p;
-        }
-        for (u32 b = 0; b < simhw::kBlocks; ++b)
-          for (u32 p = 0; p < simhw::kPagesPerBlock; ++p)
-            ASSERT_LE(dev.ProgramCount(b, p), 1u) << "block " << b << " page " << p << " programmed twice";
-        // What the scheme maps back reads equal to the image (the scheme's own
-        // pages are compared by the verify above).
-        if (f.same_pages_on_all_sockets && f.reads_back_image) {
-          for (size_t r = 0; r < ranges.size(); ++r)
-            EXPECT_EQ(FirstDifference(j->read[d][r], want[r], ranges[r].first, f), "")
-                << "read-back differs from the image";
-        }
-      }
+    Jobs jobs;
+    for (Path p : kPaths) {
+      jobs.push_back(std::make_unique<Job>(f, set, img, p));
+      SCOPED_TRACE(PathName(p));
+      CheckJob(f, set, ranges, want, *jobs.back());
     }
-    // Both paths leave the same bytes on every device that stayed in the job.
-    const u8 both = std_job.rig->Host().ActiveDutMask() & seq_job.rig->Host().ActiveDutMask();
-    EXPECT_EQ(std_job.rig->Host().ActiveDutMask(), seq_job.rig->Host().ActiveDutMask());
-    for (int d = 0; d < 4; ++d) {
-      if (!((both >> d) & 1)) continue;
-      std::vector<u8> a(kRaw), b(kRaw);
-      for (u32 blk = 0; blk < simhw::kBlocks; ++blk) {
-        for (u32 p = 0; p < simhw::kPagesPerBlock; ++p) {
-          if (std_job.Dut(d).PageErased(blk, p) && seq_job.Dut(d).PageErased(blk, p)) continue;
-          std_job.Dut(d).ReadRaw(blk, p, a.data());
-          seq_job.Dut(d).ReadRaw(blk, p, b.data());
-          ASSERT_EQ(a, b) << "DUT" << d << " block " << blk << " page " << p << " differs between the paths";
-        }
-      }
+    // Every path leaves the devices the reference path leaves.
+    Job& ref = **std::find_if(jobs.begin(), jobs.end(), [](const auto& j) { return j->path == kReference; });
+    for (const std::unique_ptr<Job>& j : jobs) {
+      if (j->path == kReference) continue;
+      EXPECT_EQ(DeviceDifference(*j, ref), "") << PathName(j->path) << " against the " << PathName(kReference);
     }
-    if (inspect) inspect(set, std_job, seq_job);
+    if (inspect) inspect(set, jobs);
   }
 }
 
 class BoardConformance : public ::testing::TestWithParam<SchemeFixture> {};
 
-TEST_P(BoardConformance, WholeJobsOnBothPaths) { WholeJobsOnBothPaths(GetParam()); }
+TEST_P(BoardConformance, WholeJobsOnAllPaths) { WholeJobsOnAllPaths(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Registered, BoardConformance, ::testing::ValuesIn(Fixtures()), RowName);
 
@@ -237,8 +284,8 @@ u32 SkipPlace(const BadSet& set, int d, u32 blk) {
 // Laid bytes reach their page on every socket that stayed in the job.
 TEST(BoardFixtureCapabilities, LaidBytesLandOnTheirPage) {
   const std::vector<u8> header = {0x4E, 0x52, 0x00, 0x00, 0x12, 0x34};
-  WholeJobsOnBothPaths(Row(0x1).Lay(2, 63, 0, header), [&](const BadSet& set, Job& std_job, Job& seq_job) {
-    for (Job* j : {&std_job, &seq_job}) {
+  WholeJobsOnAllPaths(Row(0x1).Lay(2, 63, 0, header), [&](const BadSet& set, Jobs& jobs) {
+    for (const std::unique_ptr<Job>& j : jobs) {
       for (int d = 0; d < 4; ++d) {
         if (!(j->rig->Host().ActiveDutMask() & (1u << d))) continue;
         std::vector<u8> page(kRaw);
@@ -254,7 +301,8 @@ TEST(BoardFixtureCapabilities, LaidBytesLandOnTheirPage) {
 TEST(BoardFixtureCapabilities, SparseImageCarriesOnlyItsDataBlocks) {
   const SchemeFixture f = Row(0x1).ImageBlocks(2001).DataBlocks({{0, 2}, {1996, 5}});
   const std::shared_ptr<const simhost::SparseImage> img = RowImage(f, kLayout, f.id + 17, false);
-  WholeJobsOnBothPaths(f, [&](const BadSet& set, Job& std_job, Job&) {
+  WholeJobsOnAllPaths(f, [&](const BadSet& set, Jobs& jobs) {
+    Job& std_job = *jobs[0];
     EXPECT_EQ(std_job.rig->Host().ImageSize(), 2001ull * kBlockBytes);
     std::vector<u8> want(kRaw), got(kRaw);
     img->Read((1998ull * simhw::kPagesPerBlock + 10) * kRaw, want.data(), kRaw);
@@ -276,8 +324,8 @@ TEST(BoardFixtureCapabilities, SparseImageCarriesOnlyItsDataBlocks) {
 // The row's work space is what the module's host hands out, all of it usable.
 TEST(BoardFixtureCapabilities, WorkSpaceReachesTheModule) {
   constexpr u32 kBytes = 0x233333;  // 2.2 MiB, above the host's default
-  WholeJobsOnBothPaths(Row(0x1).WorkSpace(kBytes), [&](const BadSet&, Job& std_job, Job& seq_job) {
-    for (Job* j : {&std_job, &seq_job}) {
+  WholeJobsOnAllPaths(Row(0x1).WorkSpace(kBytes), [&](const BadSet&, Jobs& jobs) {
+    for (const std::unique_ptr<Job>& j : jobs) {
       void* p = nullptr;
       EXPECT_EQ(j->rig->Host().WorkSpaceGet(&p), kBytes);
       ASSERT_NE(p, nullptr);
@@ -289,8 +337,8 @@ TEST(BoardFixtureCapabilities, WorkSpaceReachesTheModule) {
 // The row's scan setting reaches the engine, which runs the scheme's reader
 // and falls back to the mark scan.
 TEST(BoardFixtureCapabilities, DetectionSettingReachesTheScan) {
-  WholeJobsOnBothPaths(Row(0x1).Detection(2), [&](const BadSet&, Job& std_job, Job& seq_job) {
-    for (Job* j : {&std_job, &seq_job}) {
+  WholeJobsOnAllPaths(Row(0x1).Detection(2), [&](const BadSet&, Jobs& jobs) {
+    for (const std::unique_ptr<Job>& j : jobs) {
       EXPECT_TRUE(j->rig->Host().EventLogContains("BBM Use BBMARK_DEFAULT BB mark style"));
       EXPECT_TRUE(j->rig->Host().EventLogContains("Use BBMARK_DEFAULT BB mark style As error met"));
     }

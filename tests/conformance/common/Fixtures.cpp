@@ -72,6 +72,10 @@ SchemeFixture UbiTable(u32 id) {
   return row;
 }
 
+
+// Refused by the schemes built for 64-word spare areas, which carry on.
+const ExpectedError kLargePageOnly{553, "Only Large page devices supportted by this BBM now"};
+
 }  // namespace
 
 // Order does not matter; one row per registered identifier.
@@ -82,7 +86,13 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x1),  // skip
       Row(0x6),  // Qualcomm base: skip
       // Identity, bad blocks but 0 left out per socket.
-      Row(0x111).SamePagesOnAllSockets(false).ProtectedBlocks(0).KeepsOffFrom(1).FailsUnfitSockets(false),
+      // Its per-socket pages leave the streaming path's pseudo window unwritten.
+      Row(0x111)
+          .SamePagesOnAllSockets(false)
+          .ProtectedBlocks(0)
+          .KeepsOffFrom(1)
+          .FailsUnfitSockets(false)
+          .ExpectErrors({{552, "QV not compatible with this BBM "}}),
       Row(0xB5),
       Row(0x116),
       Row(0x12B),
@@ -101,7 +111,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       // On-chip error correction on every logical block but 0: the device fills those spare areas.
       Row(0x13D).OnchipEccFrom(1),
       Row(0xD1).ReadBackBlocks(1),  // block 0 only is programmed
-      Row(0x6B).Settings({"Blocks of Private Area=33"}),
+      Row(0x6B).Settings({"Blocks of Private Area=33"}).ExpectErrors({kLargePageOnly}),
       Row(0x3C).Settings({"Bad Block Marker Offset=5"}),
       // Marks taken at spare byte 5, not at this device's byte 0.
       Row(0x96).OwnMarkBytes(),
@@ -119,11 +129,15 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x126).Settings(OnePartition("QMP", 6)),
       Row(0x128).Settings(OnePartition("QMP", 6)),
       // Blocks 0 to 9 must be good; marks taken at spare bytes 5, 21, 37, 53.
-      Row(0x58).ProtectedBlocks(10).OwnMarkBytes(),
+      Row(0x58)
+          .ProtectedBlocks(10)
+          .OwnMarkBytes()
+          .ExpectErrors({kLargePageOnly, {552, "MarkBadBlock() can only run with large page device!"}}),
       Row(0x5E)
           .Settings({"Required good block area: Start block=0", "Required good block area: Number of blocks=4"})
           .ProtectedBlocks(4)
-          .OwnMarkBytes(),  // marks at spare bytes 5, 21, 37, 53
+          .OwnMarkBytes()  // marks at spare bytes 5, 21, 37, 53
+          .ExpectErrors({kLargePageOnly}),
       // Boot code [0, 10) with 2 reserve blocks, tokens [10, 50) with 3, OS image from 50.
       Row(0x5D)
           .Settings({"ZMP: BootCode Parition MaxBB=2", "ZMP: Tokens Parition MaxBB=3",
@@ -136,7 +150,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x8A).ReadsBackImage(false),
       Row(0xB0).ReadsBackImage(false),
       Row(0xBA).ReadsBackImage(false),
-      Row(0x8B),
+      // Blank pages of the image are left erased while programming.
+      Row(0x8B).Lay(1, 7, 0, std::vector<u8>(4096 + 224, 0xFF)).Lay(4, 63, 0, std::vector<u8>(4096 + 224, 0xFF)),
       // Identity placement; a block bad on any socket is left out everywhere, no socket fails.
       // (A larger image: with random sets on four sockets a short one can be bad throughout.)
       // It reads back only its configured ranges.

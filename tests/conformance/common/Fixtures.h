@@ -11,9 +11,12 @@
 //   Row(0x1).ImageBlocks(2001).DataBlocks({{0, 2}, {1996, 5}})   // long image, data near its end only
 //   Row(0x1).Lay(3, 63, 0, {0x4E, 0x52, 0x00, 0x00})             // chosen bytes at block 3, page 63
 //   Row(0x1).WorkSpace(0x233333).Detection(2)
+//   Row(0x58).ExpectErrors({{553, "Only Large page devices supportted by this BBM now"}})
+//   Row(0x1).ExpectErrors({40})                                    // code 40, any text
 #pragma once
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lm_types.h"
@@ -34,6 +37,16 @@ struct LaidBytes {
   u32 page;
   u32 offset;
   std::vector<u8> bytes;
+};
+
+// An error a row's jobs may raise: its code and, when given, its exact text
+// (a code alone admits every text of it).
+struct ExpectedError {
+  ExpectedError(u32 c) : code(c) {}  // NOLINT: a bare code in a list
+  ExpectedError(u32 c, std::string t) : code(c), text(std::move(t)), any_text(false) {}
+  u32 code;
+  std::string text;
+  bool any_text = true;
 };
 
 struct SchemeFixture {
@@ -87,6 +100,8 @@ struct SchemeFixture {
   // The scheme cannot work on this device: it fails every socket at power-up,
   // so program and verify end with no socket left (6 and 11).
   bool refused_on_device = false;
+  // Errors the row's jobs may raise (on any path); every other error fails the job.
+  std::vector<ExpectedError> expected_errors;
 };
 
 // Named setters over a fixture row; converts to the row.
@@ -113,6 +128,10 @@ class Row {
   Row& WorkSpace(u32 bytes) { f_.work_space_bytes = bytes; return *this; }
   Row& Detection(u32 v) { f_.bad_block_detection = v; return *this; }
   Row& RefusedOnDevice() { f_.refused_on_device = true; return *this; }
+  Row& ExpectErrors(std::vector<ExpectedError> e) {
+    f_.expected_errors.insert(f_.expected_errors.end(), e.begin(), e.end());
+    return *this;
+  }
   operator SchemeFixture() const { return f_; }
 
  private:

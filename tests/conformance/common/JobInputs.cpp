@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -117,6 +118,24 @@ bool SetUpHost(simhost::SimHost& h, const SchemeFixture& f, std::shared_ptr<cons
   if (f.work_space_bytes) h.SetWorkSpaceSize(f.work_space_bytes);
   h.SetSparseImage(std::move(image));
   return ok;
+}
+
+std::string UnexpectedErrors(const SchemeFixture& f, const std::vector<simhost::ErrorRecord>& raised) {
+  // Each distinct report once, with how often it came.
+  std::map<std::string, u32> seen;
+  std::vector<std::string> order;
+  for (const simhost::ErrorRecord& e : raised) {
+    const bool expected = std::any_of(f.expected_errors.begin(), f.expected_errors.end(), [&](const ExpectedError& x) {
+      return x.code == e.code && (x.any_text || x.text == e.text);
+    });
+    if (expected) continue;
+    const std::string line =
+        "error " + std::to_string(e.code) + " \"" + e.text + "\" (" + e.file + ":" + std::to_string(e.line) + ")";
+    if (seen[line]++ == 0) order.push_back(line);
+  }
+  std::ostringstream s;
+  for (const std::string& line : order) s << line << (seen[line] > 1 ? " x" + std::to_string(seen[line]) : "") << "\n";
+  return s.str();
 }
 
 std::string RowName(const ::testing::TestParamInfo<SchemeFixture>& info) {

@@ -46,6 +46,9 @@ std::vector<u8> RangeBytes(const simhost::SparseImage& img, const BlockRange& r,
 // when a setting is no NAME=VALUE.
 bool SetUpHost(simhost::SimHost& h, const SchemeFixture& f, std::shared_ptr<const simhost::SparseImage> image);
 
+// The errors of `raised` the row does not expect, one per line ("" when none).
+std::string UnexpectedErrors(const SchemeFixture& f, const std::vector<simhost::ErrorRecord>& raised);
+
 // Test name of a row: its identifier.
 std::string RowName(const ::testing::TestParamInfo<SchemeFixture>& info);
 

@@ -1,7 +1,8 @@
 // Every registered scheme through a whole job on four sockets with random and
 // edge bad-block sets: nothing lands on a bad block, no page is programmed
 // twice, every mapped page reads back, a socket that cannot hold the image is
-// reported failed, and everything the scheme took is given back.
+// reported failed, no error is raised that the row does not expect, and
+// everything the scheme took is given back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +102,7 @@ void WholeJobs(const SchemeFixture& f, const Inspect& inspect = nullptr) {
       drv.PowerDown();
       drv.Destroy();
     }
+    EXPECT_EQ(UnexpectedErrors(f, host.Errors()), "") << "errors the row does not expect";
     EXPECT_EQ(host.LiveAllocations(), 0u) << "host memory not given back";
     EXPECT_EQ(modheap::GetStats().used, heap_before.used) << "module heap not given back";
     EXPECT_EQ(LM_Phapi::AlignedLiveBlocks(), 0u);
@@ -134,6 +136,19 @@ TEST(SchemeFixtureCapabilities, IllFormedRowsAreNamed) {
   EXPECT_NE(problem(Row(0x1).ImageBlocks(10).DataBlocks({{0, 2}}).Lay(5, 0, 0, {1})), "");  // erased block
   EXPECT_NE(problem(Row(0x1).Lay(0, 0, 4319, {1, 2})), "");  // past the page
   EXPECT_NE(problem(Row(0x1).Lay(0, 64, 0, {1})), "");       // past the block
+}
+
+// A row names the errors it expects, by code alone or with the exact text;
+// every other error is named, once per distinct report with its count.
+TEST(SchemeFixtureCapabilities, UnexpectedErrorsAreNamed) {
+  const std::vector<simhost::ErrorRecord> raised = {{553, 9, "..\\S", "Only Large page", true},
+                                                    {40, 12, "..\\S", "", false},
+                                                    {553, 9, "..\\S", "other text", true},
+                                                    {553, 9, "..\\S", "other text", true}};
+  EXPECT_EQ(UnexpectedErrors(Row(0x1).ExpectErrors({40, {553, "Only Large page"}, {553, "other text"}}), raised), "");
+  EXPECT_EQ(UnexpectedErrors(Row(0x1).ExpectErrors({553}), raised), "error 40 \"\" (..\\S:12)\n");
+  EXPECT_EQ(UnexpectedErrors(Row(0x1).ExpectErrors({40, {553, "Only Large page"}}), raised),
+            "error 553 \"other text\" (..\\S:9) x2\n");
 }
 
 // Laid bytes reach their page: in the host's image and, through the scheme's

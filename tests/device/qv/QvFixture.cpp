@@ -19,6 +19,11 @@ int QvScheme::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* d
   const int r = BBMgr_Skip::PageDataGet(blk, page, mode, data, info);
   const bool pseudo = info.data_source == AlgorithmTypes::DATA_SOURCE_PSEUDO;
   if (!pseudo && g_qv.on_page) g_qv.on_page(blk, page);
+  if (g_qv.own_blocks.count(blk) && data[0] && !pseudo) {
+    g_qv.bufs[0] = PerDutPage(data[0], 0);
+    for (int i = 0; i < 4; ++i) data[i] = g_qv.bufs[0].data();
+    return r;
+  }
   if (!g_qv.per_dut_blocks.count(blk) || !data[0]) return r;
   mode = DATA_MODE_PER_DUT;
   if (pseudo) {
@@ -88,6 +93,21 @@ Snapshot QvTest::Take(u32 blocks) {
     }
   }
   return s;
+}
+
+Snapshot QvTest::PathJob(bool stream, u32 scheme, const std::vector<u8>& image, const std::vector<u32>* bad, u32 per,
+                         u32 blocks) {
+  simhw::BoardConfig cfg = stream ? StreamBoard() : BoardFor(opstest::Path::Seq);
+  for (int d = 0; d < 4; ++d) cfg.dut[d].faults.factory_bad_blocks = bad[d];
+  Start(opstest::Path::Seq, scheme, image, cfg);
+  const u32 n = static_cast<u32>(image.size() / kBlockBytes);
+  EXPECT_EQ(stream ? StreamRun(kProgram, 0, n, per) : ProgramAll(0, n, per), AlgorithmTypes::ALG_OK);
+  EXPECT_EQ(stream ? StreamRun(kVerify, 0, n, per) : VerifyAll(0, n, per), AlgorithmTypes::ALG_OK);
+  EXPECT_TRUE(Host().SocketFails().empty());
+  const std::string console = simos::ConsoleText();
+  EXPECT_EQ(console.find("StdNand::PV_QV runs blk") != std::string::npos, stream);
+  EXPECT_EQ(console.find("StdNand::Program_SM()") != std::string::npos, !stream);
+  return Take(blocks);
 }
 
 void QvTest::Restart() {

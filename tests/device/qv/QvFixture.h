@@ -20,6 +20,7 @@ constexpr u32 kQvSchemeId = 0x7E2;
 // What the per-socket test scheme does.
 struct QvScript {
   std::set<u32> per_dut_blocks;           // logical blocks served per socket
+  std::set<u32> own_blocks;               // logical blocks served, common to all, from its own buffer
   bool fill_pseudo = true;                // builds its page into the pseudo window
   std::function<void(u32, u32)> on_page;  // called for each page of a real window
   std::array<std::vector<u8>, 4> bufs;    // the per-socket pages it hands out
@@ -28,7 +29,7 @@ struct QvScript {
 extern QvScript g_qv;
 
 // Skip scheme whose per-socket pages are the image page with the main bytes
-// changed per socket.
+// changed per socket; its own-buffer pages are socket 0's page for all.
 class QvScheme : public BBMgr_Skip {
  public:
   using BBMgr_Skip::BBMgr_Skip;
@@ -54,6 +55,11 @@ class QvTest : public opstest::OpsTest {
   // One stream window; stream_pos all ones takes the image offset instead.
   u32 StreamWindow(Op op, u32 first, u32 count, bool explicit_pos = true);
   Snapshot Take(u32 blocks);
+  // Program and verify of the whole image in windows of `per` blocks on the
+  // streaming or the sequencer path, bad blocks per DUT; both must pass on every
+  // socket. The devices' first `blocks` blocks.
+  Snapshot PathJob(bool stream, u32 scheme, const std::vector<u8>& image, const std::vector<u32>* bad, u32 per,
+                   u32 blocks);
   // Ends the rig and the engine so that another can be built in the same test.
   void Restart();
   static size_t ConsoleCount(const std::string& text);

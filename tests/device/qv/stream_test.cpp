@@ -20,6 +20,15 @@ const char kIncompatible[] = "QV not compatible with this BBM ";
 
 bool ConsoleHas(const std::string& t) { return simos::ConsoleText().find(t) != std::string::npos; }
 
+// The same pages programmed, with the same bytes, on every DUT.
+void ExpectSameDevices(const Snapshot& a, const Snapshot& b) {
+  for (int d = 0; d < 4; ++d) {
+    SCOPED_TRACE(d);
+    EXPECT_TRUE(a.counts[d] == b.counts[d]) << "other pages programmed";
+    EXPECT_TRUE(a.bytes[d] == b.bytes[d]) << "other bytes";
+  }
+}
+
 // ---------------------------------------------------------------- same bytes as the sequencer path
 
 struct EqualCase {
@@ -38,15 +47,7 @@ class EqualTest : public QvTest, public ::testing::WithParamInterface<EqualCase>
     const EqualCase& c = GetParam();
     g_qv.per_dut_blocks = c.per_dut ? std::set<u32>{1, 3} : std::set<u32>{};
     g_qv.fill_pseudo = c.fill_pseudo;
-    simhw::BoardConfig cfg = stream ? StreamBoard() : BoardFor(Path::Seq);
-    for (int d = 0; d < 4; ++d) cfg.dut[d].faults.factory_bad_blocks = bad_[d];
-    Start(Path::Seq, c.scheme, MakeImage(kImageBlocks, 11), cfg);
-    EXPECT_EQ(stream ? StreamRun(kProgram, 0, kImageBlocks, c.per) : ProgramAll(0, kImageBlocks, c.per), ALG_OK);
-    EXPECT_EQ(stream ? StreamRun(kVerify, 0, kImageBlocks, c.per) : VerifyAll(0, kImageBlocks, c.per), ALG_OK);
-    EXPECT_TRUE(Host().SocketFails().empty());
-    EXPECT_EQ(ConsoleHas("StdNand::PV_QV runs blk"), stream);
-    EXPECT_EQ(ConsoleHas("StdNand::Program_SM()"), !stream);
-    return Take(kImageBlocks + 6);
+    return PathJob(stream, c.scheme, MakeImage(kImageBlocks, 11), bad_, c.per, kImageBlocks + 6);
   }
 };
 
@@ -55,11 +56,7 @@ TEST_P(EqualTest, DeviceBytesMatchTheSequencerPath) {
   const Snapshot seq = Job(false);
   Restart();
   const Snapshot qv = Job(true);
-  for (int d = 0; d < 4; ++d) {
-    SCOPED_TRACE(d);
-    EXPECT_TRUE(qv.bytes[d] == seq.bytes[d]);
-    EXPECT_TRUE(qv.counts[d] == seq.counts[d]);
-  }
+  ExpectSameDevices(qv, seq);
   // Schemes that do not build their per-socket pages into the pseudo window
   // are told so; their pages still go out through the processor.
   const bool warned = c.scheme == 0x111 || (c.per_dut && !c.fill_pseudo);
@@ -80,6 +77,59 @@ INSTANTIATE_TEST_SUITE_P(Schemes, EqualTest,
                                            EqualCase{"PerSocket", kQvSchemeId, 3, true, true},
                                            EqualCase{"PerSocketIncompatible", kQvSchemeId, 2, true, false}),
                          [](const ::testing::TestParamInfo<EqualCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- pages the scheme leaves out or builds
+
+// A page the scheme leaves out (null) is done on no socket, and one it serves
+// from its own buffer gets that buffer, not the stream's image page; either way
+// the stream stays in step, so every later page is the image's.
+struct LeftOutCase {
+  const char* name;
+  u32 scheme;
+  std::vector<u32> bad[4];
+  std::vector<std::pair<u32, u32>> blank;  // image pages made all 0xFF
+  std::vector<std::pair<u32, u32>> erased;  // (DUT-0 physical block, page) the job leaves erased
+  bool own_buffer;                          // the test scheme serves block 2 from its own buffer
+};
+
+void PrintTo(const LeftOutCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftOutTest : public QvTest, public ::testing::WithParamInterface<LeftOutCase> {
+ protected:
+  Snapshot Job(bool stream) {
+    const LeftOutCase& c = GetParam();
+    if (c.own_buffer) g_qv.own_blocks = {2};
+    std::vector<u8> img = MakeImage(kImageBlocks, 23);
+    for (const auto& bp : c.blank)
+      std::fill_n(img.begin() + static_cast<long>((bp.first * kPages + bp.second) * kRaw), kRaw, u8{0xFF});
+    return PathJob(stream, c.scheme, img, c.bad, 2, kImageBlocks + 2);
+  }
+};
+
+TEST_P(LeftOutTest, StreamingLeavesTheDevicesOfTheSequencerPath) {
+  const LeftOutCase& c = GetParam();
+  const Snapshot seq = Job(false);
+  Restart();
+  const Snapshot qv = Job(true);
+  ExpectSameDevices(qv, seq);
+  for (const auto& bp : c.erased) EXPECT_EQ(Dut(0).ProgramCount(bp.first, bp.second), 0u) << bp.first << ":" << bp.second;
+  // Only a page from the scheme's own buffer is worth the stream's complaint.
+  EXPECT_EQ(ErrorsWith(553, "buf_p != data_pp[0]") > 0, c.own_buffer);
+  for (const auto& e : Host().Errors()) EXPECT_EQ(e.code, 553u) << e.text << " " << e.file << ":" << e.line;
+  if (c.own_buffer) {
+    const std::vector<u8> img = ImageBlock(2);
+    EXPECT_EQ(DevPage(1, 2, 9), PerDutPage(img.data() + 9 * kRaw, 0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, LeftOutTest,
+    ::testing::Values(LeftOutCase{"MlcFixedPages", 0x62, {}, {}, {{0, 2}, {0, 3}, {0, 4}, {0, 5}}, false},
+                      LeftOutCase{"MlcBlankPages", 0x8B, {}, {{1, 7}, {1, 8}, {4, 63}}, {{1, 7}, {1, 8}, {4, 63}}, false},
+                      // Block 3 bad on one socket is read on none: left out everywhere.
+                      LeftOutCase{"ReadBackBadBlock", 0x8C, {{}, {3}, {}, {}}, {}, {{3, 0}, {3, 63}}, false},
+                      LeftOutCase{"OwnBuffer", kQvSchemeId, {}, {}, {}, true}),
+    [](const ::testing::TestParamInfo<LeftOutCase>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- load rule, seeks, drain
 

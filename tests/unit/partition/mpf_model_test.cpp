@@ -64,11 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         AnnounceCase{"Qualcomm_no_partition_at_all", 0x1A, "QMP", {}, Down(2047, 0), 16, {}},
         AnnounceCase{"Qualcomm_length_beyond_end_clamped", 0x1A, "QMP", {{10, 19, 15}},
                      Cat(Down(2047, 20), Down(9, 0)), 16, {}},
+        // No tail after partition 16's image data, but the blocks after its End
+        // (in no partition, so without a block) are off.
         AnnounceCase{"Marvell_no_tail_no_updates", 0x69, "QMP",
                      {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {4, 4, 1}, {5, 5, 1}, {6, 6, 1}, {7, 7, 1},
                       {8, 8, 1}, {9, 9, 1}, {10, 10, 1}, {11, 11, 1}, {12, 12, 1}, {13, 13, 1}, {14, 14, 1},
                       {20, 99, 50}},
-                     Down(19, 15), 0, {}},
+                     Cat(Down(2047, 100), Down(19, 15)), 0, {}},
         AnnounceCase{"MarvellMPF_tail", 0x11B, "MMP",
                      {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {4, 4, 1}, {5, 5, 1}, {6, 6, 1}, {7, 7, 1},
                       {8, 8, 1}, {9, 9, 1}, {10, 10, 1}, {11, 11, 1}, {12, 12, 1}, {13, 13, 1}, {14, 14, 1},
@@ -76,6 +78,28 @@ INSTANTIATE_TEST_SUITE_P(
                      Cat(Down(2047, 70), Down(19, 15)), 16, {}},
         AnnounceCase{"Generic_all_off_then_image_on", 0x74, "QMP", {kExample}, Up(0, 2047), 1, Up(10, 89)}),
     [](const ::testing::TestParamInfo<AnnounceCase>& i) { return std::string(i.param.name); });
+
+// All sixteen partitions used: every block the host still selects has a block
+// on every socket, so a job over the image fails no socket.
+TEST(Model, AllSixteenPartitionsLeaveNoSelectedBlockWithoutABlock) {
+  std::vector<Part> parts;
+  for (u32 n = 0; n < 15; ++n) parts.push_back({n, n, 1});
+  parts.push_back({15, 20, 3});
+  for (u32 id : {0x1Au, 0x69u, 0x11Bu, 0x74u}) {
+    SCOPED_TRACE(id);
+    Geometry g = Geometry::MT29C4G48();
+    g.img_blocks = 24;
+    PartRig r(g);
+    ASSERT_NE(r.Build(id, id == 0x11B ? "MMP" : "QMP", parts), nullptr);
+    ASSERT_EQ(r.drv.PowerUp(), 0);
+    for (u32 b = 0; b < g.blocks; ++b) {
+      if (!r.host.SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, b)) continue;
+      u32 phys[4];
+      r.drv.Scheme()->BlockNumTranslate(b, phys);
+      for (int d = 0; d < 4; ++d) ASSERT_LT(phys[d], g.blocks) << "selected block " << b << " DUT" << d;
+    }
+  }
+}
 
 TEST(Model, QualcommGapCountsOfTheExample) {
   PartRig r;
@@ -278,6 +302,7 @@ TEST_P(Marks, ListsTheSpareWordsTheScanExamines) {
 const Geometry kDev = Geometry::MT29C4G48();
 const Geometry kWide{2048, 64, 4096, 224, 16, 2048, 40};
 const Geometry kOddPage{2048, 64, 1024, 32, 8, 2048, 40};
+const Geometry kNoWidth{2048, 32, 512, 16, 32, 2048, 40};  // small pages on a bus of no supported width
 
 INSTANTIATE_TEST_SUITE_P(
     Model, Marks,
@@ -288,19 +313,46 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Special BB Mark Valid=1", "Bad Block Marker Offset=223"}, true, 224, {{0, 3}, {223, 15}}},
         MarkCase{"qualcomm_offset_without_valid_ignored", 0x1A, kDev, {"Bad Block Marker Offset=9"}, true, 224,
                  {{0, 3}, {223, 15}}},
+        // A 16-bit bus has 112 spare words: the list ends on the last of them.
         MarkCase{"qualcomm_16bit_low_half", 0x1A, kWide,
-                 {"Special BB Mark Valid=1", "Bad Block Marker Offset=2", "Bad Block Mark Masks=1"}, true, 224,
-                 {{0, 3}, {2, 3}, {223, 15}}},
+                 {"Special BB Mark Valid=1", "Bad Block Marker Offset=2", "Bad Block Mark Masks=1"}, true, 112,
+                 {{0, 3}, {2, 3}, {111, 15}}},
         MarkCase{"qualcomm_16bit_high_half", 0x1A, kWide,
-                 {"Special BB Mark Valid=1", "Bad Block Marker Offset=4", "Bad Block Mark Masks=2"}, true, 224,
-                 {{0, 5}, {4, 5}, {223, 15}}},
+                 {"Special BB Mark Valid=1", "Bad Block Marker Offset=4", "Bad Block Mark Masks=2"}, true, 112,
+                 {{0, 5}, {4, 5}, {111, 15}}},
         MarkCase{"qualcomm_page_size_not_supported", 0x1A, kOddPage, {}, false, 0, {}},
         MarkCase{"generic_list_kept_but_not_used_on_large_pages", 0x74, kDev, {}, false, 7, {{0, 3}, {5, 3}, {6, 15}}},
         MarkCase{"generic_16bit", 0x74, kWide, {}, false, 7, {{0, 1}, {5, 1}, {6, 15}}},
         MarkCase{"marvell_fixed_seven", 0x69, kDev, {}, true, 7, {{0, 3}, {5, 3}, {6, 15}}},
-        MarkCase{"marvellmpf_byte_bus", 0x11B, kDev, {}, true, 225, {{0, 3}, {90, 3}, {224, 15}}},
-        MarkCase{"marvellmpf_word_bus", 0x11B, kWide, {}, true, 113, {{0, 1}, {45, 1}, {112, 15}}}),
+        // Sized for one word more than the spare area: the end stands on its last word.
+        MarkCase{"marvellmpf_byte_bus", 0x11B, kDev, {}, true, 225, {{0, 3}, {90, 3}, {223, 15}}},
+        MarkCase{"marvellmpf_word_bus", 0x11B, kWide, {}, true, 113, {{0, 1}, {45, 1}, {111, 15}}},
+        MarkCase{"generic_small_pages_without_a_list", 0x74, kNoWidth, {}, false, 0, {}}),
     [](const ::testing::TestParamInfo<MarkCase>& i) { return std::string(i.param.name); });
+
+// A user position from the settings indexes the list only inside it: past it
+// the position is refused and nothing is written, on every identifier that
+// builds the Qualcomm list.
+TEST(Model, UserMarkPositionPastTheListIsRefused) {
+  for (u32 id : {0x1Au, 0xA7u, 0x100u, 0x124u, 0x126u, 0x128u}) {
+    for (const char* offset : {"224", "4294967295"}) {
+      SCOPED_TRACE(std::to_string(id) + " offset " + offset);
+      PartRig r;
+      ASSERT_TRUE(r.host.SetSetting("Special BB Mark Valid=1"));
+      ASSERT_TRUE(r.host.SetSetting(std::string("Bad Block Marker Offset=") + offset));
+      MPFModel* s = r.Build(id, "QMP", {kExample});
+      ASSERT_NE(s, nullptr);
+      const u16* list = s->GetSpecialBBmark();
+      ASSERT_NE(list, nullptr);
+      std::vector<std::pair<u32, u16>> got;
+      for (u32 k = 0; k < 224; ++k)
+        if (list[k]) got.push_back({k, list[k]});
+      EXPECT_EQ(got, (std::vector<std::pair<u32, u16>>{{0, 3}, {223, 15}}));
+      EXPECT_EQ(r.host.ErrorTexts(553), std::vector<std::string>{"Parameter out of range: Bad Block Marker Offset "});
+      for (const auto& e : r.host.ErrorsWith(553)) EXPECT_EQ(e.file, "..\\BBMgr_QualcommMPF");
+    }
+  }
+}
 
 TEST(Model, PageSizeCheckRunsAtEveryInitializeAndTheListIsKept) {
   PartRig r;

@@ -101,6 +101,7 @@ TEST_P(ReadBackMark, List) {
   r.drv.Initialize();  // a new list replaces the old one
   BadBlockMgr* s = r.drv.Scheme();
   EXPECT_EQ(s->HasSpecialBBmark(), c.list);
+  for (const auto& e : r.host.Errors()) EXPECT_EQ(e.file, "..\\BBMgr_ReadBack");
   if (c.list) {
     const u16* l = s->GetSpecialBBmark();
     for (u32 k = 0; k <= 224; ++k) EXPECT_EQ(l[k], k < 5 ? 0 : (k == 5 ? 4 : 15)) << "entry " << k;
@@ -119,10 +120,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MarkCase{"style_4_at_5", {"BBM RB: BB Mark Style=4", "BBM RB: BB Mark Location=5"}, true, ""},
                       MarkCase{"location_at_spare_size", {"BBM RB: BB Mark Style=4", "BBM RB: BB Mark Location=224"},
                                false, "'BBM RB: BB Mark Location' has bad value"},
+                      // The end code needs a spare word after the mark.
+                      MarkCase{"location_on_the_last_spare_word",
+                               {"BBM RB: BB Mark Style=4", "BBM RB: BB Mark Location=223"}, false,
+                               "'BBM RB: BB Mark Location' has bad value"},
+                      MarkCase{"location_all_ones",
+                               {"BBM RB: BB Mark Style=4", "BBM RB: BB Mark Location=4294967295"}, false,
+                               "'BBM RB: BB Mark Location' has bad value"},
                       MarkCase{"location_missing", {"BBM RB: BB Mark Style=4"}, false,
                                "'BBM RB: BB Mark Location' missed"},
                       MarkCase{"style_0", {"BBM RB: BB Mark Style=0", "BBM RB: BB Mark Location=5"}, false, ""}),
     [](const ::testing::TestParamInfo<MarkCase>& i) { return std::string(i.param.name); });
+
+// The last position that leaves room for the end code: the scan finds the end
+// on the last spare word.
+TEST(ReadBackMark, MarkOnTheWordBeforeTheLastEndsTheListInsideTheSpareArea) {
+  Rig r;
+  r.Settings({"BBM RB: BB Mark Style=4", "BBM RB: BB Mark Location=222"});
+  ASSERT_NE(r.drv.Construct(0x8C), nullptr);
+  r.drv.Initialize();
+  const u16* l = r.drv.Scheme()->GetSpecialBBmark();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l[222], 4);
+  EXPECT_EQ(l[223], 15);
+  EXPECT_TRUE(r.host.Errors().empty());
+}
 
 TEST(ReadBackMark, LaterInitializeWithoutStyleDropsTheList) {
   Rig r;

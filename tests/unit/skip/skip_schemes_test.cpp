@@ -146,6 +146,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Variant{"block_0_bad_fails", 0x17, 2008, {0, 5}, 4, 6, 0, false, 0x1}),
     [](const ::testing::TestParamInfo<Variant>& i) { return std::string(i.param.name); });
 
+// A translation that runs off the device end raises error 40 under the
+// scheme's own file text, the text its registration gives.
+TEST(PlainSkip, WalkPastTheDeviceReportsUnderTheSchemesOwnFile) {
+  for (u32 id : {0x1u, 0x6u, 0xFBu, 0x17u, 0xF2u, 0x13Du, 0xD1u, 0x6Bu, 0x3Cu, 0x96u, 0xFEu, 0xE4u, 0x62u, 0x8Au, 0x8Bu,
+                 0xB0u, 0xBAu}) {
+    SCOPED_TRACE(id);
+    BadBlockMgr::BBQueryFunc fn = nullptr;
+    ASSERT_TRUE(BadBlockMgr::GetBBSchemeCallBack(static_cast<int>(id), &fn));
+    void* file = nullptr;
+    ASSERT_TRUE(fn(BadBlockMgr::BB_QUERY_FILE_NAME, &file));
+    Rig r;
+    ASSERT_NE(r.Up(id, {{3}, {}, {}, {}}), nullptr);
+    u32 phys[4];
+    r.drv.Scheme()->BlockNumTranslate(2047, phys);
+    EXPECT_EQ(phys[0], 2048u);  // kept as walked
+    const auto errors = r.host.ErrorsWith(40);
+    ASSERT_FALSE(errors.empty());
+    for (const auto& e : errors) EXPECT_EQ(e.file, static_cast<const char*>(file));
+  }
+}
+
 TEST(PlainSkip, OneMoreBlockFailsASocketWhoseLastBlockWouldLeaveTheDevice) {
   Rig r;
   ASSERT_NE(r.Up(0xF2, {Blocks(100, 39), Blocks(100, 40), {}, {}}), nullptr);

@@ -23,3 +23,5 @@ void BBMgr_Block0OnlyType::Initialize() {
   for (u32 b = 1; b < m_dev_blocks; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
   m_flashapi_p->SectorSelectUpdate();
 }
+
+const char* BBMgr_Block0OnlyType::File() const { return kSchemeFile; }

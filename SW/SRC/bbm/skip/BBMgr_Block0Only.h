@@ -14,4 +14,8 @@ class BBMgr_Block0OnlyType : public BBMgr_Skip {
 
   void Initialize() override;
   u32 NumBlocksProgGet() override { return m_img_blocks < m_dev_blocks ? m_img_blocks : m_dev_blocks; }
+
+ protected:
+  // The skip walk's error 40 carries this scheme's file text.
+  const char* File() const override;
 };

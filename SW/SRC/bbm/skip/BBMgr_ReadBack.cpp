@@ -95,7 +95,8 @@ void BBMgr_ReadBack::MarkListBuild(u32 style) {
     SchemeRaise(bbm_err::kParameter, __LINE__, "'BBM RB: BB Mark Location' missed");
     return;
   }
-  if (loc >= m_spare_sz) {
+  // The list ends inside the spare area: the end code needs the word after loc.
+  if (m_spare_sz == 0 || loc >= m_spare_sz - 1) {
     SchemeRaise(bbm_err::kParameter, __LINE__, "'BBM RB: BB Mark Location' has bad value");
     return;
   }

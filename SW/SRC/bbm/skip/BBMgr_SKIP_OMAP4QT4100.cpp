@@ -14,3 +14,5 @@ BadBlockMgr* BBMgr_SKIP_OMAP4QT4100::Construct(BB_SCHEME_PARAMS* params) {
 int BBMgr_SKIP_OMAP4QT4100::BlockNumTranslate(u32 blk, u32* phys, u32 start) {
   return Block0FixedTranslate(*this, blk, phys, start);
 }
+
+const char* BBMgr_SKIP_OMAP4QT4100::File() const { return kSchemeFile; }

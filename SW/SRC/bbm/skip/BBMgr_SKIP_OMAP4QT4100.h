@@ -12,4 +12,8 @@ class BBMgr_SKIP_OMAP4QT4100 : public BBMgr_Skip {
 
   using BBMgr_Skip::BlockNumTranslate;
   int BlockNumTranslate(u32 blk, u32* phys, u32 start) override;
+
+ protected:
+  // The skip walk's error 40 carries this scheme's file text.
+  const char* File() const override;
 };

@@ -15,6 +15,7 @@ BadBlockMgr* BBMgr_Ship_With_Segger_Emfile::Construct(BB_SCHEME_PARAMS* params) 
 
 void BBMgr_Ship_With_Segger_Emfile::AfterPlacement() { ose::dbgprintf("BBMgr_Ship_With_Segger_Emfile: Ctor\n"); }
 
+// BlockNumTranslate_Skip's walk (active sockets reported), under this file text.
 int BBMgr_Ship_With_Segger_Emfile::BlockNumTranslate(u32 blk, u32* phys) {
-  return BadBlockMgr::BlockNumTranslate_Skip(blk, phys, 0);
+  return SkipTranslate(blk, phys, 0, ActiveDUTMask(), kSchemeFile, __LINE__);
 }

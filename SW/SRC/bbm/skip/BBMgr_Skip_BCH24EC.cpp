@@ -14,3 +14,5 @@ void BBMgr_Skip_BCH24EC::Initialize() {
   BBMgr_Skip::Initialize();
   chunk_layout::Check(kChunks, *this, kSchemeFile);
 }
+
+const char* BBMgr_Skip_BCH24EC::File() const { return kSchemeFile; }

@@ -13,4 +13,8 @@ class BBMgr_Skip_BCH24EC : public BBMgr_Skip {
   static const chunk_layout::ChunkLayout kChunks;
 
   void Initialize() override;
+
+ protected:
+  // The skip walk's error 40 carries this scheme's file text.
+  const char* File() const override;
 };

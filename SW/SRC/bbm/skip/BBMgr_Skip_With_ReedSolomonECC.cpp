@@ -39,3 +39,5 @@ int BBMgr_Skip_With_ReedSolomonECC::BadBlocksReadNotify() {
   }
   return result;
 }
+
+const char* BBMgr_Skip_With_ReedSolomonECC::File() const { return kSchemeFile; }

@@ -16,4 +16,8 @@ class BBMgr_Skip_With_ReedSolomonECC : public BBMgr_Skip {
   void Initialize() override;
   u32 NumBlocksProgGet() override;
   int BadBlocksReadNotify() override;
+
+ protected:
+  // The skip walk's error 40 carries this scheme's file text.
+  const char* File() const override;
 };

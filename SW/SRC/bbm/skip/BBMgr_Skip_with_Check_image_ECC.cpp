@@ -28,3 +28,5 @@ int BBMgr_Skip_with_Check_image_ECC::BlockNumTranslate(u32 blk, u32* phys, u32 s
 // The default checks without the one of block 0: a listed block 0 is passed
 // over by the required-good-area test too.
 int BBMgr_Skip_with_Check_image_ECC::BadBlocksReadNotify() { return CheckBadBlockLists(false); }
+
+const char* BBMgr_Skip_with_Check_image_ECC::File() const { return kSchemeFile; }

@@ -18,4 +18,8 @@ class BBMgr_Skip_with_Check_image_ECC : public BBMgr_Skip {
   int BlockNumTranslate(u32 blk, u32* phys, u32 start) override;
   int BadBlocksReadNotify() override;
   int NeedBBMStyleErase() override { return 1; }
+
+ protected:
+  // The skip walk's error 40 carries this scheme's file text.
+  const char* File() const override;
 };
