@@ -13,4 +13,8 @@ set(NAND_CODE_SOURCES
   bbm/bbt/nand_calculate_ecc_BRCM_bch.cpp
   bbm/bbt/CalcBCH8m3ECC.cpp
   bbm/reserved/Monahans_BCH.cpp
+  bbm/skip/tools_calculate_ecc.cpp
+  bbm/skip/make_ecc_256word.cpp
+  bbm/skip/PairSwappedBch.cpp
+  bbm/skip/ECC_Skip_MX51_14BYTE.cpp
 )

@@ -13,6 +13,8 @@ set(NAND_SCHEME_SOURCES
   bbm/MPFModel.cpp                                # partition model (no registration)
   bbm/BBMgr_QualcommMPF.cpp                       # 0x1A
   bbm/skip/BBMgr_Skip_Ralvenor.cpp                # 0x58
+  bbm/skip/TopDownPlacement.cpp                   # top-down placement (no registration)
+  bbm/skip/BBMgr_Skip_QDS.cpp                     # 0x54
   bbm/skip/BBMgr_Zarn_MultiPartition.cpp          # 0x5D
   bbm/skip/BBMgr_Skip_RGB.cpp                     # 0x5E
   bbm/BBMgr_GenericMPF.cpp                        # 0x74

@@ -85,6 +85,9 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Logical block 0 always lands on physical block 0, which may be bad.
       {0xFE, {}, 6, 40, true, 0, true, 1, true},
       {0xE4, {}, 6, 40, true, 1, true, 0, true},
+      // The last four image blocks on the highest good blocks, page 0 patched per socket;
+      // marks at spare bytes 0 and 53.
+      {0x54, {}, 6, 40, true, 1, true, 0, true, 2, ~0u, true, true},
   };
   return rows;
 }

@@ -13,4 +13,10 @@ int StoreWalks(const u64 walked[4], u32* phys, u32 dev_blocks, const char* file,
 // The plain skip program count: min(image blocks, device blocks - maximum bad blocks).
 u32 ProgBlocks(const BadBlockMgr& s);
 
+// Entries of a DUT's bad-block list that hold blocks (ascending).
+inline u32 ListCount(const BadBlockMgr& s, int dut) {
+  if (!s.m_bad_blk_table[dut]) return 0;
+  return s.m_bad_blk_cnt[dut] < s.m_bad_blk_list_len ? s.m_bad_blk_cnt[dut] : s.m_bad_blk_list_len;
+}
+
 }  // namespace skip_common

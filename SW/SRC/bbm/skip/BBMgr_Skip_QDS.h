@@ -1,0 +1,39 @@
+// Skipping from block 0 up, except the image's last four blocks, which go to
+// the highest good blocks top-down; page 0 of each of those is a parameter
+// page patched per socket (block pointers past the bad blocks, the bad-block
+// count, the 512-byte part codes). Marks are judged at spare bytes 0 and 53.
+#pragma once
+#include "bbm/BadBlockMgr.h"
+#include "bbm/skip/SchemeRefusal.h"
+
+class BBMgr_Skip_QDS : public BadBlockMgr {
+ public:
+  using BadBlockMgr::BadBlockMgr;
+  ~BBMgr_Skip_QDS() override;
+
+  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+
+  void Initialize() override;
+  int BlockNumTranslate(u32 blk, u32* phys) override { return BlockNumTranslate(blk, phys, 0); }
+  u32 NumBlocksProgGet() override;
+  u32 NumBlocksReadGet() override;
+  int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
+  int PageDataGetRead(u32 blk, u32 page, unsigned char*& data, ImagePageInfo& info) override;
+  int BadBlocksReadNotify() override;
+  bool HasSpecialBBmark() override { return m_mark_list != nullptr; }
+  u16* GetSpecialBBmark() override { return m_mark_list; }
+  virtual int BlockNumTranslate(u32 blk, u32* phys, u32 start);
+
+  // The parameter page of DUT `dut` patched in place (first 2112 bytes).
+  void PatchParameterPage(int dut, u8* page) const;
+
+  static constexpr u32 kMarkEntries = 56;
+
+ private:
+  // First logical block of the top area.
+  u32 TopStart() { const u32 n = NumBlocksProgGet(); return n > 4 ? n - 4 : 0; }
+
+  u8* m_page_buf[4] = {nullptr, nullptr, nullptr, nullptr};
+  u16* m_mark_list = nullptr;
+  SchemeRefusal m_refusal;
+};
