@@ -28,7 +28,8 @@ Kestrelax2Regions::~Kestrelax2Regions() {
     release(m_mgmt_page[i]);
     release(m_map[i]);
     release(m_flags[i]);
-    release(m_written[i]);
+    release(m_shared_slot[i]);
+    release(m_owner[i]);
   }
 }
 
@@ -49,12 +50,11 @@ void Kestrelax2Regions::Initialize() {
 }
 
 bool Kestrelax2Regions::AllocateTables() {
-  m_words_per_blk = (m_pages_per_blk + 63) / 64;
   const u64 sizes[4] = {m_page_sz_bytes, static_cast<u64>(m_dev_blocks) * 4, m_dev_blocks,
-                        static_cast<u64>(m_dev_blocks) * m_words_per_blk * 8};
+                        static_cast<u64>(m_dev_blocks) * 4};
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     void** slots[4] = {reinterpret_cast<void**>(&m_mgmt_page[i]), reinterpret_cast<void**>(&m_map[i]),
-                       reinterpret_cast<void**>(&m_flags[i]), reinterpret_cast<void**>(&m_written[i])};
+                       reinterpret_cast<void**>(&m_flags[i]), reinterpret_cast<void**>(&m_shared_slot[i])};
     for (int k = 0; k < 4; ++k) {
       if (*slots[k]) continue;
       if (sizes[k] <= 0xFFFFFFFFu) *slots[k] = m_flashapi_p->MemAlloc(static_cast<u32>(sizes[k]));
@@ -124,7 +124,7 @@ int Kestrelax2Regions::BadBlocksReadNotify() {
     const u32 listed = skip_common::ListCount(*this, i);
     for (u32 k = 0; k < listed; ++k)
       if (m_bad_blk_table[i][k].bad_blk < m_dev_blocks) m_flags[i][m_bad_blk_table[i][k].bad_blk] = kBad;
-    if (PlaceRuns(i) && BuildMap(i)) FillManagementPage(i);
+    if (PlaceRuns(i) && BuildMap(i) && BuildOwners(i)) FillManagementPage(i);
   }
   m_mapped = true;
   Relocate();
@@ -221,7 +221,24 @@ bool Kestrelax2Regions::BuildMap(int dut) {
   }
   // The walk's device-end error, once per socket.
   if (past_end) LM_Phapi::ExcErrorMsg(40, __LINE__, File(), nullptr);
-  std::memset(m_written[dut], 0, static_cast<size_t>(m_dev_blocks) * m_words_per_blk * 8);
+  return true;
+}
+
+bool Kestrelax2Regions::BuildOwners(int dut) {
+  u32 shared = 0;
+  for (u32 b = 0; b < m_dev_blocks; ++b)
+    m_shared_slot[dut][b] = (m_flags[dut][b] & kShared) ? shared++ : kNoBlock;
+  if (m_owner[dut]) m_flashapi_p->MemFree(m_owner[dut]);
+  m_owner[dut] = nullptr;
+  const u64 entries = static_cast<u64>(shared) * m_pages_per_blk;
+  if (entries == 0) return true;
+  if (entries * 4 <= 0xFFFFFFFFu) m_owner[dut] = static_cast<u32*>(m_flashapi_p->MemAlloc(static_cast<u32>(entries * 4)));
+  if (!m_owner[dut]) {
+    LM_Phapi::ExcErrorMsg(553, __LINE__, File(), "No Enough Memory!");
+    if (!scheme_fail::Socket(m_flashapi_p, dut, "No Enough Memory!")) m_none_left = true;
+    return false;
+  }
+  for (u64 k = 0; k < entries; ++k) m_owner[dut][k] = kNoBlock;
   return true;
 }
 
@@ -335,9 +352,7 @@ int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
   } else {
     result = BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   }
-  if (!m_mapped || blk >= m_dev_blocks) return result;
-  const u32* op = m_flashapi_p->CurrentOpGet();
-  const bool programming = op && *op == AlgorithmTypes::DEV_OP_PROGRAM;
+  if (!m_mapped || blk >= m_dev_blocks || page >= m_pages_per_blk) return result;
   const u16 active = ActiveDUTMask();
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     const u32 phys = m_map[i][blk];
@@ -350,13 +365,14 @@ int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
       data[i] = nullptr;  // the erased page already holds it
       continue;
     }
-    u64& written = m_written[i][static_cast<u64>(phys) * m_words_per_blk + page / 64];
-    const u64 bit = 1ull << (page % 64);
-    const bool clash = (m_flags[i][phys] & kBad) || (programming && (written & bit));
-    if (!clash) {
-      if (programming) written |= bit;
-      continue;
+    bool clash = (m_flags[i][phys] & kBad) != 0;
+    const u32 slot = m_shared_slot[i][phys];
+    if (!clash && slot != kNoBlock && m_owner[i]) {
+      u32& owner = m_owner[i][static_cast<u64>(slot) * m_pages_per_blk + page];
+      if (owner == kNoBlock) owner = blk;
+      clash = owner != blk;
     }
+    if (!clash) continue;
     data[i] = nullptr;
     if (active & (1u << i)) FailRow(i, RowOf(blk));
   }

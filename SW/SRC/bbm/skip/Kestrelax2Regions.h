@@ -7,8 +7,8 @@
 //
 // Several logical blocks can share one physical block (the clamps at region
 // ends and the constant ranges). Such a block receives only the pages that are
-// not blank, and only when it is good; a second non-blank page for the same
-// physical page fails the socket.
+// not blank, and only when it is good; a non-blank page of a second logical
+// block for the same physical page fails the socket.
 #pragma once
 #include "bbm/BBMgr_Skip.h"
 #include "bbm/skip/SchemeRefusal.h"
@@ -115,6 +115,7 @@ class Kestrelax2Regions : public BBMgr_Skip {
   u32 PlaceInRegion(int dut, u32 r, u32 c, bool& past_end) const;
   u32 RowOf(u32 logical) const;
   bool BuildMap(int dut);
+  bool BuildOwners(int dut);
   bool FillManagementPage(int dut);
   void StoreEntry(u8* page, u32 number, u32 block) const;
   void Relocate();
@@ -132,9 +133,11 @@ class Kestrelax2Regions : public BBMgr_Skip {
   // Per socket: logical -> physical, and per physical block bit 0 bad, bit 1 shared.
   u32* m_map[4] = {nullptr, nullptr, nullptr, nullptr};
   u8* m_flags[4] = {nullptr, nullptr, nullptr, nullptr};
-  // Per socket and flagged block: the pages already given non-blank data while programming.
-  u64* m_written[4] = {nullptr, nullptr, nullptr, nullptr};
-  u32 m_words_per_blk = 0;
+  // Per socket: the place of each shared block in the owner table (kNoBlock
+  // for the others), and per shared block and page the logical block whose
+  // non-blank page it received.
+  u32* m_shared_slot[4] = {nullptr, nullptr, nullptr, nullptr};
+  u32* m_owner[4] = {nullptr, nullptr, nullptr, nullptr};
   Plan m_plan;
   bool m_none_left = false;
   bool m_mapped = false;
