@@ -87,6 +87,9 @@ int BBMgr_Skip_QDS::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned c
   mode = DATA_MODE_COMMON;
   if (blk < TopStart() || page != 0) return result;
   mode = DATA_MODE_PER_DUT;
+  // The streaming path's second look only learns the mode: the pages built by
+  // the first call stay as they are.
+  if (info.data_source == AlgorithmTypes::DATA_SOURCE_PSEUDO) return result;
   const u8* src = data[0];
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     data[i] = nullptr;

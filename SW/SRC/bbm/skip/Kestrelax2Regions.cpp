@@ -359,6 +359,9 @@ int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
     if (!data[i] || phys >= m_dev_blocks || !(m_flags[i][phys] & (kBad | kShared))) continue;
     // From here on the sockets may differ.
     mode = DATA_MODE_PER_DUT;
+    // The streaming path's second look at the page only learns that it is
+    // given per socket; the first call decided what each socket receives.
+    if (info.data_source == AlgorithmTypes::DATA_SOURCE_PSEUDO) continue;
     bool blank = true;
     for (u32 k = 0; k < m_page_sz_bytes && blank; ++k) blank = data[i][k] == 0xFF;
     if (blank) {
