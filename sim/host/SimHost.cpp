@@ -46,6 +46,21 @@ int SectorGroupLookup(const DEVSECTORGROUPS* groups, u32 sector, u64* start_offs
   return -1;
 }
 
+size_t SparseImage::Read(u64 offset, u8* dst, size_t n) const {
+  if (offset >= size) return 0;
+  n = static_cast<size_t>(std::min<u64>(n, size - offset));
+  std::memset(dst, 0xFF, n);
+  // The extent that may reach into the range starts at or before its first byte.
+  auto it = extents.upper_bound(offset);
+  if (it != extents.begin()) --it;
+  for (; it != extents.end() && it->first < offset + n; ++it) {
+    const u64 beg = std::max(offset, it->first);
+    const u64 end = std::min(offset + n, it->first + it->second.size());
+    if (beg < end) std::memcpy(dst + (beg - offset), it->second.data() + (beg - it->first), end - beg);
+  }
+  return n;
+}
+
 SimHost::SimHost() : work_space_(1u << 20, 0) {
   for (u32& s : socket_state_) s = ProgAPIConst::SOCKET_ACTIVE;
 }
@@ -104,6 +119,7 @@ bool SimHost::LoadImageFile(const std::string& path, std::string* error) {
     return false;
   }
   image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  sparse_.reset();
   return true;
 }
 
@@ -184,7 +200,7 @@ u32 SimHost::CompareMaskAddrGet() { return board_ ? board_->CompareMaskAddr() : 
 
 const char* SimHost::InfoStrGet(u32 id) {
   if (id == ProgAPIConst::INFO_USER_DATA_SIZE) {
-    image_size_text_ = std::to_string(image_.size());
+    image_size_text_ = std::to_string(ImageSize());
     return image_size_text_.c_str();
   }
   return "";
@@ -294,11 +310,17 @@ u32 SimHost::WorkSpaceGet(void** out) {
   return static_cast<u32>(work_space_.size());
 }
 
-u32 SimHost::ImageBufGet(u32 image_offset, void** dest, u32 length) {
-  if (!dest || !*dest || image_offset >= image_.size()) return 0;
-  const u32 n = static_cast<u32>(std::min<u64>(length, image_.size() - image_offset));
-  std::memcpy(*dest, image_.data() + image_offset, n);
+size_t SimHost::ImageRead(u64 offset, u8* dst, size_t n) const {
+  if (sparse_) return sparse_->Read(offset, dst, n);
+  if (offset >= image_.size()) return 0;
+  n = static_cast<size_t>(std::min<u64>(n, image_.size() - offset));
+  std::memcpy(dst, image_.data() + offset, n);
   return n;
+}
+
+u32 SimHost::ImageBufGet(u32 image_offset, void** dest, u32 length) {
+  if (!dest || !*dest) return 0;
+  return static_cast<u32>(ImageRead(image_offset, static_cast<u8*>(*dest), length));
 }
 
 void SimHost::ReadPhaseSet(u32 phase) { Record("ReadPhaseSet", phase, 0); }
@@ -322,7 +344,7 @@ bool SimHost::MassStorageSeek(u32 mode, u64* state, u64* pos, u64* extra) {
       if (extra) *extra = 0;
       return true;
     case ProgAPIConst::MSS_SEEK:
-      if (fail_next_seek_ || !pos || *pos > image_.size()) {
+      if (fail_next_seek_ || !pos || *pos > ImageSize()) {
         fail_next_seek_ = false;
         return false;
       }
@@ -335,11 +357,7 @@ bool SimHost::MassStorageSeek(u32 mode, u64* state, u64* pos, u64* extra) {
 }
 
 size_t SimHost::StreamRead(u8* dst, size_t n) {
-  size_t got = 0;
-  if (stream_pos_ < image_.size()) {
-    got = std::min<u64>(n, image_.size() - stream_pos_);
-    std::memcpy(dst, image_.data() + stream_pos_, got);
-  }
+  const size_t got = ImageRead(stream_pos_, dst, n);
   std::memset(dst + got, 0xFF, n - got);
   stream_pos_ += n;
   return got;

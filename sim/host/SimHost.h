@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,6 +59,15 @@ class BoardLink {
   virtual u64 StreamHandBack() { return ~0ull; }
 };
 
+// A long image of which only some stretches hold bytes; the rest reads erased
+// (0xFF). Held shared, so that many hosts read one copy.
+struct SparseImage {
+  u64 size = 0;
+  std::map<u64, std::vector<u8>> extents;  // image offset -> bytes; extents do not overlap
+  // Copies image bytes [offset, offset + n) that lie inside the image; returns how many.
+  size_t Read(u64 offset, u8* dst, size_t n) const;
+};
+
 // Host sector of an image offset and back, through the device's sector groups.
 // Returns the group index, or -1 past the end record.
 int SectorGroupLookup(const DEVSECTORGROUPS* groups, u32 sector, u64* start_offset, u32* sector_size);
@@ -78,9 +88,20 @@ class SimHost : public FlashProgAPI {
   void ClearSetting(const std::string& name);
   // One "NAME=VALUE" per line; blank lines and lines starting with '#' are skipped.
   bool LoadSettingsFile(const std::string& path, std::string* error);
-  void SetImage(std::vector<u8> image) { image_ = std::move(image); }
+  void SetImage(std::vector<u8> image) {
+    image_ = std::move(image);
+    sparse_.reset();
+  }
+  // In place of a whole image: Image() is then empty, the reads below serve it.
+  void SetSparseImage(std::shared_ptr<const SparseImage> image) {
+    image_.clear();
+    sparse_ = std::move(image);
+  }
   bool LoadImageFile(const std::string& path, std::string* error);
   const std::vector<u8>& Image() const { return image_; }
+  u64 ImageSize() const { return sparse_ ? sparse_->size : image_.size(); }
+  // Copies image bytes [offset, offset + n) that lie inside the image; returns how many.
+  size_t ImageRead(u64 offset, u8* dst, size_t n) const;
   void SetJobType(u32 t) { job_type_ = t; }
   void SetCurrentOp(AlgorithmTypes::DEV_OP_E op) { current_op_ = op; }
   void SetOptionFlag(u32 id, bool v) { option_flags_[id] = v; }
@@ -174,6 +195,7 @@ class SimHost : public FlashProgAPI {
   std::map<std::string, Setting> settings_;
   std::vector<std::string> lookups_;
   std::vector<u8> image_;
+  std::shared_ptr<const SparseImage> sparse_;
   std::string image_size_text_;
   u32 job_type_ = ProgAPIConst::JOB_PROGRAM;
   u32 current_op_ = AlgorithmTypes::DEV_OP_NONE;

@@ -11,11 +11,7 @@ Programmer::Programmer(const simhw::BoardConfig& cfg) : board_(new simhw::Board(
   for (int s = 1; s <= simhost::SimHost::kSockets; ++s)
     board_->SetSocketActive(s, host_.SocketState(s) == ProgAPIConst::SOCKET_ACTIVE);
   board_->SetStreamReader([this](u64 pos, u8* dst, u32 len) -> u32 {
-    const auto& img = host_.Image();
-    if (pos >= img.size()) return 0;
-    const u64 n = std::min<u64>(len, img.size() - pos);
-    std::copy(img.begin() + static_cast<long>(pos), img.begin() + static_cast<long>(pos + n), dst);
-    return static_cast<u32>(n);
+    return static_cast<u32>(host_.ImageRead(pos, dst, len));
   });
   simhw::Board* b = board_.get();
   simos::SetClockSource([b]() { return b->NowNs() / 1000; });

@@ -275,17 +275,13 @@ int SchemeDriver::PowerUp() {
 
 u32 SchemeDriver::ImageBlocks() const {
   const u64 bb = g_.BlockBytes();
-  return static_cast<u32>((host_.Image().size() + bb - 1) / bb);
+  return static_cast<u32>((host_.ImageSize() + bb - 1) / bb);
 }
 
 std::vector<u8> SchemeDriver::ImagePage(u32 blk, u32 page) const {
   std::vector<u8> out(g_.RawPageBytes(), 0xFF);
   const u64 off = (static_cast<u64>(blk) * g_.pages + page) * g_.RawPageBytes();
-  const auto& img = host_.Image();
-  if (off < img.size()) {
-    const size_t n = std::min<u64>(out.size(), img.size() - off);
-    std::memcpy(out.data(), img.data() + off, n);
-  }
+  host_.ImageRead(off, out.data(), out.size());
   return out;
 }
 
@@ -294,9 +290,7 @@ SchemeDriver::Window SchemeDriver::MakeWindow(u32 first, u32 count, bool from_im
   const u64 bb = g_.BlockBytes();
   w.bytes.assign(static_cast<size_t>(bb * (count ? count : 1)), fill);
   const u64 off = bb * first;
-  const auto& img = host_.Image();
-  if (from_image && off < img.size())
-    std::memcpy(w.bytes.data(), img.data() + off, std::min<u64>(w.bytes.size(), img.size() - off));
+  if (from_image) host_.ImageRead(off, w.bytes.data(), w.bytes.size());
   w.info = ImagePageInfo{};
   w.info.beg_data_p = w.bytes.data();
   w.info.end_data_p = w.bytes.data() + w.bytes.size() - 1;
@@ -343,7 +337,7 @@ void SchemeDriver::FirstProgramDuties() {
     }
   }
   // Pre-program blocks: one block window each, taken out of the host's selection.
-  const u64 user_size = host_.Image().size();
+  const u64 user_size = host_.ImageSize();
   for (u32 i = 0; i < scheme_->GetNumBlocksPreProg(); ++i) {
     u32 phys[4] = {0, 0, 0, 0};
     const u32 g = scheme_->GetPreProgBlock(i, phys);

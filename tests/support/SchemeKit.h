@@ -2,7 +2,7 @@
 // in-memory device of any geometry, with a recording host.
 //
 //   schemekit::KitHost host;                     // settings, log, errors, fails, memory, image
-//   host.SetImage(bytes);
+//   host.SetImage(bytes);                        // or SetSparseImage(image): long, erased between extents
 //   schemekit::SchemeDriver drv(host, schemekit::Geometry::MT29C4G48());
 //   drv.Device().SetBad(0, 5);                   // factory bad block 5 on DUT 0 (socket 4)
 //   drv.Construct(0x1);                          // "Bad block handling type" = 0x1, via the registry

@@ -2,18 +2,14 @@
 
 #include <cstdio>
 
-#include "bbm/BadBlockMarkList.h"
 #include "ose.h"
 
-namespace {
-const char kFile[] = "..\\BBMgr_GenericMPF";
-}
+BBM_REGISTER_SCHEME("Generic Multiple Partition", 0x74, "..\\BBMgr_GenericMPF", &BBMgr_GenericMPF::Construct)
 
 const MPFModel::Variant BBMgr_GenericMPF::kVariant = {
-    kFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_ALL,
+    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
+    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_ALL, &mark_list::kWords0And5,
 };
-
 
 BBMgr_GenericMPF::~BBMgr_GenericMPF() { ose::dbgprintf("BBMgr_GenericMPF: dtor\n"); }
 
@@ -24,9 +20,3 @@ void BBMgr_GenericMPF::AfterBaseInitialize() {
   std::snprintf(line, sizeof line, "Generic Multiple Partition was built on %s %s", __DATE__, __TIME__);
   m_flashapi_p->EvtLogWrite(line);
 }
-
-void BBMgr_GenericMPF::BuildSpecialBBmark() {
-  if (!m_pSpecialBBmark) m_pSpecialBBmark = mark_list::GenericList(m_flashapi_p, m_dev_word_size, kFile);
-}
-
-BBM_REGISTER_SCHEME("Generic Multiple Partition", 0x74, "..\\BBMgr_GenericMPF", &BBMgr_GenericMPF::Construct)

@@ -17,6 +17,5 @@ class BBMgr_GenericMPF : public MPFModel {
 
  protected:
   const Variant& Var() const override { return kVariant; }
-  void BuildSpecialBBmark() override;
   void AfterBaseInitialize() override;
 };

@@ -5,14 +5,12 @@
 
 class BBMgr_None : public BadBlockMgr {
  public:
-  BBMgr_None(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size, u32 spare_sz,
-             FlashProgAPI* flashapi_p, unsigned char dev_word_bits, u32 die_avail_start, u32 die_data_start,
-             u32 die_avail_end, u32 die_data_end, u32 whole_avail_size, u32 bad_blk_mark_offset);
+  using BadBlockMgr::BadBlockMgr;
   ~BBMgr_None() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
-  // "Bad Block Marker Offset" = 1 moves the mark to word 48 of a 2048-word page.
-  static void MarkOffsetRule(BadBlockMgr* mgr, const char* file);
+  // The mark-offset rule (word 48).
+  void AfterPlacement();
 
   int BlockNumTranslate(u32 blk, u32* phys) override;
   u32 NumBlocksProgGet() override;

@@ -1,48 +1,27 @@
 #include "bbm/BBMgr_None_IgnoreBB.h"
 
-#include <cstdio>
-
-#include "LM_Phapi.h"
-#include "bbm/BBMgr_None.h"
+#include "bbm/MarkOffsetRule.h"
 #include "ose.h"
 
-using namespace AlgorithmTypes;
+BBM_REGISTER_SCHEME("None_IgnoreBB", 0x111, "..\\BBMgr_None_IgnoreBB", &BBMgr_None_IgnoreBB::Construct)
 
 namespace {
-const char kFile[] = "..\\BBMgr_None_IgnoreBB";
 const char kNoMemory[] = "No Enough memory allocated";
-}  // namespace
-
-BBMgr_None_IgnoreBB::BBMgr_None_IgnoreBB(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max,
-                                         u32 page_size, u32 spare_sz, FlashProgAPI* flashapi_p,
-                                         unsigned char dev_word_bits, u32 die_avail_start, u32 die_data_start,
-                                         u32 die_avail_end, u32 die_data_end, u32 whole_avail_size,
-                                         u32 bad_blk_mark_offset)
-    : BadBlockMgr(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
-                  die_avail_start, die_data_start, die_avail_end, die_data_end, whole_avail_size,
-                  bad_blk_mark_offset),
-      m_pBlockMap{nullptr, nullptr, nullptr, nullptr} {
-  BBMgr_None::MarkOffsetRule(this, kFile);
 }
 
-BBMgr_None_IgnoreBB::~BBMgr_None_IgnoreBB() {
-  ose::dbgprintf("BBMgr_None_IgnoreBB: dtor\n");
-  for (auto& map : m_pBlockMap) {
-    if (map) m_flashapi_p->MemFree(map);
-    map = nullptr;
-  }
-}
+BBMgr_None_IgnoreBB::~BBMgr_None_IgnoreBB() { ose::dbgprintf("BBMgr_None_IgnoreBB: dtor\n"); }
 
 BadBlockMgr* BBMgr_None_IgnoreBB::Construct(BB_SCHEME_PARAMS* params) {
   return PlaceScheme<BBMgr_None_IgnoreBB>(params);
 }
 
+void BBMgr_None_IgnoreBB::AfterPlacement() { ApplyMarkOffsetRule(*this, 48, kSchemeFile); }
+
 void BBMgr_None_IgnoreBB::Initialize() {
   BadBlockMgr::Initialize();
   for (auto& map : m_pBlockMap) {
     if (map) continue;
-    map = static_cast<u32*>(m_flashapi_p->MemAlloc(m_dev_blocks * 4));
-    if (!map) LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, kNoMemory);
+    if (!map.Alloc(m_flashapi_p, m_dev_blocks)) SchemeRaise(bbm_err::kParameter, __LINE__, kNoMemory);
   }
 }
 
@@ -50,15 +29,14 @@ int BBMgr_None_IgnoreBB::BadBlocksReadNotify() {
   int result = 0;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     u32* map = m_pBlockMap[i];
+    // Without its map the socket cannot be placed.
     if (!map) {
-      // Without its map the socket cannot be placed.
-      m_flashapi_p->EvtLogWrite(kNoMemory);
-      if (!m_flashapi_p->SocketFailReport(static_cast<DEV_OP_E>(6), static_cast<u8>(1u << i), 0, 1)) result = 1;
+      result |= FailSocket(i, kNoMemory);
       continue;
     }
     for (u32 b = 0; b < m_dev_blocks; ++b) map[b] = b;
-    for (u32 k = 0; m_bad_blk_table[i] && k < m_bad_blk_cnt[i] && k < m_bad_blk_list_len; ++k) {
-      const u32 bad = m_bad_blk_table[i][k].bad_blk;
+    for (u32 k = 0; k < ListedCount(i); ++k) {
+      const u32 bad = ListedBlock(i, k);
       if (bad < m_dev_blocks) map[bad] = 0;
     }
   }
@@ -66,9 +44,13 @@ int BBMgr_None_IgnoreBB::BadBlocksReadNotify() {
 }
 
 int BBMgr_None_IgnoreBB::BlockNumTranslate(u32 blk, u32* phys) {
-  int result = 0;
+  // Past the device the answer stays the block itself (the engine addresses
+  // no such block); without its map a socket has none.
+  int result = blk >= m_dev_blocks;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
-    if (blk < m_dev_blocks && m_pBlockMap[i]) {
+    if (blk >= m_dev_blocks) {
+      phys[i] = blk;
+    } else if (m_pBlockMap[i]) {
       phys[i] = m_pBlockMap[i][blk];
     } else {
       phys[i] = kNoBlock;
@@ -94,5 +76,3 @@ int BBMgr_None_IgnoreBB::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsig
   }
   return 0;
 }
-
-BBM_REGISTER_SCHEME("None_IgnoreBB", 0x111, "..\\BBMgr_None_IgnoreBB", &BBMgr_None_IgnoreBB::Construct)

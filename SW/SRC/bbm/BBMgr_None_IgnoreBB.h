@@ -2,16 +2,16 @@
 // is bad; block 0 is programmed everywhere.
 #pragma once
 #include "bbm/BadBlockMgr.h"
+#include "bbm/HostMem.h"
 
 class BBMgr_None_IgnoreBB : public BadBlockMgr {
  public:
-  BBMgr_None_IgnoreBB(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size,
-                      u32 spare_sz, FlashProgAPI* flashapi_p, unsigned char dev_word_bits, u32 die_avail_start,
-                      u32 die_data_start, u32 die_avail_end, u32 die_data_end, u32 whole_avail_size,
-                      u32 bad_blk_mark_offset);
+  using BadBlockMgr::BadBlockMgr;
   ~BBMgr_None_IgnoreBB() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  // The mark-offset rule (word 48), reported under this scheme's file.
+  void AfterPlacement();
 
   void Initialize() override;
   int BadBlocksReadNotify() override;
@@ -21,5 +21,5 @@ class BBMgr_None_IgnoreBB : public BadBlockMgr {
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
 
   // Per DUT, m_dev_blocks entries: b when block b is usable there, 0 when listed bad.
-  u32* m_pBlockMap[4];
+  HostMem<u32> m_pBlockMap[4];
 };

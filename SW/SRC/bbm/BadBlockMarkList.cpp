@@ -1,79 +1,108 @@
 #include "bbm/BadBlockMarkList.h"
 
-#include "LM_Phapi.h"
+#include <cstdio>
+
+#include "bbm/BadBlockMgr.h"
 
 namespace mark_list {
 
 namespace {
+
 const char kWidthError[] = "device data width specified niether 16 nor 8!?";
+const char kOffsetSetting[] = "Bad Block Marker Offset";
+
+struct User {
+  bool has_pos;
+  u32 pos;
+  u16 mask_code;  // 0: none
+};
+
+User ReadUser(BadBlockMgr& s, UserRule rule, const char* file) {
+  User u{false, 0, SPECIAL_BBMARK_WORD_GOOD};
+  FlashProgAPI* host = s.m_flashapi_p;
+  u32 valid = 0, offset = 0, masks = 0;
+  switch (rule) {
+    case kNoUser:
+      break;
+    case kValidOffsetMasks:
+      if (!host->SFValueGet("Special BB Mark Valid", &valid)) valid = 0;
+      if (!host->SFValueGet(kOffsetSetting, &offset)) offset = 0;
+      if (!host->SFValueGet("Bad Block Mark Masks", &masks)) masks = 0;
+      u.has_pos = valid != 0;
+      u.pos = offset;
+      if (valid && masks == 1) u.mask_code = SPECIAL_BBMARK_LOW_GOOD;
+      if (valid && masks == 2) u.mask_code = SPECIAL_BBMARK_HIGH_GOOD;
+      break;
+    case kOffsetMasks:
+      if (!s.SFValueGetPrivate(kOffsetSetting, &offset, __LINE__, file)) offset = 0;
+      if (!host->SFValueGet("Bad Block Mark Masks", &masks)) masks = 0;
+      u.has_pos = true;
+      u.pos = offset;
+      u.mask_code = masks == 0   ? u16{SPECIAL_BBMARK_WORD_GOOD}
+                    : masks == 1 ? u16{SPECIAL_BBMARK_LOW_GOOD}
+                    : masks == 2 ? u16{SPECIAL_BBMARK_HIGH_GOOD}
+                                 : u16{0};
+      break;
+  }
+  return u;
 }
 
-void RaiseWidthError(const char* file, u16 line) { LM_Phapi::ExcErrorMsg(553, line, file, kWidthError); }
+}  // namespace
 
-UserMark ReadUserMark(FlashProgAPI* host) {
-  UserMark m{0, 0, 0};
-  if (!host->SFValueGet("Special BB Mark Valid", &m.valid)) m.valid = 0;
-  if (!host->SFValueGet("Bad Block Marker Offset", &m.offset)) m.offset = 0;
-  if (!host->SFValueGet("Bad Block Mark Masks", &m.masks)) m.masks = 0;
-  return m;
-}
-
-u16* AllocList(FlashProgAPI* host, u32 entries) {
-  if (entries == 0) return nullptr;
-  u16* list = static_cast<u16*>(host->MemAlloc(entries * 2));
+u16* BuildMarkList(BadBlockMgr& s, const MarkLayout& layout, const char* file) {
+  const BusMarks* bus = s.m_dev_word_size == 1 ? &layout.byte_bus : s.m_dev_word_size == 2 ? &layout.word_bus : nullptr;
+  const bool width_ok = bus && bus->supported;
+  if (!width_ok && layout.other_width == kCheckFirst) {
+    bbm_err::Raise(file, bbm_err::kParameter, __LINE__, kWidthError);
+    return nullptr;
+  }
+  u32 entries = layout.entries;
+  if (layout.length == kSpareWords) entries = s.m_spare_sz;
+  if (layout.length == kSpareBytes) entries = s.m_spare_sz * s.m_dev_word_size;
+  u16* list = entries ? static_cast<u16*>(s.m_flashapi_p->MemAlloc(entries * 2)) : nullptr;
+  const User user = ReadUser(s, layout.user, file);
   if (!list) return nullptr;
   for (u32 k = 0; k < entries; ++k) list[k] = SPECIAL_BBMARK_SKIP;
-  list[entries - 1] = SPECIAL_BBMARK_END;
-  return list;
-}
-
-u16* FixedList(FlashProgAPI* host, const u16* codes, u32 n, u32 entries) {
-  if (entries == 0 || n > entries) return nullptr;
-  u16* list = static_cast<u16*>(host->MemAlloc(entries * 2));
-  if (!list) return nullptr;
-  for (u32 k = 0; k < entries; ++k) list[k] = k < n ? codes[k] : static_cast<u16>(SPECIAL_BBMARK_SKIP);
-  return list;
-}
-
-bool FillModelList(u16* list, u32 entries, u32 word_size, u32 page_size, const UserMark& user, const char* file) {
-  // Entries below the end entry only: the end code stays where it is.
-  auto set = [&](u32 k, u16 code) {
-    if (k + 1 < entries) list[k] = code;
-  };
-  if (word_size == 1) {
-    set(0, SPECIAL_BBMARK_LOW_GOOD);
-    if (page_size == 512) set(5, SPECIAL_BBMARK_LOW_GOOD);
-    if (user.valid) set(user.offset, SPECIAL_BBMARK_LOW_GOOD);
-    return true;
+  u32 end = entries - 1;
+  if (width_ok && bus->end_entry < entries) end = bus->end_entry;
+  list[end] = SPECIAL_BBMARK_END;
+  bool user_ok = user.has_pos;
+  if (user_ok && layout.user == kOffsetMasks && user.pos >= entries) {
+    char msg[80];
+    std::snprintf(msg, sizeof msg, "Parameter out of range: %s ", kOffsetSetting);
+    bbm_err::Raise(file, bbm_err::kParameter, __LINE__, msg);
+    user_ok = false;
   }
-  if (word_size == 2) {
-    const bool small = page_size == 256;
-    set(0, SPECIAL_BBMARK_WORD_GOOD);
-    if (small) set(5, SPECIAL_BBMARK_WORD_GOOD);
-    if (user.valid) {
-      set(user.offset, SPECIAL_BBMARK_WORD_GOOD);
-      u16 half = SPECIAL_BBMARK_WORD_GOOD;
-      if (user.masks == 1) half = SPECIAL_BBMARK_LOW_GOOD;
-      if (user.masks == 2) half = SPECIAL_BBMARK_HIGH_GOOD;
-      if (half != SPECIAL_BBMARK_WORD_GOOD) {
-        set(user.offset, half);
-        set(0, half);
-        if (small) set(5, half);
-      }
+  if (!width_ok) {
+    bbm_err::Raise(file, bbm_err::kParameter, __LINE__, kWidthError);
+    if (layout.other_width == kDropList) {
+      s.m_flashapi_p->MemFree(list);
+      return nullptr;
     }
-    return true;
+    return list;
   }
-  RaiseWidthError(file, __LINE__);
-  return false;
+  const bool small = s.m_page_size * s.m_dev_word_size == 512;
+  for (u32 k = 0; k < bus->n; ++k) {
+    const MarkAt& m = bus->marks[k];
+    if (m.when == kSmallPage && !small) continue;
+    const u16 code = m.code == kMaskCode ? user.mask_code : m.code;
+    if (m.code == kMaskCode && code == 0) continue;
+    if (m.entry == kUserEntry && !user_ok) continue;
+    const u32 at = m.entry == kUserEntry ? user.pos : m.entry;
+    // Only entries before the end entry: the end code stays where it is.
+    if (at < end) list[at] = code;
+  }
+  return list;
 }
 
-u16* GenericList(FlashProgAPI* host, u32 word_size, const char* file) {
-  static const u16 kByteBus[7] = {SPECIAL_BBMARK_LOW_GOOD, 0, 0, 0, 0, SPECIAL_BBMARK_LOW_GOOD, SPECIAL_BBMARK_END};
-  static const u16 kWordBus[7] = {SPECIAL_BBMARK_WORD_GOOD, 0, 0, 0, 0, SPECIAL_BBMARK_WORD_GOOD, SPECIAL_BBMARK_END};
-  if (word_size == 1) return FixedList(host, kByteBus, 7, 7);
-  if (word_size == 2) return FixedList(host, kWordBus, 7, 7);
-  RaiseWidthError(file, __LINE__);
-  return nullptr;
-}
+}  // namespace mark_list
 
+namespace mark_list {
+namespace {
+const MarkAt kGenericByte[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways}, {5, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
+const MarkAt kGenericWord[] = {{0, SPECIAL_BBMARK_WORD_GOOD, kAlways}, {5, SPECIAL_BBMARK_WORD_GOOD, kAlways}};
+}  // namespace
+const MarkLayout kWords0And5 = {
+    kFixedLength, 7, {true, kGenericByte, 2, kLastEntry}, {true, kGenericWord, 2, kLastEntry}, kNoUser, kCheckFirst,
+};
 }  // namespace mark_list

@@ -1,39 +1,88 @@
 // Special bad-block-mark code lists handed to the engine's scan: one code per
-// spare-area bus word, ended by SPECIAL_BBMARK_END. Shared by every scheme that
-// builds such a list; the lists live in host memory.
+// spare-area bus word, ended by SPECIAL_BBMARK_END. A scheme describes its list
+// by one MarkLayout record and builds it with BuildMarkList; the lists live in
+// host memory.
 #pragma once
 #include "DevTables.h"
 #include "ProgAPI.h"
 
+class BadBlockMgr;
+
 namespace mark_list {
 
-// The user's extra mark position: "Special BB Mark Valid", "Bad Block Marker
-// Offset" and "Bad Block Mark Masks", each 0 when absent.
-struct UserMark {
-  u32 valid;
-  u32 offset;
-  u32 masks;
+// Entry of a mark position that stands for the user's position (the user rule).
+constexpr u16 kUserEntry = 0xFFFF;
+// Code of a mark position that stands for the mask rule's code.
+constexpr u16 kMaskCode = 0xFFFF;
+// End entry "the last entry of the list".
+constexpr u32 kLastEntry = 0xFFFFFFFFu;
+
+enum MarkWhen : u8 {
+  kAlways = 0,
+  kSmallPage = 1,  // only with 512 main-area bytes
 };
-UserMark ReadUserMark(FlashProgAPI* host);
 
-// A list of `entries` codes from the host: all SKIP, the last one END.
-// Null when the host has no memory or entries is 0.
-u16* AllocList(FlashProgAPI* host, u32 entries);
-// A list of `entries` codes from the host holding `codes` (n of them) from
-// entry 0 on, SKIP after them. Null when the host has no memory.
-u16* FixedList(FlashProgAPI* host, const u16* codes, u32 n, u32 entries);
+// One code at one entry; entries on or past the end entry are not placed.
+struct MarkAt {
+  u16 entry;  // or kUserEntry
+  u16 code;   // or kMaskCode
+  u8 when;
+};
 
-// The partition model's fill of a list of `entries` codes: the factory-mark
-// word (and word 5 on small pages) plus the user's position, by bus width.
-// A position on or past the end entry is not applied. False (error 553 raised
-// with `file`) for a bus neither 8 nor 16 bits wide; the list is then unchanged.
-bool FillModelList(u16* list, u32 entries, u32 word_size, u32 page_size, const UserMark& user, const char* file);
+// The positions and codes of one bus width, placed in this order.
+struct BusMarks {
+  bool supported;  // false: error 553 for this width, as for any other
+  const MarkAt* marks;
+  u32 n;
+  u32 end_entry;  // where SPECIAL_BBMARK_END stands (kLastEntry: the last entry)
+};
 
+enum LengthRule : u8 {
+  kFixedLength = 0,  // MarkLayout::entries
+  kSpareWords = 1,   // m_spare_sz
+  kSpareBytes = 2,   // m_spare_sz x bus bytes
+};
+
+enum UserRule : u8 {
+  kNoUser = 0,
+  // "Special BB Mark Valid", "Bad Block Marker Offset", "Bad Block Mark Masks"
+  // through the host (each 0 when absent): the user position exists while the
+  // mark is valid; the mask code is LOW_GOOD (masks 1) or HIGH_GOOD (masks 2)
+  // while it is valid, else WORD_GOOD. Positions past the list are not placed.
+  kValidOffsetMasks = 1,
+  // "Bad Block Marker Offset" through SFValueGetPrivate (absent: 0) and "Bad
+  // Block Mark Masks" through the host (absent: 0): the user position always;
+  // one outside the list is refused (553 "Parameter out of range: ...") and not
+  // placed; the mask code is WORD_GOOD, LOW_GOOD or HIGH_GOOD for masks 0, 1, 2
+  // and none (nothing placed) for any other value.
+  kOffsetMasks = 2,
+};
+
+enum WidthRule : u8 {
+  kKeepList = 0,     // another bus width: 553 after the list was made; it stays all SKIP
+  kDropList = 1,     // the same, then the list is given back (none)
+  kCheckFirst = 2,   // the width is checked first: 553 and no list is made
+};
+
+struct MarkLayout {
+  LengthRule length;
+  u32 entries;  // kFixedLength only
+  BusMarks byte_bus;
+  BusMarks word_bus;
+  UserRule user;
+  WidthRule other_width;
+};
+
+// The list `layout` describes for scheme s, from the host's memory: all SKIP,
+// the bus's codes in order, END at the bus's end entry. Host calls in this
+// order: the width check (kCheckFirst), MemAlloc, the user rule's settings.
+// Errors carry `file`. Null without host memory, with no entries, or by the
+// width rule.
+u16* BuildMarkList(BadBlockMgr& s, const MarkLayout& layout, const char* file);
+
+}  // namespace mark_list
+
+namespace mark_list {
 // The 7-entry list of the generic partition model: words 0 and 5 on either bus.
-// Null with error 553 raised (with `file`) for a bus neither 8 nor 16 bits wide.
-u16* GenericList(FlashProgAPI* host, u32 word_size, const char* file);
-
-// Error 553 for a bus neither 8 nor 16 bits wide.
-void RaiseWidthError(const char* file, u16 line);
-
+extern const MarkLayout kWords0And5;
 }  // namespace mark_list

@@ -18,13 +18,9 @@ namespace {
 
 const char kFile[] = "..\\BadBlockMgr";
 const char kDefaultSchemeSetting[] = "Bad block handling type";
-// Operation code passed with a socket that fails its bad-block checks.
-const DEV_OP_E kBadBlockFailOp = static_cast<DEV_OP_E>(6);
 constexpr size_t kEvtLineMax = 85;
 
-void Raise(u32 code, int line, const char* text) {
-  LM_Phapi::ExcErrorMsg(code, static_cast<u16>(line), kFile, text);
-}
+void Raise(u32 code, int line, const char* text) { bbm_err::Raise(kFile, code, static_cast<u16>(line), text); }
 
 u16 NativeWord(const unsigned char* src, u32 k) {
   u16 w;
@@ -112,7 +108,7 @@ void BadBlockMgr::Initialize() {
   v = 0;
   m_needed_good_blk_size = m_flashapi_p->SFValueGet(m_spec_func_needed_good_blk_size, &v) ? v : 0;
   if (static_cast<u64>(m_needed_good_blk_start) + m_needed_good_blk_size > m_dev_blocks)
-    Raise(553, __LINE__, "NeededGoodBlock area exceeds device size.");
+    Raise(bbm_err::kParameter, __LINE__, "NeededGoodBlock area exceeds device size.");
 
   m_prog_spare_area = 1;
 
@@ -127,10 +123,28 @@ void BadBlockMgr::Initialize() {
 
   // A list never needs more entries than the device has blocks, so a limit
   // beyond that (or one whose + 1 wraps) is not allowed to size the lists.
+  // A repeated Initialize gets the lists of the first one back, zeroed as new.
   const u32 limit = m_blk_bad_max < m_dev_blocks ? m_blk_bad_max : m_dev_blocks;
-  m_bad_blk_list_len = limit + 1;
-  for (auto& list : m_bad_blk_table) list = modheap::NewArray<BadBlkTable>(m_bad_blk_list_len);
-  m_bad_blk_array = modheap::NewArray<u32>(m_bad_blk_list_len);
+  const u32 len = limit + 1;
+  if (len != m_bad_blk_list_len) {
+    for (auto& list : m_bad_blk_table) {
+      modheap::DeleteArray(list, m_bad_blk_list_len);
+      list = nullptr;
+    }
+    modheap::DeleteArray(m_bad_blk_array, m_bad_blk_list_len);
+    m_bad_blk_array = nullptr;
+    m_bad_blk_list_len = len;
+  }
+  for (auto& list : m_bad_blk_table) {
+    if (list)
+      for (u32 k = 0; k < len; ++k) list[k] = BadBlkTable{0, 0};
+    else
+      list = modheap::NewArray<BadBlkTable>(len);
+  }
+  if (m_bad_blk_array)
+    for (u32 k = 0; k < len; ++k) m_bad_blk_array[k] = 0;
+  else
+    m_bad_blk_array = modheap::NewArray<u32>(len);
 
   m_post_info_cnt = 0;
   m_initialized = true;
@@ -141,7 +155,7 @@ void BadBlockMgr::Initialize() {
 
 int BadBlockMgr::ReportBadBlock(u16 dut_mask, u32 blk) {
   if (!m_initialized) {
-    Raise(32, __LINE__, "not intialized");
+    Raise(bbm_err::kAssert, __LINE__, "not intialized");
     return 0;
   }
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
@@ -160,7 +174,7 @@ int BadBlockMgr::ReportBackBadBlock(unsigned char*) { return 0; }
 
 void BadBlockMgr::NewDevicesNotify() {
   if (!m_initialized) {
-    Raise(32, __LINE__, "not intialized");
+    Raise(bbm_err::kAssert, __LINE__, "not intialized");
     return;
   }
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
@@ -184,9 +198,9 @@ int BadBlockMgr::CheckBadBlockLists(bool block0_must_be_good) {
       std::snprintf(msg, sizeof msg, "To many bad blocks on Skt%d, need:%d blocks", s,
                     static_cast<int>(m_bad_blk_cnt[i] + 1));
       m_bad_blk_cnt[i] = m_blk_bad_max;
-    } else if (m_bad_blk_table[i]) {
-      for (u32 k = 0; k < m_bad_blk_cnt[i] && k < m_bad_blk_list_len; ++k) {
-        const u32 b = m_bad_blk_table[i][k].bad_blk;
+    } else {
+      for (u32 k = 0; k < ListedCount(i); ++k) {
+        const u32 b = ListedBlock(i, k);
         if (b == 0 && block0_must_be_good) {
           std::snprintf(msg, sizeof msg, "Block 0 is bad on Skt%d", s);
           break;
@@ -197,11 +211,42 @@ int BadBlockMgr::CheckBadBlockLists(bool block0_must_be_good) {
         }
       }
     }
-    if (msg[0] == '\0') continue;
-    m_flashapi_p->EvtLogWrite(msg);
-    if (!m_flashapi_p->SocketFailReport(kBadBlockFailOp, static_cast<u8>(1u << i), 0, 1)) result = 1;
+    if (msg[0] != '\0') result |= FailSocket(i, msg);
   }
   return result;
+}
+
+int BadBlockMgr::FailSocket(int dut, const char* reason) {
+  if (reason) m_flashapi_p->EvtLogWrite(reason);
+  return m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << dut), 0, 1) ? 0 : 1;
+}
+
+int BadBlockMgr::RefuseAllSockets(const char* reason) {
+  int result = 0;
+  for (int i = 0; i < MAX_SOCKET_NUM; ++i) result |= FailSocket(i, reason);
+  return result;
+}
+
+// ---- list accessors --------------------------------------------------------------
+
+u32 BadBlockMgr::ListedCount(int dut) const {
+  if (!m_bad_blk_table[dut]) return 0;
+  return m_bad_blk_cnt[dut] < m_bad_blk_list_len ? m_bad_blk_cnt[dut] : m_bad_blk_list_len;
+}
+
+bool BadBlockMgr::IsListedBad(int dut, u32 blk) const {
+  for (u32 k = 0; k < ListedCount(dut); ++k)
+    if (ListedBlock(dut, k) == blk) return true;
+  return false;
+}
+
+u32 BadBlockMgr::ListedIn(int dut, u64 from, u64 to) const {
+  u32 n = 0;
+  for (u32 k = 0; k < ListedCount(dut); ++k) {
+    const u32 b = ListedBlock(dut, k);
+    n += b >= from && b < to;
+  }
+  return n;
 }
 
 void BadBlockMgr::NewImageDataNotify() {}
@@ -221,9 +266,9 @@ void BadBlockMgr::PostBadBlockInfo() {
         len += std::snprintf(line + len, sizeof line - len, " found(only %2d listed)",
                              static_cast<int>(m_bad_blk_cnt[i]));
     }
-    for (u32 k = 0; m_bad_blk_table[i] && k < m_bad_blk_cnt[i]; ++k) {
+    for (u32 k = 0; k < ListedCount(i); ++k) {
       char item[16];
-      const int n = std::snprintf(item, sizeof item, " %d,", static_cast<int>(m_bad_blk_table[i][k].bad_blk));
+      const int n = std::snprintf(item, sizeof item, " %d,", static_cast<int>(ListedBlock(i, k)));
       if (static_cast<size_t>(len + n) > kEvtLineMax) {
         m_flashapi_p->EvtLogWrite(line);
         len = 0;
@@ -253,10 +298,10 @@ int BadBlockMgr::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char
   bool failed = false;
   const u64 offset = (static_cast<u64>(blk) * m_pages_per_blk + page) * m_page_sz_bytes;
   if (offset >= static_cast<u64>(m_img_blocks) * m_pages_per_blk * m_page_sz_bytes) {
-    Raise(40, __LINE__, nullptr);
+    Raise(bbm_err::kNoBlock, __LINE__, nullptr);
     failed = true;
   } else if ((blk >= NumBlocksProgGet() && blk >= NumBlocksReadGet()) || page >= m_pages_per_blk) {
-    Raise(40, __LINE__, nullptr);
+    Raise(bbm_err::kNoBlock, __LINE__, nullptr);
     failed = true;
   }
   // The page must lie wholly inside the window [beg_data_p, end_data_p].
@@ -266,7 +311,7 @@ int BadBlockMgr::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char
   const bool inside = static_cast<u32>(offset) >= info.beg_offset && info.beg_data_p && end >= beg &&
                       m_page_sz_bytes > 0 && static_cast<u64>(rel) + m_page_sz_bytes - 1 <= end - beg;
   if (!inside) {
-    Raise(40, __LINE__, nullptr);
+    Raise(bbm_err::kNoBlock, __LINE__, nullptr);
     failed = true;
   }
   // After an error there is no page to give: the caller skips it.
@@ -286,36 +331,41 @@ int BadBlockMgr::PageDataGetRead(u32 blk, u32 page, unsigned char*& data, ImageP
 // ---- skip walk -------------------------------------------------------------------
 
 u64 BadBlockMgr::SkipWalk(int dut, u32 blk, u32 start) const {
-  const BadBlkTable* list = m_bad_blk_table[dut];
-  const u32 cnt = list ? (m_bad_blk_cnt[dut] < m_bad_blk_list_len ? m_bad_blk_cnt[dut] : m_bad_blk_list_len) : 0;
+  const u32 cnt = ListedCount(dut);
   u64 lower = start;
   u64 p = blk;
   for (;;) {
     u32 k = 0;
-    for (u32 e = 0; e < cnt; ++e)
-      if (list[e].bad_blk >= lower && list[e].bad_blk <= p) ++k;
+    for (u32 e = 0; e < cnt; ++e) {
+      const u32 b = ListedBlock(dut, e);
+      k += b >= lower && b <= p;
+    }
     if (k == 0) return p;
     lower = p + 1;
     p += k;
   }
 }
 
-int BadBlockMgr::BlockNumTranslate_Skip(u32 blk, u32* phys, u32 start) {
-  const u16 active = ActiveDUTMask();
+int BadBlockMgr::SkipTranslate(u32 blk, u32* phys, u32 start, u16 report, const char* file, int line) {
   int result = 0;
-  for (int i = 0; i < MAX_SOCKET_NUM; ++i) phys[i] = blk;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     const u64 p = SkipWalk(i, blk, start);
-    if (p < m_dev_blocks) {
-      phys[i] = static_cast<u32>(p);
-      continue;
-    }
-    // Past the device end there is no block to give.
-    phys[i] = kNoBlock;
+    phys[i] = p < kNoBlock ? static_cast<u32>(p) : kNoBlock;
+    if (p < m_dev_blocks) continue;
     result = 1;
-    if (active & (1u << i)) Raise(40, __LINE__, nullptr);
+    if (report & (1u << i)) bbm_err::Raise(file, bbm_err::kNoBlock, static_cast<u16>(line));
   }
   return result;
+}
+
+u32 BadBlockMgr::PlainSkipBlocks() const {
+  const u32 usable = m_dev_blocks - m_blk_bad_max;
+  return m_img_blocks < usable ? m_img_blocks : usable;
+}
+
+int BadBlockMgr::BlockNumTranslate_Skip(u32 blk, u32* phys, u32 start) {
+  // Only active DUTs are reported.
+  return SkipTranslate(blk, phys, start, ActiveDUTMask(), kFile, __LINE__);
 }
 
 // ---- byte-order and table services --------------------------------------------
@@ -323,7 +373,7 @@ int BadBlockMgr::BlockNumTranslate_Skip(u32 blk, u32* phys, u32 start) {
 void BadBlockMgr::BBMgr_SwapEndian(unsigned char* src, u32 len, unsigned char* dst, unsigned char width) {
   if (!dst) dst = src;
   if (!src) {
-    Raise(553, __LINE__, "wrong parameters 1\n");
+    Raise(bbm_err::kParameter, __LINE__, "wrong parameters 1\n");
     return;
   }
   if (width == 0) width = static_cast<unsigned char>(m_dev_word_size * 8);
@@ -334,7 +384,7 @@ void BadBlockMgr::BBMgr_SwapEndian(unsigned char* src, u32 len, unsigned char* d
       return;
     case 16:
       if (len % 2) {
-        Raise(553, __LINE__, "wrong parameters A\n");
+        Raise(bbm_err::kParameter, __LINE__, "wrong parameters A\n");
         return;
       }
       for (u32 k = 0; k < len; k += 2) {
@@ -345,7 +395,7 @@ void BadBlockMgr::BBMgr_SwapEndian(unsigned char* src, u32 len, unsigned char* d
       return;
     case 32:
       if (len % 4) {
-        Raise(553, __LINE__, "wrong parameters A\n");
+        Raise(bbm_err::kParameter, __LINE__, "wrong parameters A\n");
         return;
       }
       for (u32 k = 0; k < len; k += 4) {
@@ -357,7 +407,7 @@ void BadBlockMgr::BBMgr_SwapEndian(unsigned char* src, u32 len, unsigned char* d
       }
       return;
     default:
-      Raise(553, __LINE__, "wrong parameters 2\n");
+      Raise(bbm_err::kParameter, __LINE__, "wrong parameters 2\n");
   }
 }
 
@@ -371,7 +421,7 @@ void BadBlockMgr::BBTable_Flexmemcpy(unsigned char* dst, const unsigned char* sr
   } else if (width == 8) {
     for (u32 k = 0; k < n; ++k) dst[k] = static_cast<unsigned char>(NativeWord(src, k));
   } else {
-    Raise(553, __LINE__, "BBTable_Flexmemcpy Error\n");
+    Raise(bbm_err::kParameter, __LINE__, "BBTable_Flexmemcpy Error\n");
   }
 }
 
@@ -379,7 +429,7 @@ bool BadBlockMgr::SFValueGetPrivate(const char* name, u32* value, u16 line, cons
   if (m_flashapi_p->SFValueGet(name, value)) return true;
   char msg[160];
   std::snprintf(msg, sizeof msg, "Missing parameter: %s", name);
-  LM_Phapi::ExcErrorMsg(553, line, file, msg);
+  bbm_err::Raise(file, bbm_err::kParameter, line, msg);
   return false;
 }
 
@@ -405,7 +455,7 @@ bool BadBlockMgr::UserDataSizeCheck(u32 max_bytes) {
   char msg[200];
   std::snprintf(msg, sizeof msg, "%s (%d bytes provided, %d bytes max)", what, static_cast<int>(a),
                 static_cast<int>(b));
-  Raise(41, __LINE__, msg);
+  Raise(bbm_err::kUserDataSize, __LINE__, msg);
   return false;
 }
 
@@ -467,7 +517,7 @@ int BadBlockMgr::GetAllBBSchemes() {
   for (int i = 0; i < iNumBBQEntries; ++i) {
     const BBQueryFunc fn = BBQ_Ptrs[i];
     if (!fn) {
-      Raise(32, __LINE__, "assert failed: fpQuery!=NULL");
+      Raise(bbm_err::kAssert, __LINE__, "assert failed: fpQuery!=NULL");
       continue;
     }
     void* ans[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -502,7 +552,7 @@ BadBlockMgr* BadBlockMgr::Construct(BB_SCHEME_PARAMS* params, char* setting_name
   u32 id = 0;
   if (!api->SFValueGet(name, &id)) {
     std::snprintf(msg, sizeof msg, "Missing parameter: %s", name);
-    Raise(553, __LINE__, msg);
+    Raise(bbm_err::kParameter, __LINE__, msg);
     return nullptr;
   }
   const BBQueryFunc fn = FindScheme(id);
@@ -510,19 +560,19 @@ BadBlockMgr* BadBlockMgr::Construct(BB_SCHEME_PARAMS* params, char* setting_name
     char what[120];
     std::snprintf(what, sizeof what, "Unsupported %s", name);
     std::snprintf(msg, sizeof msg, "%s ID=0x%2X", what, static_cast<unsigned>(id));
-    Raise(553, __LINE__, msg);
+    Raise(bbm_err::kParameter, __LINE__, msg);
     return nullptr;
   }
   void* scheme_name = nullptr;
   if (!fn(BB_QUERY_SCHEME_NAME, &scheme_name) || !scheme_name) {
-    Raise(553, __LINE__, "Error querying BadBlocking Scheme");
+    Raise(bbm_err::kParameter, __LINE__, "Error querying BadBlocking Scheme");
     return nullptr;
   }
   std::snprintf(msg, sizeof msg, "Bad blocking scheme = %s", static_cast<const char*>(scheme_name));
   api->EvtLogWrite(msg);
   void* ctr = nullptr;
   if (!fn(BB_QUERY_SCHEME_CTR, &ctr) || !ctr) {
-    Raise(553, __LINE__, "Error constructing BadBlocking Scheme");
+    Raise(bbm_err::kParameter, __LINE__, "Error constructing BadBlocking Scheme");
     return nullptr;
   }
   return reinterpret_cast<BBSchemeCtr>(ctr)(params);

@@ -8,6 +8,7 @@
 #include "AlgTypes.h"
 #include "DevTables.h"
 #include "ProgAPI.h"
+#include "bbm/BBMErrors.h"
 
 class BadBlockMgr {
  public:
@@ -50,8 +51,19 @@ class BadBlockMgr {
   typedef bool (*BBQueryFunc)(BB_SUPPORT_QUERY_E query, void** out);
 
   static constexpr u32 kMaxSchemes = 256;
-  // Physical block "none": a translation that has no block to give.
+  // Physical block "none": a map entry that holds no block.
   static constexpr u32 kNoBlock = 0xFFFFFFFFu;
+  static constexpr u16 kAllDuts = 0xF;
+
+  // Block translation (BlockNumTranslate and its skip forms) answers, per DUT,
+  // the physical block that receives a logical block:
+  // - a skip walk that runs off the device end keeps the walked value (saturated
+  //   at kNoBlock), so arithmetic on the answer stays past the device, and
+  //   raises error 40 as the scheme's rules say; the result is then 1;
+  // - a scheme that keeps a map answers kNoBlock for an entry with no block;
+  // - the engine never addresses a block at or beyond m_dev_blocks: its own
+  //   translation turns such an answer into no block, and that is the one place
+  //   that keeps such blocks off the device.
 
   // Setting names read by the framework and its schemes.
   static constexpr char m_spec_func_needed_good_blk_start[] = "Required good block area: Start block";
@@ -132,17 +144,37 @@ class BadBlockMgr {
   // Answers a query function's four questions from a scheme file's constants.
   static bool SchemeQueryAnswer(BB_SUPPORT_QUERY_E query, void** out, const char* name, u32 id,
                                 const char* file, BBSchemeCtr ctr);
-  // Places a T in the aligned area with the record's 13 values and a mark offset.
+  // Places a T in the aligned area with the record's 13 values and a mark
+  // offset, then runs T's AfterPlacement (null when the area has no room).
   template <class T>
   static BadBlockMgr* PlaceScheme(const BB_SCHEME_PARAMS* p, u32 mark_offset = 0) {
-    return new (ALIGNED_BUF_POOL)
+    T* s = new (ALIGNED_BUF_POOL)
         T(p->dev_blocks, p->img_blocks, p->pages_per_blk, p->blk_bad_max, p->page_size, p->spare_sz,
           p->flashapi_p, p->dev_word_bits, p->die_avail_start, p->die_data_start, p->die_avail_end,
           p->die_data_end, p->whole_avail_size, mark_offset);
+    if (s) s->AfterPlacement();
+    return s;
   }
+  // Work a scheme does once it is placed (settings read at construction, the
+  // constructor's debug line). A scheme hides it with its own, which calls its
+  // base's first; found by name from PlaceScheme<T>, so it takes no slot.
+  void AfterPlacement() {}
 
   // ---- services --------------------------------------------------------------
   static u32 SocketNumChange(u32 n) { return 5 - n; }
+  // A DUT's listed bad blocks: the count clamped to the list's length (0 without
+  // a list), entry k of them, whether blk is among them, and how many lie in
+  // [from, to).
+  u32 ListedCount(int dut) const;
+  u32 ListedBlock(int dut, u32 k) const { return m_bad_blk_table[dut][k].bad_blk; }
+  bool IsListedBad(int dut, u32 blk) const;
+  u32 ListedIn(int dut, u64 from, u64 to) const;
+  // A socket failed by the scheme: `reason` (when given) to the event log, then
+  // SocketFailReport(kFailOp, the DUT's bit, 0, 1). 1 when no socket is left.
+  int FailSocket(int dut, const char* reason);
+  // A scheme that cannot work at all: every socket failed with `reason`; call
+  // it from BadBlocksReadNotify and return its answer (1 when no socket is left).
+  int RefuseAllSockets(const char* reason);
   bool SFValueGetPrivate(const char* name, u32* value, u16 line, const char* file);
   // False when the user-data image does not fit (error 41 raised).
   // The list checks of BadBlocksReadNotify: too many bad blocks, block 0 (when
@@ -195,6 +227,14 @@ class BadBlockMgr {
   // Skip walk of one DUT: the block reached from blk when the DUT's listed bad
   // blocks at or after start are skipped. Computed wide so it cannot wrap.
   u64 SkipWalk(int dut, u32 blk, u32 start) const;
+  // The skip translation every skip-style scheme shares: the walk of each DUT
+  // into phys, kept as walked past the device end (see the contract above);
+  // error 40 (no text, `file`, `line`) for each DUT of `report` that ran past
+  // it. 1 when any DUT ran past the device end.
+  int SkipTranslate(u32 blk, u32* phys, u32 start, u16 report, const char* file, int line);
+  // The plain skip program count: min(image blocks, device blocks - maximum bad
+  // blocks), unsigned.
+  u32 PlainSkipBlocks() const;
 
  protected:
   // Storage is returned by DeleteObj, never by a delete expression.
@@ -205,16 +245,21 @@ class BadBlockMgr {
   BadBlockMgr& operator=(const BadBlockMgr&) = delete;
 };
 
-// Registration of a scheme file: the four constants, the query function and the
-// static registration, which runs in link order at start-up.
+// Registration of a scheme file, placed right after its includes: the four
+// constants, the query function and the static registration, which runs in link
+// order at start-up. The file text is given here only: the file's code uses
+// kSchemeFile and SchemeRaise (a raise under that text).
 #define BBM_REGISTER_SCHEME(NAME, ID, FILE, CTR)                                                      \
   namespace {                                                                                        \
+  [[maybe_unused]] constexpr char kSchemeFile[] = FILE;                                              \
+  [[maybe_unused]] inline void SchemeRaise(u32 code, int line, const char* text = nullptr) {          \
+    bbm_err::Raise(kSchemeFile, code, static_cast<u16>(line), text);                                 \
+  }                                                                                                  \
   const char _BBSchemeName[] = NAME;                                                                 \
   const u32 _BBUniqueID = ID;                                                                        \
-  const char _BBFileName[] = FILE;                                                                   \
   BadBlockMgr::BBSchemeCtr const _fpBBSchemeCtr = CTR;                                               \
   bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E query, void** out) {                            \
-    return BadBlockMgr::SchemeQueryAnswer(query, out, _BBSchemeName, _BBUniqueID, _BBFileName,        \
+    return BadBlockMgr::SchemeQueryAnswer(query, out, _BBSchemeName, _BBUniqueID, kSchemeFile,        \
                                           _fpBBSchemeCtr);                                           \
   }                                                                                                  \
   [[maybe_unused]] const int _BBDummy = BadBlockMgr::AddBBScheme(&QueryBBScheme);                    \

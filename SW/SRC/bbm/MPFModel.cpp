@@ -11,27 +11,10 @@ using namespace AlgorithmTypes;
 namespace {
 // Arrays behind the partition members: Start, End, Length, Size, Gap, 4 x bad counts.
 constexpr u32 kPartArrays = 9;
-const DEV_OP_E kFailOp = static_cast<DEV_OP_E>(6);
 }  // namespace
 
-MPFModel::MPFModel(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size, u32 spare_sz,
-                   FlashProgAPI* flashapi_p, unsigned char dev_word_bits, u32 die_avail_start, u32 die_data_start,
-                   u32 die_avail_end, u32 die_data_end, u32 whole_avail_size, u32 bad_blk_mark_offset)
-    : BBMgr_Qualcomm(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p,
-                     dev_word_bits, die_avail_start, die_data_start, die_avail_end, die_data_end, whole_avail_size,
-                     bad_blk_mark_offset),
-      m_dwDevicePartitionStartBlock(nullptr),
-      m_dwDevicePartitionEndBlock(nullptr),
-      m_dwPartitionLength(nullptr),
-      m_dwPartitionSize(nullptr),
-      m_BadBlksInPartition{nullptr, nullptr, nullptr, nullptr},
-      m_pSpecialBBmark(nullptr),
-      m_dwPartitionGapBlocks(nullptr),
-      m_dwBlockMap{nullptr, nullptr, nullptr, nullptr},
-      m_max_parts(0),
-      m_part_store(nullptr) {}
-
-bool MPFModel::PartitionTableReady() {
+template <class Base>
+bool MPFModelOn<Base>::PartitionTableReady() {
   if (m_part_store) return true;
   const u32 n = Var().max_parts;
   u32* a = modheap::NewArray<u32>(n * kPartArrays);
@@ -48,22 +31,18 @@ bool MPFModel::PartitionTableReady() {
   return true;
 }
 
-MPFModel::~MPFModel() {
+template <class Base>
+MPFModelOn<Base>::~MPFModelOn() {
   ose::dbgprintf("MPFModel: dtor\n");
-  for (auto& map : m_dwBlockMap) {
-    if (map) m_flashapi_p->MemFree(map);
-    map = nullptr;
-  }
-  if (m_pSpecialBBmark) m_flashapi_p->MemFree(m_pSpecialBBmark);
-  m_pSpecialBBmark = nullptr;
   modheap::DeleteArray(m_part_store, m_max_parts * kPartArrays);
 }
 
-void MPFModel::Initialize() {
+template <class Base>
+void MPFModelOn<Base>::Initialize() {
   BadBlockMgr::Initialize();
   AfterBaseInitialize();
   // Without its partition table the scheme has no partitions.
-  if (!PartitionTableReady()) LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, "No Enough memory allocated");
+  if (!PartitionTableReady()) bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "No Enough memory allocated");
   ReadPartitions();
   switch (Var().announce) {
     case ANNOUNCE_GAPS:
@@ -77,11 +56,17 @@ void MPFModel::Initialize() {
       break;
   }
   for (auto& map : m_dwBlockMap)
-    if (!map) map = static_cast<u32*>(m_flashapi_p->MemAlloc(m_dev_blocks * 4));
+    if (!map) map.Alloc(m_flashapi_p, m_dev_blocks);
   BuildSpecialBBmark();
 }
 
-void MPFModel::ReadPartitions() {
+template <class Base>
+void MPFModelOn<Base>::BuildSpecialBBmark() {
+  if (!m_pSpecialBBmark && Var().marks) m_pSpecialBBmark = mark_list::BuildMarkList(*this, *Var().marks, Var().file);
+}
+
+template <class Base>
+void MPFModelOn<Base>::ReadPartitions() {
   for (u32 n = 0; n < m_max_parts; ++n) {
     char name[64];
     u32 start = kUnused, end = kUnused, length = 0;
@@ -94,12 +79,12 @@ void MPFModel::ReadPartitions() {
     if (!SFValueGetPrivate(name, &length, __LINE__, Var().file)) length = 0;
     const u32 size = end - start + 1;
     if (end != kUnused && end >= m_dev_blocks)
-      LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, "Partition End Address exceeds device size.");
+      bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Partition End Address exceeds device size.");
     // More image blocks than [Start, End] holds would leave the blocks after
     // End selected but never mapped: refused, the partition keeps what fits.
     const u64 room = end >= start ? u64{end} - start + 1 : 0;
     if (start != kUnused && length > room) {
-      LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, "Partition Length is invalid value.");
+      bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Partition Length is invalid value.");
       length = static_cast<u32>(room);
     }
     m_dwDevicePartitionStartBlock[n] = start;
@@ -109,14 +94,17 @@ void MPFModel::ReadPartitions() {
   }
 }
 
-void MPFModel::AnnounceOff(u64 lo, u64 hi) {
+template <class Base>
+void MPFModelOn<Base>::AnnounceOff(u64 lo, u64 hi) {
   if (hi > m_dev_blocks) hi = m_dev_blocks;
   for (u64 b = hi; b > lo; --b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, static_cast<u32>(b - 1), false);
 }
 
-u64 MPFModel::DataEnd(u32 n) const { return u64{m_dwDevicePartitionStartBlock[n]} + m_dwPartitionLength[n]; }
+template <class Base>
+u64 MPFModelOn<Base>::DataEnd(u32 n) const { return u64{m_dwDevicePartitionStartBlock[n]} + m_dwPartitionLength[n]; }
 
-void MPFModel::AnnounceGaps(bool tail_and_updates) {
+template <class Base>
+void MPFModelOn<Base>::AnnounceGaps(bool tail_and_updates) {
   const u64 dev = m_dev_blocks;
   bool any_used = false;
   for (u32 n = 0; n < m_max_parts; ++n) any_used |= IsPartitionUsed(n);
@@ -146,7 +134,8 @@ void MPFModel::AnnounceGaps(bool tail_and_updates) {
   }
 }
 
-void MPFModel::AnnounceAll() {
+template <class Base>
+void MPFModelOn<Base>::AnnounceAll() {
   for (u32 b = 0; b < m_dev_blocks; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
   for (u32 n = 0; n < m_max_parts; ++n) {
     if (!IsPartitionUsed(n)) continue;
@@ -154,11 +143,11 @@ void MPFModel::AnnounceAll() {
     const u64 data_end = DataEnd(n);
     bool valid = true;
     if (static_cast<int>(start) < 0 || start > m_dev_blocks) {
-      LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, "Partition Start Address is invalid value.");
+      bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Partition Start Address is invalid value.");
       valid = false;
     }
     if (static_cast<int>(static_cast<u32>(data_end)) < 0 || data_end > m_dev_blocks) {
-      LM_Phapi::ExcErrorMsg(553, __LINE__, Var().file, "Partition Length is invalid value.");
+      bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Partition Length is invalid value.");
       valid = false;
     }
     if (!valid) continue;
@@ -167,44 +156,43 @@ void MPFModel::AnnounceAll() {
   m_flashapi_p->SectorSelectUpdate();
 }
 
-int MPFModel::BadBlocksReadNotify() {
+template <class Base>
+int MPFModelOn<Base>::BadBlocksReadNotify() {
   const int result = BadBlockMgr::BadBlocksReadNotify();
   if (result == 0) MapBlocks();
   return result;
 }
 
-void MPFModel::MapBlocks() {
+template <class Base>
+void MPFModelOn<Base>::MapBlocks() {
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
     if (m_dwBlockMap[d])
-      for (u32 b = 0; b < m_dev_blocks; ++b) m_dwBlockMap[d][b] = kNoBlock;
+      for (u32 b = 0; b < m_dev_blocks; ++b) m_dwBlockMap[d][b] = BadBlockMgr::kNoBlock;
     for (u32 n = 0; n < m_max_parts; ++n) m_BadBlksInPartition[d][n] = 0;
     for (u32 n = 0; n < m_max_parts; ++n)
       if (IsPartitionUsed(n)) MapPartition(d, n);
   }
 }
 
-void MPFModel::MapPartition(int d, u32 n) {
+template <class Base>
+void MPFModelOn<Base>::MapPartition(int d, u32 n) {
   const u32 start = m_dwDevicePartitionStartBlock[n];
   const u32 end = m_dwDevicePartitionEndBlock[n];
-  const BadBlkTable* list = m_bad_blk_table[d];
-  const u32 cnt = list ? (m_bad_blk_cnt[d] < m_bad_blk_list_len ? m_bad_blk_cnt[d] : m_bad_blk_list_len) : 0;
-  u32 bad = 0;
-  for (u32 k = 0; k < cnt; ++k)
-    if (list[k].bad_blk >= start && list[k].bad_blk <= end) ++bad;
+  const u32 cnt = ListedCount(d);
+  const u32 bad = ListedIn(d, start, u64{end} + 1);
   m_BadBlksInPartition[d][n] = bad;
   if (u64{bad} + m_dwPartitionLength[n] > m_dwPartitionSize[n]) {
     char msg[96];
     std::snprintf(msg, sizeof msg, Var().shortage_fmt, static_cast<int>(n),
                   static_cast<int>(SocketNumChange(static_cast<u32>(d + 1))));
-    m_flashapi_p->EvtLogWrite(msg);
-    m_flashapi_p->SocketFailReport(kFailOp, static_cast<u8>(1u << d), 0, 1);
+    FailSocket(d, msg);
   }
   bool walk = true;
   if (end >= m_dev_blocks) {
-    LM_Phapi::ExcErrorMsg(32, __LINE__, Var().file, "assert failed: endPart<m_dev_blocks");
+    bbm_err::Raise(Var().file, bbm_err::kAssert, __LINE__, "assert failed: endPart<m_dev_blocks");
   }
   if (static_cast<int>(start) < 0) {
-    LM_Phapi::ExcErrorMsg(32, __LINE__, Var().file, "assert failed: logBlock>=0");
+    bbm_err::Raise(Var().file, bbm_err::kAssert, __LINE__, "assert failed: logBlock>=0");
     walk = false;
   }
   u32* map = m_dwBlockMap[d];
@@ -213,21 +201,26 @@ void MPFModel::MapPartition(int d, u32 n) {
   // is stored outside the map, and a block past the device stays unmapped.
   const u32 last = end < m_dev_blocks ? end : m_dev_blocks - 1;
   u32 k = 0;
-  while (k < cnt && list[k].bad_blk < start) ++k;
+  while (k < cnt && ListedBlock(d, k) < start) ++k;
   u64 p = start;
   for (u64 l = start; l <= last; ++l, ++p) {
-    while (k < cnt && list[k].bad_blk == p) ++p, ++k;
-    map[l] = p < m_dev_blocks ? static_cast<u32>(p) : kNoBlock;
+    while (k < cnt && ListedBlock(d, k) == p) ++p, ++k;
+    map[l] = p < m_dev_blocks ? static_cast<u32>(p) : BadBlockMgr::kNoBlock;
   }
 }
 
-int MPFModel::BlockNumTranslate(u32 blk, u32* phys) {
+template <class Base>
+int MPFModelOn<Base>::BlockNumTranslate(u32 blk, u32* phys) {
   int result = 0;
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
-    phys[d] = (m_dwBlockMap[d] && blk < m_dev_blocks) ? m_dwBlockMap[d][blk] : kNoBlock;
-    if (phys[d] == kNoBlock) result = 1;
+    phys[d] = (m_dwBlockMap[d] && blk < m_dev_blocks) ? m_dwBlockMap[d][blk] : BadBlockMgr::kNoBlock;
+    if (phys[d] == BadBlockMgr::kNoBlock) result = 1;
   }
   return result;
 }
 
-u32 MPFModel::NumBlocksProgGet() { return m_dev_blocks; }
+template <class Base>
+u32 MPFModelOn<Base>::NumBlocksProgGet() { return m_dev_blocks; }
+
+template class MPFModelOn<BBMgr_Qualcomm>;
+template class MPFModelOn<BBMgr_Skip>;

@@ -1,19 +1,19 @@
-# One file per scheme, in registry order. The order of this list is the order of
-# registration at start-up; a test checks it against the registry table.
+# One file per scheme, in registry order: only files that register a scheme
+# (BBM_REGISTER_SCHEME). The order of this list is the order of registration at
+# start-up; a test checks it against the registry table, and the configure step
+# refuses a registering file under bbm/ that is missing here or listed twice.
+# Models and helpers shared by schemes go in helpers.cmake.
 set(NAND_SCHEME_SOURCES
   bbm/BBMgr_None.cpp                              # 0x0
   bbm/BBMgr_Skip.cpp                              # 0x1
-  bbm/skip/SkipCommon.cpp                         # skip helpers (no registration)
+  bbm/skip/BBMgr_Kestrelax2.cpp                   # 0x33
   bbm/skip/BBMgr_Skip_BBMark.cpp                  # 0x3C
-  bbm/skip/ZoneSkip.cpp                           # zone model (no registration)
   bbm/skip/BBMgr_1000_Logical_Block_Skip.cpp      # 0x15
   bbm/skip/BBMgr_1000_Logical_Block_Skip_2.cpp    # 0x36
+  bbm/skip/BBMgr_Kestrelax2_1.cpp                 # 0x41
   bbm/BBMgr_Qualcomm.cpp                          # 0x6
-  bbm/BadBlockMarkList.cpp                        # bad-block mark code lists (no registration)
-  bbm/MPFModel.cpp                                # partition model (no registration)
   bbm/BBMgr_QualcommMPF.cpp                       # 0x1A
   bbm/skip/BBMgr_Skip_Ralvenor.cpp                # 0x58
-  bbm/skip/TopDownPlacement.cpp                   # top-down placement (no registration)
   bbm/skip/BBMgr_Skip_QDS.cpp                     # 0x54
   bbm/skip/BBMgr_Zarn_MultiPartition.cpp          # 0x5D
   bbm/skip/BBMgr_Skip_RGB.cpp                     # 0x5E
@@ -21,8 +21,8 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_MLC.cpp                     # 0x62
   bbm/skip/BBMgr_Skip_PrivateArea.cpp             # 0x6B
   bbm/skip/BBMgr_Marvell.cpp                      # 0x69
-  bbm/skip/YorBootArea.cpp                        # boot-area model (no registration)
   bbm/skip/BBMgr_YOR_No_Map.cpp                   # 0x7F
+  bbm/skip/BBMgr_Skip_MX31.cpp                    # 0x86
   bbm/skip/BBMgr_Oskary_Nav_Skip.cpp              # 0x17
   bbm/skip/BBMgr_Skip_MLC2.cpp                    # 0x8A
   bbm/skip/BBMgr_Skip_MLC4.cpp                    # 0xB0
@@ -31,6 +31,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Durmaven_Nav_Skip.cpp            # 0x96
   bbm/skip/BBMgr_Skip_MLC3.cpp                    # 0x8B
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
+  bbm/skip/BBMgr_Skip_MX51.cpp                    # 0xB1
   bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
@@ -51,3 +52,26 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_BB_With_BBT_With_BCH4_Ecc.cpp# 0x142
   bbm/skip/BBMgr_BBM_Skip_ZV_BCH4_32B_Spare.cpp   # 0x149
 )
+
+# ---- configure-time check: every registering file listed once ------------------
+function(nand_check_scheme_list)
+  set(_root ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..)
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS RELATIVE ${_root} ${_root}/bbm/*.cpp)
+  set(_seen "")
+  foreach(_f IN LISTS NAND_SCHEME_SOURCES)
+    if(_f IN_LIST _seen)
+      message(FATAL_ERROR "bbm/schemes.cmake lists ${_f} twice")
+    endif()
+    list(APPEND _seen ${_f})
+  endforeach()
+  foreach(_f IN LISTS _files)
+    file(STRINGS ${_root}/${_f} _reg REGEX "^BBM_REGISTER_SCHEME\\(")
+    if(_reg AND NOT _f IN_LIST NAND_SCHEME_SOURCES)
+      message(FATAL_ERROR "${_f} registers a scheme but is missing from bbm/schemes.cmake")
+    endif()
+    if(NOT _reg AND _f IN_LIST NAND_SCHEME_SOURCES)
+      message(FATAL_ERROR "${_f} is listed in bbm/schemes.cmake but registers no scheme (helpers go in helpers.cmake)")
+    endif()
+  endforeach()
+endfunction()
+nand_check_scheme_list()

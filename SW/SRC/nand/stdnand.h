@@ -331,4 +331,62 @@ class StdNand : public FlashAlg64 {
   // Block and DUTs of the last outside-the-device report.
   u32 m_OutsideBlk;
   u8 m_OutsideDuts;
+
+ private:
+  // Steps of Initialize, in the order it runs them.
+  void InitBadBlockMaps();
+  void InitDriver();
+  void InitMarkSettings();
+  void InitSequencer();
+  // Builds and initialises the scheme only while there is none.
+  void InitScheme();
+  void InitImageMarkCheck();
+  void InitBitErrorLimits();
+  void InitJobOptions();
+  void InitStatusRegisters();
+  void InitVerifySettings();
+  void InitPageBuffer();
+  void InitFreePageSkip();
+  void InitMarkStyle();
+  void InitDieTable();
+  void InitConfigReport();
+  void InitSchemeQueries();
+  void InitErrorAddressNote();
+  void InitSafetyIDCheck();
+  void InitHardwareECC();
+  void InitQVEligibility();
+  void InitExtraIDs();
+
+  // Blank check: both paths walk the same blocks, dies and sockets; only the
+  // check of one page is the path's own (0, or the blank-check failure).
+  class DisturbedSelection;
+  using BlankPageCheck = u32 (StdNand::*)(u32 blk, u32* die_blk, u32 page);
+  u32 BlankCheckBlocks(DisturbedSelection& sel, u32 blocks, u32 sector_base, u32 pages, BlankPageCheck check);
+  u32 BlankCheckPage_Std(u32 blk, u32* die_blk, u32 page);
+  u32 BlankCheckPage_SM(u32 blk, u32* die_blk, u32 page);
+
+  // Steps of PV_QV. A run's state (block range, stream position and fill
+  // levels, bank, pending page status) lives in QVRun.
+  struct QVRun;
+  // How a page goes out: from the stream, by the processor per socket, or not at all.
+  enum QVPageWay { QV_WAY_STREAM, QV_WAY_PROCESSOR, QV_WAY_NONE };
+  // Failure code, name and block range of the run; false for an operation it does not do.
+  bool QV_RunBounds(const ImagePageInfo& info, AlgorithmTypes::DEV_OP_E op, QVRun& run);
+  void QV_StreamOpen(const ImagePageInfo& info, QVRun& run);
+  u32 QV_DevicePrepare(const QVRun& run);
+  u32 QV_Block(ImagePageInfo& info, QVRun& run, u32 blk);
+  u32 QV_BlockOnDie(ImagePageInfo& info, QVRun& run, u32 blk, u32* die_blk, u32 skip);
+  u32 QV_PageStep(ImagePageInfo& info, QVRun& run, u32 blk, u32 page, u32* die_blk, u32 skip);
+  QVPageWay QV_PageWay(const ImagePageInfo& info, const QVRun& run, u32 blk, u32 page,
+                       BadBlockMgr::DATA_MODE_E mode, u8* const* data);
+  u32 QV_ProcessorPage(const QVRun& run, u32 blk, u32 page, u32* die_blk, BadBlockMgr::DATA_MODE_E mode, u8** data,
+                       u32 words, u32 skip);
+  // Pages that pass without an operation still move the stream by one raw page each.
+  void QV_PassPages(QVRun& run, u32 pages);
+  // Reports the failing sockets of a page; false when the run must end. At a
+  // new position the run goes on to the window's end, and fails there when no
+  // socket is left.
+  bool QV_Report(QVRun& run, u32 blk, u32 page, u32 res, const char* text);
+  void QV_Drain(const ImagePageInfo& info, QVRun& run);
+  u32 QV_Close(const QVRun& run, u32 r);
 };

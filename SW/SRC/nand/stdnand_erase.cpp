@@ -14,9 +14,12 @@ namespace {
 const char kFile[] = "..\\stdnand_erase";
 
 void Err(u32 code, u16 line, const char* text) { LM_Phapi::ExcErrorMsg(code, line, kFile, text); }
+}  // namespace
+
+// ---------------------------------------------------------------- blank check
 
 // The scheme's page-0 answer decides which sockets blank-check a block.
-class DisturbedSelection {
+class StdNand::DisturbedSelection {
  public:
   DisturbedSelection(FlashProgAPI* api, BadBlockMgr* s, u32 raw_bytes, u32 ppb)
       : api_(api), scheme_(s), raw_(raw_bytes), ppb_(ppb), buf_(nullptr), on_(s && s->BBMDisturbBlankCheck()) {
@@ -30,7 +33,35 @@ class DisturbedSelection {
     std::memset(buf_, 0xFF, 2 * raw_bytes);
   }
   ~DisturbedSelection() { api_->MemFree(buf_); }
-  bool On() const { return on_; }
+  DisturbedSelection(const DisturbedSelection&) = delete;
+  DisturbedSelection& operator=(const DisturbedSelection&) = delete;
+
+  // Translates blk and narrows the sockets to those that check it: the
+  // scheme's page-0 answer (when it disturbs the blank check) and the sockets
+  // whose block lies on the device. False when none checks it (sockets
+  // already restored).
+  bool Narrow(StdNand& e, u32 b, u32* phys, u32* die_blk, u32* die_idx, bool* narrowed) {
+    *narrowed = false;
+    u8 keep = 0xF;
+    if (on_) {
+      u8* data[4];
+      const BadBlockMgr::DATA_MODE_E mode = Page0(b, data);
+      keep = e.CheckDutlife(mode, data) & 0xF;
+    }
+    if (keep) {
+      e.BlockNumTranslate(b, phys, die_blk, die_idx);
+      keep &= e.InsideDutsGet(phys);
+    }
+    if (!keep) return false;
+    if (keep == 0xF) return true;
+    *narrowed = true;
+    if (e.SetDutsState(keep)) return true;
+    e.SetDutsState(0xFF);
+    *narrowed = false;
+    return false;
+  }
+
+ private:
   // The scheme's data of page 0 of blk (a window over the scratch pages).
   BadBlockMgr::DATA_MODE_E Page0(u32 blk, u8** data) {
     ImagePageInfo w;
@@ -48,43 +79,12 @@ class DisturbedSelection {
     return mode;
   }
 
- private:
   FlashProgAPI* api_;
   BadBlockMgr* scheme_;
   u32 raw_, ppb_;
   u8* buf_;
   bool on_;
 };
-}  // namespace
-
-// ---------------------------------------------------------------- blank check
-
-// Translates blk and narrows the sockets to those that check it: the scheme's
-// page-0 answer (when it disturbs the blank check) and the sockets whose block
-// lies on the device. False when none checks it (sockets already restored).
-namespace {
-bool BlankSockets(StdNand* e, DisturbedSelection& sel, u32 b, u32* phys, u32* die_blk, u32* die_idx,
-                  bool* narrowed) {
-  *narrowed = false;
-  u8 keep = 0xF;
-  if (sel.On()) {
-    u8* data[4];
-    const BadBlockMgr::DATA_MODE_E mode = sel.Page0(b, data);
-    keep = e->CheckDutlife(mode, data) & 0xF;
-  }
-  if (keep) {
-    e->BlockNumTranslate(b, phys, die_blk, die_idx);
-    keep &= e->InsideDutsGet(phys);
-  }
-  if (!keep) return false;
-  if (keep == 0xF) return true;
-  *narrowed = true;
-  if (e->SetDutsState(keep)) return true;
-  e->SetDutsState(0xFF);
-  *narrowed = false;
-  return false;
-}
-}  // namespace
 
 u32 StdNand::BlankCheck() {
   if (!m_flash_api_p || !m_bb_mgr_p) {
@@ -98,45 +98,50 @@ u32 StdNand::BlankCheck() {
   return r;
 }
 
-u32 StdNand::BlankCheck_Std() {
+u32 StdNand::BlankCheckBlocks(DisturbedSelection& sel, u32 blocks, u32 sector_base, u32 pages,
+                              BlankPageCheck check) {
   FlashProgAPI* api = m_flash_api_p;
-  ose::dbgprintf("StdNand::BlankCheck_Std() \n");
-  const u32 n = m_bb_mgr_p->NumBlocksProgGet();
-  SwitchToDie(0, nullptr);
-  ChipEnable(true);
-  DisturbedSelection sel(api, m_bb_mgr_p, m_RawPageBytes, m_PagesPerBlk);
   u32 r = 0;
-  for (u32 b = 0; b < n && r == 0; ++b) {
-    if (!api->SectorSelectGet(PROGRAM_SECTOR_OP, b + m_SectorBase)) continue;
+  for (u32 b = 0; b < blocks && r == 0; ++b) {
+    if (!api->SectorSelectGet(PROGRAM_SECTOR_OP, b + sector_base)) continue;
     if (api->SysEvtPoll()) {
       r = ALG_ABORTED;
       break;
     }
     u32 phys[kDuts], die_blk[kDuts], die_idx[kDuts];
     bool narrowed = false;
-    if (!BlankSockets(this, sel, b, phys, die_blk, die_idx, &narrowed)) continue;
+    if (!sel.Narrow(*this, b, phys, die_blk, die_idx, &narrowed)) continue;
     for (u32 d = 0; d < DieCount() && r == 0; ++d) {
       if (!CheckDieExist(d, die_idx) || !SwitchToDie(d, die_idx)) continue;
-      for (u32 page = 0; page < m_PagesPerBlk && r == 0; ++page) {
-        if (!PageReadStart(b, die_blk, page)) {
-          r = ALG_BLANKCHECK_FAIL;
-          break;
-        }
-        CompareMaskSet(BusCompareMask());
-        CompareDataSet(0xFFFF);
-        for (u32 w = 0; w < m_RawPageWords; ++w) {
-          const u16 m = GangRead();
-          if (m && !MisCompare(DEV_OP_BLANKCHECK, static_cast<u8>(m & 0xFF), DeviceAddrCompute(b, page) + w, 0xFFFF)) {
-            r = ALG_BLANKCHECK_FAIL;
-            break;
-          }
-        }
-      }
+      for (u32 page = 0; page < pages && r == 0; ++page) r = (this->*check)(b, die_blk, page);
     }
     if (narrowed) SetDutsState(0xFF);
   }
+  return r;
+}
+
+u32 StdNand::BlankCheck_Std() {
+  ose::dbgprintf("StdNand::BlankCheck_Std() \n");
+  const u32 n = m_bb_mgr_p->NumBlocksProgGet();
+  SwitchToDie(0, nullptr);
+  ChipEnable(true);
+  DisturbedSelection sel(m_flash_api_p, m_bb_mgr_p, m_RawPageBytes, m_PagesPerBlk);
+  u32 r = BlankCheckBlocks(sel, n, m_SectorBase, m_PagesPerBlk, &StdNand::BlankCheckPage_Std);
   if (ResetDevice()) r = ALG_BLANKCHECK_FAIL;
   return r;
+}
+
+// The processor reads every word of the page against all ones.
+u32 StdNand::BlankCheckPage_Std(u32 b, u32* die_blk, u32 page) {
+  if (!PageReadStart(b, die_blk, page)) return ALG_BLANKCHECK_FAIL;
+  CompareMaskSet(BusCompareMask());
+  CompareDataSet(0xFFFF);
+  for (u32 w = 0; w < m_RawPageWords; ++w) {
+    const u16 m = GangRead();
+    if (m && !MisCompare(DEV_OP_BLANKCHECK, static_cast<u8>(m & 0xFF), DeviceAddrCompute(b, page) + w, 0xFFFF))
+      return ALG_BLANKCHECK_FAIL;
+  }
+  return 0;
 }
 
 u32 StdNand::BlankCheck_SM() {
@@ -169,34 +174,23 @@ u32 StdNand::BlankCheck_SM() {
 
   DisturbedSelection sel(api, m_bb_mgr_p, m_RawPageBytes, m_PagesPerBlk);
   const u32 n = m_bb_mgr_p->NumBlocksProgGet();
-  u32 r = 0;
-  for (u32 b = 0; b < n && r == 0; ++b) {
-    if (!api->SectorSelectGet(PROGRAM_SECTOR_OP, b)) continue;
-    if (api->SysEvtPoll()) {
-      r = ALG_ABORTED;
-      break;
-    }
-    u32 phys[kDuts], die_blk[kDuts], die_idx[kDuts];
-    bool narrowed = false;
-    if (!BlankSockets(this, sel, b, phys, die_blk, die_idx, &narrowed)) continue;
-    for (u32 d = 0; d < DieCount() && r == 0; ++d) {
-      if (!CheckDieExist(d, die_idx) || !SwitchToDie(d, die_idx)) continue;
-      for (u32 page = 0; page < pages && r == 0; ++page) {
-        u32 addr[5];
-        GenerateDevAddr(die_blk, page, addr);
-        hwa->SM_SetNandAddr(addr, 0);
-        hwa->SM_DataCompareBuff8(m_RawPageWords, 0, true);
-        const u8 res = hwa->SM_VerData_GetResult();
-        if (!res) continue;
-        ose::dbgprintf("BlankCheck fail, blk %d, page %d \n", static_cast<int>(b), static_cast<int>(page));
-        if (!MisCompare(DEV_OP_BLANKCHECK, res, DeviceAddrCompute(b, page), 0xFFFF)) r = ALG_BLANKCHECK_FAIL;
-      }
-    }
-    if (narrowed) SetDutsState(0xFF);
-  }
+  u32 r = BlankCheckBlocks(sel, n, 0, pages, &StdNand::BlankCheckPage_SM);
   hwa->SM_ResetSwitchMask();
   if (ResetDevice()) r = ALG_BLANKCHECK_FAIL;
   return r;
+}
+
+// The sequencer compares the page with the page of 0xFF in bank 0.
+u32 StdNand::BlankCheckPage_SM(u32 b, u32* die_blk, u32 page) {
+  NANDHardwareAPI* hwa = m_nand_api_p;
+  u32 addr[5];
+  GenerateDevAddr(die_blk, page, addr);
+  hwa->SM_SetNandAddr(addr, 0);
+  hwa->SM_DataCompareBuff8(m_RawPageWords, 0, true);
+  const u8 res = hwa->SM_VerData_GetResult();
+  if (!res) return 0;
+  ose::dbgprintf("BlankCheck fail, blk %d, page %d \n", static_cast<int>(b), static_cast<int>(page));
+  return MisCompare(DEV_OP_BLANKCHECK, res, DeviceAddrCompute(b, page), 0xFFFF) ? 0u : u32{ALG_BLANKCHECK_FAIL};
 }
 
 // ---------------------------------------------------------------- erase

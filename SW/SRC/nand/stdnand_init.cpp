@@ -36,10 +36,33 @@ void RemapDefaultCodes(u16 mask) {
 
 void StdNand::Initialize() {
   ose::dbgprintf("*******StdNand was built at %s*******************\n", NAND_BUILD_STAMP);
-  FlashProgAPI* api = m_flash_api_p;
-  if (!api) return;  // no host registered: nothing can be read or allocated
-  char text[160];
+  if (!m_flash_api_p) return;  // no host registered: nothing can be read or allocated
+  InitBadBlockMaps();
+  FlashAlg::Initialize();
+  InitDriver();
+  InitMarkSettings();
+  InitSequencer();
+  InitScheme();
+  InitImageMarkCheck();
+  InitBitErrorLimits();
+  InitJobOptions();
+  InitStatusRegisters();
+  InitVerifySettings();
+  InitPageBuffer();
+  InitFreePageSkip();
+  InitMarkStyle();
+  InitDieTable();
+  InitConfigReport();
+  InitSchemeQueries();
+  InitErrorAddressNote();
+  InitSafetyIDCheck();
+  InitHardwareECC();
+  InitQVEligibility();
+  InitExtraIDs();
+}
 
+void StdNand::InitBadBlockMaps() {
+  FlashProgAPI* api = m_flash_api_p;
   if (!m_PrimaryBadBlockInfo_p) {
     m_PrimaryBadBlockInfo_p = static_cast<u8*>(api->MemAlloc(m_DevBlocks));
     if (m_PrimaryBadBlockInfo_p) std::memset(m_PrimaryBadBlockInfo_p, 0, m_DevBlocks);
@@ -50,13 +73,16 @@ void StdNand::Initialize() {
     if (m_SecondaryBadBlockInfo_p) std::memset(m_SecondaryBadBlockInfo_p, 0, m_DevBlocks);
     else Err(553, __LINE__, "No enough memory m_SecondaryBadBlockInfo_p");
   }
+}
 
-  FlashAlg::Initialize();
-
+void StdNand::InitDriver() {
   if (!m_nand_api_p) m_nand_api_p = NANDHardwareAPI::CreateObj();
-  if (!m_nand_api_p || m_nand_api_p->Initialize(api, m_PerSocketCE) != 0)
+  if (!m_nand_api_p || m_nand_api_p->Initialize(m_flash_api_p, m_PerSocketCE) != 0)
     Err(552, __LINE__, "NandAPI initialize failed");
+}
 
+void StdNand::InitMarkSettings() {
+  FlashProgAPI* api = m_flash_api_p;
   u32 v = 0;
   if (api->SFValueGet("BB: max allowed", &v) && v < m_DevBlocks) m_BlkBadMax = v;
 
@@ -82,7 +108,9 @@ void StdNand::Initialize() {
   }
   ose::dbgprintf("m_BlkBadMax = #%d, m_BadBlkmarkOffset = #%d, m_BBMarkCompMask = 0x%X\n",
                  static_cast<int>(m_BlkBadMax), static_cast<int>(m_BadBlkmarkOffset), m_BBMarkCompMask);
+}
 
+void StdNand::InitSequencer() {
   const u32 n = (m_parms_p->reserved3 >> 8) & 0xF;
   m_uSdelayBusyPoll = n ? 50u * (1u << n) - 50u : 0;
   ose::dbgprintf("m_uSdelayBusyPoll = #%d(uS)\n", static_cast<int>(m_uSdelayBusyPoll));
@@ -94,7 +122,9 @@ void StdNand::Initialize() {
     m_nand_api_p->SM_InitNandParameters(&p);
   }
   if (m_nand_api_p) m_nand_api_p->InitPins(m_pinCE, m_pinWE, m_pinOE, m_pinALE, m_pinCLE);
+}
 
+void StdNand::InitScheme() {
   BadBlockMgr::GetAllBBSchemes();
 
   if (!m_bb_mgr_p) {
@@ -105,7 +135,7 @@ void StdNand::Initialize() {
     sp.blk_bad_max = m_BlkBadMax;
     sp.page_size = m_MainWords;
     sp.spare_sz = m_SpareWords;
-    sp.flashapi_p = api;
+    sp.flashapi_p = m_flash_api_p;
     sp.dev_word_bits = m_parms_p->data_width;
     sp.die_avail_start = static_cast<u32>(m_DieBound[0]);
     sp.die_data_start = static_cast<u32>(m_DieBound[1]);
@@ -124,12 +154,19 @@ void StdNand::Initialize() {
     }
   }
   if (!m_SchemeReady) Err(553, __LINE__, "Initialization failed");
+}
 
+void StdNand::InitImageMarkCheck() {
+  FlashProgAPI* api = m_flash_api_p;
   api->InfoStrGet(19);
-
+  u32 v = 0;
   m_CheckImageMarks = !(api->SFValueGet("Check BB Marker In DataFile", &v) && v == 0);
+}
 
-  v = 0;
+void StdNand::InitBitErrorLimits() {
+  FlashProgAPI* api = m_flash_api_p;
+  char text[160];
+  u32 v = 0;
   api->SFValueGet("Error bits allowed in one page", &v);
   m_PageBitLimit[0] = m_PageBitLimit[1] = v;
   std::snprintf(text, sizeof text, "Error bits allowed in one page=#%d", static_cast<int>(v));
@@ -150,7 +187,11 @@ void StdNand::Initialize() {
       Err(553, __LINE__, "Error bits allowed per page exceeds maximum of 14");
     }
   }
+}
 
+void StdNand::InitJobOptions() {
+  FlashProgAPI* api = m_flash_api_p;
+  u32 v = 0;
   if (api->SFValueGet("Force OTP Blank Check", &v) && v) {
     m_ForceOTPBlankCheck = true;
     ose::dbgprintf("Force OTP Blank Check Enabled \n");
@@ -167,15 +208,22 @@ void StdNand::Initialize() {
     m_Fill00InitialBB = true;
     ose::dbgprintf("For intial bad blocks, Fill main area of the pages which exist BB mark to 0x00\n");
   }
+}
 
+void StdNand::InitStatusRegisters() {
   for (int i = 0; i < kDuts; ++i)
-    m_DieReadReg[i] = static_cast<volatile u16*>(api->HWRegAddrGet(ProgAPIConst::REG_DIE_READ_0 + i));
+    m_DieReadReg[i] = static_cast<volatile u16*>(m_flash_api_p->HWRegAddrGet(ProgAPIConst::REG_DIE_READ_0 + i));
   const u32 r2 = m_parms_p->reserved2;
   m_ReadyMask = (r2 & 0x800000u) ? static_cast<u16>(1u << ((r2 >> 20) & 7)) : 0x40;
   ose::dbgprintf("Ready Bit status is 0x%X\n", m_ReadyMask);
+}
 
+void StdNand::InitVerifySettings() {
+  FlashProgAPI* api = m_flash_api_p;
   static const char kVerifyAfter[] = "Verify After Programming";
   static const char kVerifyLevel[] = "Verify Level";
+  char text[160];
+  u32 v = 0;
   if (api->SFValueGet(kVerifyAfter, &v)) {
     std::snprintf(text, sizeof text, "%s=%d", kVerifyAfter, static_cast<int>(v));
     api->EvtLogWrite(text);
@@ -201,93 +249,116 @@ void StdNand::Initialize() {
         break;
     }
   }
+}
 
-  api->MemFree(m_PageBuf_p);
-  m_PageBuf_p = static_cast<u8*>(api->MemAlloc(m_RawPageBytes));
+void StdNand::InitPageBuffer() {
+  m_flash_api_p->MemFree(m_PageBuf_p);
+  m_PageBuf_p = static_cast<u8*>(m_flash_api_p->MemAlloc(m_RawPageBytes));
   if (m_PageBuf_p) std::memset(m_PageBuf_p, 0xFF, m_RawPageBytes);
+}
 
+void StdNand::InitFreePageSkip() {
+  FlashProgAPI* api = m_flash_api_p;
+  u32 v = 0;
   m_SkipFreePages = api->SFValueGet("Skip Free Pages", &v) && v;
   m_SkipLastFreeSpace = api->SFValueGet("Skip Last Free Space", &v) && v;
-  if (m_SkipFreePages || m_SkipLastFreeSpace) {
-    if (m_SkipFreePages)
-      ose::dbgprintf("Within a block, Free Pages which is filled with all 0xFF will skip programming\n");
-    if (m_SkipLastFreeSpace)
-      ose::dbgprintf(
-          "Within a block, The last Free spaces which all pages are filled with all 0xFF will skip programming\n");
-    if (!m_pPageFreeStatus) {
-      const u32 bytes = m_ImgBlocks * m_PagesPerBlk / 8;
-      m_pPageFreeStatus = static_cast<u8*>(api->MemAlloc(bytes));
-      if (m_pPageFreeStatus) std::memset(m_pPageFreeStatus, 0, bytes);
-      else Err(553, __LINE__, "No enough space for m_pPageFreeStatus");
-    }
-    if (!m_pBlockLastFreeSpaceBgnPage) {
-      m_pBlockLastFreeSpaceBgnPage = static_cast<u16*>(api->MemAlloc(2 * m_ImgBlocks));
-      if (m_pBlockLastFreeSpaceBgnPage) std::memset(m_pBlockLastFreeSpaceBgnPage, 0xFF, 2 * m_ImgBlocks);
-      else Err(553, __LINE__, "No enough space for m_pBlockLastFreeSpaceBgnPage");
-    }
+  if (!m_SkipFreePages && !m_SkipLastFreeSpace) return;
+  if (m_SkipFreePages)
+    ose::dbgprintf("Within a block, Free Pages which is filled with all 0xFF will skip programming\n");
+  if (m_SkipLastFreeSpace)
+    ose::dbgprintf(
+        "Within a block, The last Free spaces which all pages are filled with all 0xFF will skip programming\n");
+  if (!m_pPageFreeStatus) {
+    const u32 bytes = m_ImgBlocks * m_PagesPerBlk / 8;
+    m_pPageFreeStatus = static_cast<u8*>(api->MemAlloc(bytes));
+    if (m_pPageFreeStatus) std::memset(m_pPageFreeStatus, 0, bytes);
+    else Err(553, __LINE__, "No enough space for m_pPageFreeStatus");
   }
+  if (!m_pBlockLastFreeSpaceBgnPage) {
+    m_pBlockLastFreeSpaceBgnPage = static_cast<u16*>(api->MemAlloc(2 * m_ImgBlocks));
+    if (m_pBlockLastFreeSpaceBgnPage) std::memset(m_pBlockLastFreeSpaceBgnPage, 0xFF, 2 * m_ImgBlocks);
+    else Err(553, __LINE__, "No enough space for m_pBlockLastFreeSpaceBgnPage");
+  }
+}
 
+void StdNand::InitMarkStyle() {
+  FlashProgAPI* api = m_flash_api_p;
   m_MarkStyle = 0;
   m_BBDetection = 0;
   api->SFValueGet("bad block detection", &m_BBDetection);
-  if (m_BBDetection && m_bb_mgr_p) {
-    m_MarkStyle = static_cast<u32>(m_bb_mgr_p->BB_QueryStyle());
-    api->EvtLogWrite("WARNNING! Use BBM specified BB mark style, this should normally only be for RE-PROGRAMMING!\n");
-    api->EvtLogWrite("Please NOT insert programmed chips and blank chips together!\n");
-    switch (m_MarkStyle) {
-      case BadBlockMgr::BBMARK_TABLE: api->EvtLogWrite("BBM Use BBMARK_TABLE BB mark style\n"); break;
-      case BadBlockMgr::BBMARK_PAGECHECK: api->EvtLogWrite("BBM Use BBMARK_PAGECHECK BB mark style\n"); break;
-      case BadBlockMgr::BBMARK_DEFAULT:
-        api->EvtLogWrite("BBM Use BBMARK_DEFAULT BB mark style\n");
-        if (m_parms_p->reserved4 & 0x80u)
-          api->EvtLogWrite("value 0x00 of BB mark means bad block, otherwise good block\n");
-        break;
-      default:
-        Err(553, __LINE__, "Error: Unknown BB MARK STYLE");
-        break;
-    }
+  if (!m_BBDetection || !m_bb_mgr_p) return;
+  m_MarkStyle = static_cast<u32>(m_bb_mgr_p->BB_QueryStyle());
+  api->EvtLogWrite("WARNNING! Use BBM specified BB mark style, this should normally only be for RE-PROGRAMMING!\n");
+  api->EvtLogWrite("Please NOT insert programmed chips and blank chips together!\n");
+  switch (m_MarkStyle) {
+    case BadBlockMgr::BBMARK_TABLE: api->EvtLogWrite("BBM Use BBMARK_TABLE BB mark style\n"); break;
+    case BadBlockMgr::BBMARK_PAGECHECK: api->EvtLogWrite("BBM Use BBMARK_PAGECHECK BB mark style\n"); break;
+    case BadBlockMgr::BBMARK_DEFAULT:
+      api->EvtLogWrite("BBM Use BBMARK_DEFAULT BB mark style\n");
+      if (m_parms_p->reserved4 & 0x80u)
+        api->EvtLogWrite("value 0x00 of BB mark means bad block, otherwise good block\n");
+      break;
+    default:
+      Err(553, __LINE__, "Error: Unknown BB MARK STYLE");
+      break;
   }
+}
 
-  if (!m_DieInfo_p || m_DieInfo_p == &m_DefaultDie) {
-    const u32 dies = ParmDieCount();
-    if (dies > 1) Err(553, __LINE__, "Error: No die info while die numbers > 1");
-    m_DefaultDie = {m_parms_p->device_id, static_cast<u32>(m_pinCE), 0, m_DevBlocks - 1};
-    m_DieInfo_p = &m_DefaultDie;
-  }
+void StdNand::InitDieTable() {
+  if (m_DieInfo_p && m_DieInfo_p != &m_DefaultDie) return;
+  const u32 dies = ParmDieCount();
+  if (dies > 1) Err(553, __LINE__, "Error: No die info while die numbers > 1");
+  m_DefaultDie = {m_parms_p->device_id, static_cast<u32>(m_pinCE), 0, m_DevBlocks - 1};
+  m_DieInfo_p = &m_DefaultDie;
+}
 
+void StdNand::InitConfigReport() {
   const u32 r4 = m_parms_p->reserved4;
   ose::dbgprintf("bad block detection is #%d\n", static_cast<int>(m_BBDetection));
   ose::dbgprintf("StdNand::Initialize DieNumber = #%d\n", static_cast<int>(ParmDieCount()));
   if (r4 & 0x1000u) ose::dbgprintf("SUBTRACT_STARTBLK for die block translate = true\n");
   if (r4 & 0x4u) ose::dbgprintf("Force KRVII to use std mode\n");
   if (m_RawPageBytes % 4) ose::dbgprintf("Warnning, pagesize = #%dB not 4bytes aligned!\n", static_cast<int>(m_RawPageBytes));
+}
 
-  if (m_bb_mgr_p) {
-    if (m_bb_mgr_p->BBMDisturbBlankCheck())
-      ose::dbgprintf(
-          "BBMDisturbBlankCheck return true, Please note it might not work properly while multi-die supportted!\n");
-    const u32 pre = m_bb_mgr_p->GetNumBlocksPreProg();
-    if (static_cast<int>(pre) > 0) {
-      api->MemFree(m_PreProgFlags_p);
-      m_PreProgFlags_p = static_cast<u8*>(api->MemAlloc(pre + 5));
-      m_PreProgFlagCount = m_PreProgFlags_p ? pre : 0;
-      if (m_PreProgFlags_p) std::memset(m_PreProgFlags_p, 0, pre + 5);
-      ose::dbgprintf("#%d blocks needs to be pre-programmed!\n", static_cast<int>(pre));
-    }
+void StdNand::InitSchemeQueries() {
+  if (!m_bb_mgr_p) return;
+  FlashProgAPI* api = m_flash_api_p;
+  if (m_bb_mgr_p->BBMDisturbBlankCheck())
+    ose::dbgprintf(
+        "BBMDisturbBlankCheck return true, Please note it might not work properly while multi-die supportted!\n");
+  const u32 pre = m_bb_mgr_p->GetNumBlocksPreProg();
+  if (static_cast<int>(pre) > 0) {
+    api->MemFree(m_PreProgFlags_p);
+    m_PreProgFlags_p = static_cast<u8*>(api->MemAlloc(pre + 5));
+    m_PreProgFlagCount = m_PreProgFlags_p ? pre : 0;
+    if (m_PreProgFlags_p) std::memset(m_PreProgFlags_p, 0, pre + 5);
+    ose::dbgprintf("#%d blocks needs to be pre-programmed!\n", static_cast<int>(pre));
   }
+}
 
-  api->EvtLogWrite("While an addressed error report, The address is formatted as:\n");
-  api->EvtLogWrite("BITS[31~12] == block index, BITS[11 ~ 0] == page index with in the block\n");
+void StdNand::InitErrorAddressNote() {
+  m_flash_api_p->EvtLogWrite("While an addressed error report, The address is formatted as:\n");
+  m_flash_api_p->EvtLogWrite("BITS[31~12] == block index, BITS[11 ~ 0] == page index with in the block\n");
+}
 
-  if (api->SFValueGet("forcely close safety ID check", &v) && v) {
+void StdNand::InitSafetyIDCheck() {
+  u32 v = 0;
+  if (m_flash_api_p->SFValueGet("forcely close safety ID check", &v) && v) {
     m_SafetyIDCheckOff = true;
-    api->EvtLogWrite(
+    m_flash_api_p->EvtLogWrite(
         "safety ID check(what is designed to make sure the chip is properly working while detect BB) had been "
         "forcely closed, NOT recommend!\n");
   }
+}
 
-  m_HardwareECC = api->SFValueGet("Hardware ECC", &v) && v == 1;
+void StdNand::InitHardwareECC() {
+  u32 v = 0;
+  m_HardwareECC = m_flash_api_p->SFValueGet("Hardware ECC", &v) && v == 1;
+}
 
+void StdNand::InitQVEligibility() {
+  FlashProgAPI* api = m_flash_api_p;
   if (m_SkipFreePages || m_SkipLastFreeSpace) {
     bDisable_QV = 1;
     api->EvtLogWrite("Disable QV as Skip Free Pages enabled.\n");
@@ -307,6 +378,7 @@ void StdNand::Initialize() {
     bDisable_QV = 1;
     api->EvtLogWrite("Disable QV as Multi-Dies not supported yet\n");
   }
+  u32 v = 0;
   if (api->SFValueGet("Disable Quorvane", &v) && v) {
     bDisable_QV = 1;
     api->EvtLogWrite("Disable QV as special feature disabled it\n");
@@ -316,7 +388,12 @@ void StdNand::Initialize() {
     api->EvtLogWrite("WARNNING: Quorvane can't fully support checking BB mark within data file\n");
     api->EvtLogWrite("Quorvane can be disabled via speical feature [Disable Quorvane]\n");
   }
+}
 
+void StdNand::InitExtraIDs() {
+  FlashProgAPI* api = m_flash_api_p;
+  char text[160];
+  u32 v = 0;
   m_ExtraIDCount = 0;
   if (api->SFValueGet("extra ID: check extra IDs", &v) && v >= 1 && v <= 10) m_ExtraIDCount = v;
   int len = std::snprintf(text, sizeof text, "check #%d extra IDs: ", static_cast<int>(m_ExtraIDCount));

@@ -126,223 +126,288 @@ void StdNand::DestroyPseudoImagePageInfo(ImagePageInfo& info) {
   info.end_data_p = nullptr;
 }
 
-u32 StdNand::PV_QV(ImagePageInfo& info, DEV_OP_E op) {
-  FlashProgAPI* api = m_flash_api_p;
-  NANDHardwareAPI* hwa = m_nand_api_p;
-  const u32 first = info.first_sector;
-  const u64 end64 = static_cast<u64>(first) + info.num_sectors;
-  const u32 end = end64 > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(end64);
-  u32 fail;
-  const char* name;
-  if (op == DEV_OP_PROGRAM) {
-    fail = ALG_PROGRAM_FAIL;
-    name = "Program";
-  } else if (op == DEV_OP_VERIFY) {
-    fail = ALG_VERIFY_FAIL;
-    name = "Verify ";
-  } else {
-    Err(32, __LINE__, nullptr);
-    return ALG_NOT_SUPPORTED;
-  }
-  const u32* cur = api->CurrentOpGet();
-  const u32 limit = cur && *cur == kOpReadBackVerify ? m_bb_mgr_p->NumBlocksReadGet() : m_bb_mgr_p->NumBlocksProgGet();
-  const u32 last = end < limit ? end : limit;
-  ose::dbgprintf("StdNand::PV_QV runs blk %d to %d (paging end block is %d) \n", static_cast<int>(first),
-                 static_cast<int>(last) - 1, static_cast<int>(end) - 1);
-
-  const u64 pos = info.stream_pos != STREAM_POS_NONE
-                      ? info.stream_pos
-                      : (static_cast<u64>(info.beg_offset_hi) << 32 | info.beg_offset);
+// One streaming run: the window's block range, the stream position and fill
+// levels, the bank and the page whose status is still to be collected.
+struct StdNand::QVRun {
+  DEV_OP_E op = DEV_OP_PROGRAM;
+  u32 fail = 0;
+  const char* name = nullptr;
+  u32 first = 0;
+  u32 end = 0;
+  u32 last = 0;
+  u64 pos = 0;
+  // Image offset of the window's first byte.
+  u64 win_off = 0;
   // A stream position other than the last run's: byte counts go to the board,
   // failures do not end the run and the window is drained to its end.
-  const bool fresh = pos != m_StreamPos;
-  StreamFill st{hwa, 0, 0, 0, 0};
-  s32 unused = 0;
-  QV_Seek(pos, &st.loaded, &st.needed, &unused, &st.read_off);
-
-  u32 r = ResetDevice() ? fail : 0u;
-  ChipEnable(true);
-  if (api->SysEvtPoll()) r = ALG_ABORTED;
-  if (first < last)
-    ose::dbgprintf("StdNand::%s_QV() blk %d to %d \n", name, static_cast<int>(first), static_cast<int>(last) - 1);
-  hwa->SM_Clear();
-
-  const u32 raw = m_RawPageBytes;
-  const u32 ppb = m_PagesPerBlk;
-  const int polls = static_cast<int>(m_parms_p->prog_poll_count);
-  const u64 win_off = static_cast<u64>(info.beg_offset_hi) << 32 | info.beg_offset;
-  // Pages that pass without an operation still move the stream by one raw page.
-  auto pass_pages = [&](u32 n) {
-    for (u32 k = 0; k < n; ++k) {
-      st.Need(raw, "assert failed: nNumPages_MS > 0");
-      st.read_off += raw;
-    }
-  };
-  // Reports the failing sockets of a page; false when the run must end. At a
-  // new position the run goes on to the window's end, and fails there when no
-  // socket is left.
-  bool none_left = false;
-  auto report = [&](u32 b, u32 page, u32 res, const char* text) -> bool {
-    if (op == DEV_OP_VERIFY) res = ProcessVerifyBitFail(b, page, static_cast<u16>(res), nullptr);
-    if (!(res & 0xFFFF)) return true;
-    ose::dbgprintf(text, static_cast<int>(b), static_cast<int>(page));
-    if (api->SocketFailReport(op, static_cast<u8>(res & 0xFF), DeviceAddrCompute(b, page), 0)) return true;
-    none_left = true;
-    return fresh;
-  };
-
+  bool fresh = false;
+  StreamFill st{nullptr, 0, 0, 0, 0};
   u32 bank = 0;
-  u32 next = first;  // block after the last one whose stop check passed
-  for (u32 b = first; b < last && r == 0; ++b) {
-    if (api->SysEvtPoll()) {
+  u32 next = 0;  // block after the last one whose stop check passed
+  // A socket failure left no socket: the run fails at its end.
+  bool none_left = false;
+  // The sequencer page whose status is still to be collected.
+  bool pending = false;
+  u32 pending_page = 0;
+};
+
+u32 StdNand::PV_QV(ImagePageInfo& info, DEV_OP_E op) {
+  QVRun run;
+  if (!QV_RunBounds(info, op, run)) return ALG_NOT_SUPPORTED;
+  QV_StreamOpen(info, run);
+  u32 r = QV_DevicePrepare(run);
+  for (u32 b = run.first; b < run.last && r == 0; ++b) {
+    if (m_flash_api_p->SysEvtPoll()) {
       r = ALG_ABORTED;
       break;
     }
-    next = b + 1;
-    if (!api->SectorSelectGet(PROGRAM_SECTOR_OP, b)) {
-      pass_pages(ppb);
-      continue;
-    }
-    u32 skip = 0;
-    if (op == DEV_OP_VERIFY) {
-      GangRead();
-      PageLimitsSet(b, true);
-      if (m_bb_mgr_p->QueryExpOnChipECCState(static_cast<int>(b))) skip = m_SpareWords;
-    }
-    u32 phys[kDuts], die_blk[kDuts], die_idx[kDuts];
-    BlockNumTranslate(b, phys, die_blk, die_idx);
-    SetChipECC(QueryExpOnChipECCState(static_cast<int>(b)));
-    bool streamed = false;
-    for (u32 d = 0; d < DieCount() && r == 0; ++d) {
-      if (!CheckDieExist(d, die_idx) || !SwitchToDie(d, die_idx)) continue;
-      streamed = true;
-      GangRead();
-      hwa->SM_SetSwitchMask(2, 0);
-      CompareMaskSet(BusCompareMask());
-      st.Need(raw, "assert failed: nNumPages_MS > 0");
-      const bool full = true;
-      // The sequencer page whose status is still to be collected.
-      bool pending = false;
-      u32 pending_page = 0;
-      u32 p = 0;
-      for (; p < ppb && r == 0; ++p) {
-        const u32 words = m_bb_mgr_p->NumWordsProgPerPageGet(b, p);
-        if (words != m_RawPageWords) Err(553, __LINE__, "QV des not support  partial page yet ");
-        BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_COMMON;
-        u8* data[kDuts] = {nullptr, nullptr, nullptr, nullptr};
-        m_bb_mgr_p->PageDataGet(b, p, mode, data, info);
-        enum { kStream, kProcessor, kNone } how = kStream;
-        if (mode == BadBlockMgr::DATA_MODE_COMMON) {
-          const u64 o = static_cast<u64>(raw) * (static_cast<u64>(b) * ppb + p);
-          if (data[0] != info.beg_data_p + static_cast<u32>(o - win_off)) {
-            ose::dbgprintf("This special BBM might can't run with QV \n");
-            Err(553, __LINE__, "buf_p != data_pp[0]");
-          }
-        } else if (mode == BadBlockMgr::DATA_MODE_PER_DUT) {
-          how = kProcessor;
-          ImagePageInfo pseudo{};
-          pseudo.stream_pos = STREAM_POS_NONE;
-          if (CreatePseudoImagePageInfo(pseudo, b, p)) {
-            BadBlockMgr::DATA_MODE_E mode2 = BadBlockMgr::DATA_MODE_COMMON;
-            u8* scratch[kDuts] = {nullptr, nullptr, nullptr, nullptr};
-            m_bb_mgr_p->PageDataGet(b, p, mode2, scratch, pseudo);
-            DestroyPseudoImagePageInfo(pseudo);
-            if (mode2 == BadBlockMgr::DATA_MODE_COMMON) {
-              how = kStream;
-            } else if (mode2 != BadBlockMgr::DATA_MODE_PER_DUT) {
-              Err(553, __LINE__, nullptr);
-              how = kNone;
-            }
-          }
-        } else {
-          Err(553, __LINE__, nullptr);
-          how = kNone;
-        }
-        u32 addr[5];
-        GenerateDevAddr(die_blk, p, addr);
-        hwa->SM_SetNandAddr(addr, bank);
-        if (pending) {
-          pending = false;
-          const u32 res = hwa->SM_VerData_GetResult();
-          if (res && !report(b, pending_page, res, "Prog/Verify fail @ blk %d, page %d \n")) r = fail;
-        }
-        hwa->SD_MassStorageWaitDone();
-        if (r == 0 && how == kStream) {
-          hwa->QV_StartOp(op, words - skip, st.read_off, full, fresh, bank);
-          pending = true;
-          pending_page = p;
-        } else if (r == 0 && how == kProcessor) {
-          hwa->SM_ResetSwitchMask();
-          // Sockets without data are left out of the page, as on the other paths.
-          const u8 live = CheckDutlife(mode, data) & 0xF;
-          const bool narrowed = live && live != 0xF;
-          if (live && (!narrowed || SetDutsState(live))) {
-            if (op == DEV_OP_PROGRAM) {
-              if (BlkAddSet(0x80, false, b, die_blk, p, polls, false) == 0) {
-                PerDutWrite(data, words);
-                CmdCycle(0x10);
-                Spin(10);
-                BusyWait(polls, DEV_OP_PROGRAM, DeviceAddrCompute(b, p), true);
-              }
-            } else if (!PageReadStart(b, die_blk, p)) {
-              r = ALG_NOT_SUPPORTED;
-            } else {
-              r = PageVerifySet(b, p, data, words - skip);
-            }
-          }
-          if (narrowed) SetDutsState(0xFF);
-          hwa->SM_SetSwitchMask(2, 0);
-        }
-        if (p < ppb - 1) st.Need(raw, "assert failed: nNumPages_MS > 0");
-        st.read_off += raw;
-        bank ^= 1;
-      }
-      // A block left early still moves the stream to its end, so the fill
-      // levels and the pages after it stay in step with the window.
-      if (p < ppb) {
-        pass_pages(ppb - p - 1);
-        st.read_off += raw;
-      }
-      if (pending) {
-        const u32 res = hwa->SM_VerData_GetResult();
-        if (r == 0 && res && !report(b, pending_page, res, "Final Prog/Verify fail @ blk %d, page %d \n")) r = fail;
-      }
-      st.CheckBlockEnd();
-      hwa->SM_ResetSwitchMask();
-    }
-    if (!streamed) pass_pages(ppb);
+    run.next = b + 1;
+    r = QV_Block(info, run, b);
   }
+  QV_Drain(info, run);
+  return QV_Close(run, r);
+}
 
-  if (fresh && next < end) {
-    ose::dbgprintf("StdNand::%s_QV() blk %d to %d - Calc CRC \n", name, static_cast<int>(next),
-                   static_cast<int>(end) - 1);
-    // Every drained page lands at the start of the window's buffer (or the
-    // module's page buffer when the window holds less than a page).
-    const bool fits = info.beg_data_p && info.end_data_p >= info.beg_data_p &&
-                      static_cast<u32>(info.end_data_p - info.beg_data_p) + 1 >= raw;
-    u8* dest = fits ? info.beg_data_p : m_PageBuf_p;
-    for (u32 b = next; b < end; ++b) {
-      st.Need(raw, "assert failed: nNumPages_MS>0");
-      for (u32 p = 0; p < ppb; ++p) {
-        if (p < ppb - 1) st.Need(raw, "assert failed: nNumPages_MS>0");
-        if (dest) hwa->QV_CopyBRAMBuffer(dest, raw, st.read_off, true);
-        st.read_off += raw;
+bool StdNand::QV_RunBounds(const ImagePageInfo& info, DEV_OP_E op, QVRun& run) {
+  run.op = op;
+  run.first = info.first_sector;
+  const u64 end64 = static_cast<u64>(run.first) + info.num_sectors;
+  run.end = end64 > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(end64);
+  if (op == DEV_OP_PROGRAM) {
+    run.fail = ALG_PROGRAM_FAIL;
+    run.name = "Program";
+  } else if (op == DEV_OP_VERIFY) {
+    run.fail = ALG_VERIFY_FAIL;
+    run.name = "Verify ";
+  } else {
+    Err(32, __LINE__, nullptr);
+    return false;
+  }
+  const u32* cur = m_flash_api_p->CurrentOpGet();
+  const u32 limit = cur && *cur == kOpReadBackVerify ? m_bb_mgr_p->NumBlocksReadGet() : m_bb_mgr_p->NumBlocksProgGet();
+  run.last = run.end < limit ? run.end : limit;
+  run.next = run.first;
+  ose::dbgprintf("StdNand::PV_QV runs blk %d to %d (paging end block is %d) \n", static_cast<int>(run.first),
+                 static_cast<int>(run.last) - 1, static_cast<int>(run.end) - 1);
+  return true;
+}
+
+void StdNand::QV_StreamOpen(const ImagePageInfo& info, QVRun& run) {
+  run.win_off = static_cast<u64>(info.beg_offset_hi) << 32 | info.beg_offset;
+  run.pos = info.stream_pos != STREAM_POS_NONE ? info.stream_pos : run.win_off;
+  run.fresh = run.pos != m_StreamPos;
+  run.st = StreamFill{m_nand_api_p, 0, 0, 0, 0};
+  s32 unused = 0;
+  QV_Seek(run.pos, &run.st.loaded, &run.st.needed, &unused, &run.st.read_off);
+}
+
+u32 StdNand::QV_DevicePrepare(const QVRun& run) {
+  u32 r = ResetDevice() ? run.fail : 0u;
+  ChipEnable(true);
+  if (m_flash_api_p->SysEvtPoll()) r = ALG_ABORTED;
+  if (run.first < run.last)
+    ose::dbgprintf("StdNand::%s_QV() blk %d to %d \n", run.name, static_cast<int>(run.first),
+                   static_cast<int>(run.last) - 1);
+  m_nand_api_p->SM_Clear();
+  return r;
+}
+
+u32 StdNand::QV_Block(ImagePageInfo& info, QVRun& run, u32 b) {
+  if (!m_flash_api_p->SectorSelectGet(PROGRAM_SECTOR_OP, b)) {
+    QV_PassPages(run, m_PagesPerBlk);
+    return 0;
+  }
+  u32 skip = 0;
+  if (run.op == DEV_OP_VERIFY) {
+    GangRead();
+    PageLimitsSet(b, true);
+    if (m_bb_mgr_p->QueryExpOnChipECCState(static_cast<int>(b))) skip = m_SpareWords;
+  }
+  u32 phys[kDuts], die_blk[kDuts], die_idx[kDuts];
+  BlockNumTranslate(b, phys, die_blk, die_idx);
+  SetChipECC(QueryExpOnChipECCState(static_cast<int>(b)));
+  bool streamed = false;
+  u32 r = 0;
+  for (u32 d = 0; d < DieCount() && r == 0; ++d) {
+    if (!CheckDieExist(d, die_idx) || !SwitchToDie(d, die_idx)) continue;
+    streamed = true;
+    r = QV_BlockOnDie(info, run, b, die_blk, skip);
+  }
+  if (!streamed) QV_PassPages(run, m_PagesPerBlk);
+  return r;
+}
+
+u32 StdNand::QV_BlockOnDie(ImagePageInfo& info, QVRun& run, u32 b, u32* die_blk, u32 skip) {
+  NANDHardwareAPI* hwa = m_nand_api_p;
+  const u32 raw = m_RawPageBytes;
+  const u32 ppb = m_PagesPerBlk;
+  GangRead();
+  hwa->SM_SetSwitchMask(2, 0);
+  CompareMaskSet(BusCompareMask());
+  run.st.Need(raw, "assert failed: nNumPages_MS > 0");
+  run.pending = false;
+  run.pending_page = 0;
+  u32 r = 0;
+  u32 p = 0;
+  for (; p < ppb && r == 0; ++p) r = QV_PageStep(info, run, b, p, die_blk, skip);
+  // A block left early still moves the stream to its end, so the fill
+  // levels and the pages after it stay in step with the window.
+  if (p < ppb) {
+    QV_PassPages(run, ppb - p - 1);
+    run.st.read_off += raw;
+  }
+  if (run.pending) {
+    const u32 res = hwa->SM_VerData_GetResult();
+    if (r == 0 && res && !QV_Report(run, b, run.pending_page, res, "Final Prog/Verify fail @ blk %d, page %d \n"))
+      r = run.fail;
+  }
+  run.st.CheckBlockEnd();
+  hwa->SM_ResetSwitchMask();
+  return r;
+}
+
+u32 StdNand::QV_PageStep(ImagePageInfo& info, QVRun& run, u32 b, u32 p, u32* die_blk, u32 skip) {
+  NANDHardwareAPI* hwa = m_nand_api_p;
+  const u32 words = m_bb_mgr_p->NumWordsProgPerPageGet(b, p);
+  if (words != m_RawPageWords) Err(553, __LINE__, "QV des not support  partial page yet ");
+  BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_COMMON;
+  u8* data[kDuts] = {nullptr, nullptr, nullptr, nullptr};
+  m_bb_mgr_p->PageDataGet(b, p, mode, data, info);
+  const QVPageWay way = QV_PageWay(info, run, b, p, mode, data);
+  u32 addr[5];
+  GenerateDevAddr(die_blk, p, addr);
+  hwa->SM_SetNandAddr(addr, run.bank);
+  u32 r = 0;
+  if (run.pending) {
+    run.pending = false;
+    const u32 res = hwa->SM_VerData_GetResult();
+    if (res && !QV_Report(run, b, run.pending_page, res, "Prog/Verify fail @ blk %d, page %d \n")) r = run.fail;
+  }
+  hwa->SD_MassStorageWaitDone();
+  if (r == 0 && way == QV_WAY_STREAM) {
+    const bool full = true;
+    hwa->QV_StartOp(run.op, words - skip, run.st.read_off, full, run.fresh, run.bank);
+    run.pending = true;
+    run.pending_page = p;
+  } else if (r == 0 && way == QV_WAY_PROCESSOR) {
+    r = QV_ProcessorPage(run, b, p, die_blk, mode, data, words, skip);
+  }
+  if (p < m_PagesPerBlk - 1) run.st.Need(m_RawPageBytes, "assert failed: nNumPages_MS > 0");
+  run.st.read_off += m_RawPageBytes;
+  run.bank ^= 1;
+  return r;
+}
+
+StdNand::QVPageWay StdNand::QV_PageWay(const ImagePageInfo& info, const QVRun& run, u32 b, u32 p,
+                                      BadBlockMgr::DATA_MODE_E mode, u8* const* data) {
+  if (mode == BadBlockMgr::DATA_MODE_COMMON) {
+    const u64 o = static_cast<u64>(m_RawPageBytes) * (static_cast<u64>(b) * m_PagesPerBlk + p);
+    if (data[0] != info.beg_data_p + static_cast<u32>(o - run.win_off)) {
+      ose::dbgprintf("This special BBM might can't run with QV \n");
+      Err(553, __LINE__, "buf_p != data_pp[0]");
+    }
+    return QV_WAY_STREAM;
+  }
+  if (mode != BadBlockMgr::DATA_MODE_PER_DUT) {
+    Err(553, __LINE__, nullptr);
+    return QV_WAY_NONE;
+  }
+  // Asked again over a pseudo page of its own, the scheme's second answer
+  // decides: common data goes out from the stream after all.
+  ImagePageInfo pseudo{};
+  pseudo.stream_pos = STREAM_POS_NONE;
+  if (!CreatePseudoImagePageInfo(pseudo, b, p)) return QV_WAY_PROCESSOR;
+  BadBlockMgr::DATA_MODE_E mode2 = BadBlockMgr::DATA_MODE_COMMON;
+  u8* scratch[kDuts] = {nullptr, nullptr, nullptr, nullptr};
+  m_bb_mgr_p->PageDataGet(b, p, mode2, scratch, pseudo);
+  DestroyPseudoImagePageInfo(pseudo);
+  if (mode2 == BadBlockMgr::DATA_MODE_COMMON) return QV_WAY_STREAM;
+  if (mode2 == BadBlockMgr::DATA_MODE_PER_DUT) return QV_WAY_PROCESSOR;
+  Err(553, __LINE__, nullptr);
+  return QV_WAY_NONE;
+}
+
+u32 StdNand::QV_ProcessorPage(const QVRun& run, u32 b, u32 p, u32* die_blk, BadBlockMgr::DATA_MODE_E mode,
+                              u8** data, u32 words, u32 skip) {
+  NANDHardwareAPI* hwa = m_nand_api_p;
+  const int polls = static_cast<int>(m_parms_p->prog_poll_count);
+  u32 r = 0;
+  hwa->SM_ResetSwitchMask();
+  // Sockets without data are left out of the page, as on the other paths.
+  const u8 live = CheckDutlife(mode, data) & 0xF;
+  const bool narrowed = live && live != 0xF;
+  if (live && (!narrowed || SetDutsState(live))) {
+    if (run.op == DEV_OP_PROGRAM) {
+      if (BlkAddSet(0x80, false, b, die_blk, p, polls, false) == 0) {
+        PerDutWrite(data, words);
+        CmdCycle(0x10);
+        Spin(10);
+        BusyWait(polls, DEV_OP_PROGRAM, DeviceAddrCompute(b, p), true);
       }
-      st.CheckBlockEnd();
+    } else if (!PageReadStart(b, die_blk, p)) {
+      r = ALG_NOT_SUPPORTED;
+    } else {
+      r = PageVerifySet(b, p, data, words - skip);
     }
   }
+  if (narrowed) SetDutsState(0xFF);
+  hwa->SM_SetSwitchMask(2, 0);
+  return r;
+}
 
+void StdNand::QV_PassPages(QVRun& run, u32 n) {
+  for (u32 k = 0; k < n; ++k) {
+    run.st.Need(m_RawPageBytes, "assert failed: nNumPages_MS > 0");
+    run.st.read_off += m_RawPageBytes;
+  }
+}
+
+bool StdNand::QV_Report(QVRun& run, u32 b, u32 page, u32 res, const char* text) {
+  if (run.op == DEV_OP_VERIFY) res = ProcessVerifyBitFail(b, page, static_cast<u16>(res), nullptr);
+  if (!(res & 0xFFFF)) return true;
+  ose::dbgprintf(text, static_cast<int>(b), static_cast<int>(page));
+  if (m_flash_api_p->SocketFailReport(run.op, static_cast<u8>(res & 0xFF), DeviceAddrCompute(b, page), 0))
+    return true;
+  run.none_left = true;
+  return run.fresh;
+}
+
+void StdNand::QV_Drain(const ImagePageInfo& info, QVRun& run) {
+  if (!run.fresh || run.next >= run.end) return;
+  NANDHardwareAPI* hwa = m_nand_api_p;
+  const u32 raw = m_RawPageBytes;
+  const u32 ppb = m_PagesPerBlk;
+  ose::dbgprintf("StdNand::%s_QV() blk %d to %d - Calc CRC \n", run.name, static_cast<int>(run.next),
+                 static_cast<int>(run.end) - 1);
+  // Every drained page lands at the start of the window's buffer (or the
+  // module's page buffer when the window holds less than a page).
+  const bool fits = info.beg_data_p && info.end_data_p >= info.beg_data_p &&
+                    static_cast<u32>(info.end_data_p - info.beg_data_p) + 1 >= raw;
+  u8* dest = fits ? info.beg_data_p : m_PageBuf_p;
+  for (u32 b = run.next; b < run.end; ++b) {
+    run.st.Need(raw, "assert failed: nNumPages_MS>0");
+    for (u32 p = 0; p < ppb; ++p) {
+      if (p < ppb - 1) run.st.Need(raw, "assert failed: nNumPages_MS>0");
+      if (dest) hwa->QV_CopyBRAMBuffer(dest, raw, run.st.read_off, true);
+      run.st.read_off += raw;
+    }
+    run.st.CheckBlockEnd();
+  }
+}
+
+u32 StdNand::QV_Close(const QVRun& run, u32 r) {
+  NANDHardwareAPI* hwa = m_nand_api_p;
   hwa->SD_MassStorageWaitDone();
   hwa->QV_MassStorageSetAddrWrapMode(false);
   hwa->SD_MassStorageSetNumPages(16);
   hwa->SM_ResetSwitchMask();
-  m_StreamPos = pos;
-  if (st.sectors) {
-    u64 state = 1, at = pos + static_cast<u64>(kSector) * st.sectors, extra = 0;
-    api->MassStorageSeek(ProgAPIConst::MSS_REPORT, &state, &at, &extra);
+  m_StreamPos = run.pos;
+  if (run.st.sectors) {
+    u64 state = 1, at = run.pos + static_cast<u64>(kSector) * run.st.sectors, extra = 0;
+    m_flash_api_p->MassStorageSeek(ProgAPIConst::MSS_REPORT, &state, &at, &extra);
   }
-  if (r == 0 && none_left) r = fail;
+  if (r == 0 && run.none_left) r = run.fail;
   if (r == 0) r = ProgStatusCheck();
-  if (ResetDevice()) r = fail;
+  if (ResetDevice()) r = run.fail;
   return r;
 }

@@ -7,14 +7,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
-#include <random>
 #include <set>
 #include <sstream>
 
 #include "DevTables.h"
 #include "FlashAlg64.h"
-#include "Fixtures.h"
+#include "JobInputs.h"
 #include "LM_Phapi.h"
 #include "ModHeap.h"
 #include "nand/StdNand_MT29FOTP.h"
@@ -27,61 +27,21 @@ using namespace AlgorithmTypes;
 constexpr u32 kRaw = simhw::kRawPageBytes;
 constexpr u32 kBlockBytes = kRaw * simhw::kPagesPerBlock;
 
-struct BadSet {
-  std::string name;
-  std::vector<u32> bad[4];
-};
+constexpr PageLayout kLayout{simhw::kMainBytes, simhw::kSpareBytes, simhw::kPagesPerBlock};
 
-std::vector<BadSet> BadSets(const SchemeFixture& f) {
-  std::vector<BadSet> sets;
-  if (f.max_bad == 0 || f.own_mark_bytes) {
-    sets.push_back({"none", {}});
-    return sets;
-  }
-  std::mt19937 rng(0xB0A7D ^ f.id);
-  // The board's devices refuse a bad block: blocks a scheme programs whatever
-  // their state get no random bad block.
-  const u32 from = std::max(f.protected_blocks, f.keeps_off_from);
-  BadSet r{"random", {}};
-  for (int d = 0; d < 4; ++d) {
-    std::set<u32> s;
-    const u32 n = 1 + rng() % 4;
-    while (s.size() < n) s.insert(from + rng() % (f.image_blocks * 2));
-    r.bad[d].assign(s.begin(), s.end());
-  }
-  sets.push_back(r);
-  BadSet over{"over the limit", {}};
-  for (u32 i = 0; i <= f.max_bad; ++i) over.bad[1].push_back(simhw::kBlocks - 1 - i);
-  over.bad[2] = {from + 1};
-  sets.push_back(over);
-  return sets;
-}
-
-std::vector<u8> Image(const SchemeFixture& f, u32 seed) {
-  std::vector<u8> img(static_cast<size_t>(f.image_blocks) * kBlockBytes);
-  std::mt19937 rng(seed);
-  for (size_t i = 0; i < img.size(); i += 4) {
-    const u32 v = rng();
-    std::memcpy(img.data() + i, &v, 4);
-  }
-  for (size_t p = 0; p < img.size(); p += kRaw) {
-    img[p + simhw::kMainBytes] = 0xFF;
-    if (f.own_mark_bytes) std::memset(img.data() + p + simhw::kMainBytes, 0xFF, simhw::kSpareBytes);
-  }
-  return img;
-}
-
-// Where the read-back first departs from what the scheme promises of the image
-// ("" when it keeps it): the blocks it reads back, main areas only where the
-// device's on-chip correction owns the spare area.
-std::string FirstDifference(const std::vector<u8>& got, const std::vector<u8>& want, const SchemeFixture& f) {
-  const size_t end = f.read_back_blocks ? std::min(want.size(), size_t{f.read_back_blocks} * kBlockBytes) : want.size();
-  for (size_t i = 0; i < end; ++i) {
+// Where the read-back of image blocks from `first` first departs from what the
+// scheme promises of the image ("" when it keeps it): the blocks it reads
+// back, main areas only where the device's on-chip correction owns the spare area.
+std::string FirstDifference(const std::vector<u8>& got, const std::vector<u8>& want, u32 first,
+                            const SchemeFixture& f) {
+  for (size_t i = 0; i < want.size(); ++i) {
+    const u64 blk = first + i / kBlockBytes;
+    if (f.read_back_blocks && blk >= f.read_back_blocks) break;
     if (got[i] == want[i]) continue;
-    if (i / kBlockBytes >= f.onchip_ecc_from && i % kRaw >= simhw::kMainBytes) continue;
+    if (blk >= f.onchip_ecc_from && i % kRaw >= simhw::kMainBytes) continue;
     std::ostringstream s;
-    s << "block " << i / kBlockBytes << " page " << i % kBlockBytes / kRaw << " byte " << i % kRaw << ": "
-      << int(got[i]) << " instead of " << int(want[i]);
+    s << "block " << blk << " page " << i % kBlockBytes / kRaw << " byte " << i % kRaw << ": " << int(got[i])
+      << " instead of " << int(want[i]);
     return s.str();
   }
   return "";
@@ -98,9 +58,9 @@ struct Job {
   // Module heap before the job, and what the job left in it: a job must hand
   // back all it took, or the next jobs of the module's life run short.
   u32 heap_before = 0, heap_left = 0;
-  std::vector<std::vector<u8>> read;  // per DUT
+  std::vector<std::vector<std::vector<u8>>> read;  // per DUT, per data range
 
-  Job(const SchemeFixture& f, const BadSet& set, const std::vector<u8>& img, bool seq) {
+  Job(const SchemeFixture& f, const BadSet& set, const std::shared_ptr<const simhost::SparseImage>& img, bool seq) {
     LM_Phapi::m_flashapi_p = nullptr;
     LM_Phapi::m_initialized = false;
     while (LM_Phapi::AlignedLiveBlocks()) LM_Phapi::AlignedBufFree(nullptr);
@@ -113,8 +73,7 @@ struct Job {
     rig = std::make_unique<simrig::Programmer>(cfg);
     simhost::SimHost& h = rig->Host();
     h.SetValue("Bad block handling type", f.id);
-    for (const std::string& s : f.settings) h.SetSetting(s);
-    h.SetImage(img);
+    SetUpHost(h, f, img);
     parms = _parms;
     params = alg_params;
     void* block = LM_Phapi::AlignedBufGet(sizeof(StdNand_MT29FOTP));
@@ -124,14 +83,18 @@ struct Job {
     eng->Initialize();
     eng->PowerUp();
     failed_at_powerup = static_cast<u8>(~h.ActiveDutMask() & 0xF);
-    program = Windows(img, f.image_blocks, true);
-    verify = Windows(img, f.image_blocks, false);
+    const std::vector<BlockRange> ranges = DataRanges(f);
+    program = Windows(*img, ranges, true);
+    verify = Windows(*img, ranges, false);
     for (int d = 0; d < 4; ++d) {
       rig->Board().SetSingleSocket(4 - d);
-      std::vector<u8> bytes(img.size(), 0xA5);
-      ImagePageInfo w = Window(bytes, 0, f.image_blocks);
-      eng->Read(w);
-      read.push_back(bytes);
+      read.emplace_back();
+      for (const BlockRange& r : ranges) {
+        std::vector<u8> bytes(static_cast<size_t>(r.count) * kBlockBytes, 0xA5);
+        ImagePageInfo w = Window(bytes.data(), r.first, r.count);
+        eng->Read(w);
+        read.back().push_back(std::move(bytes));
+      }
     }
     eng->PowerDown();
     // The engine ends with its job: the next job's set-up takes back the
@@ -144,9 +107,10 @@ struct Job {
     heap_left = modheap::GetStats().used - heap_before;
   }
   ~Job() { rig.reset(); }
-  static ImagePageInfo Window(std::vector<u8>& bytes, u32 first, u32 count) {
+  // A window over image blocks [first, first + count), whose bytes are at `data`.
+  static ImagePageInfo Window(u8* data, u32 first, u32 count) {
     ImagePageInfo w{};
-    w.beg_data_p = bytes.data() + static_cast<size_t>(first) * kBlockBytes;
+    w.beg_data_p = data;
     w.end_data_p = w.beg_data_p + static_cast<size_t>(count) * kBlockBytes - 1;
     w.beg_offset = first * kBlockBytes;
     w.first_sector = first;
@@ -154,14 +118,17 @@ struct Job {
     w.stream_pos = STREAM_POS_NONE;
     return w;
   }
-  // The host hands the image in windows of two blocks.
-  u32 Windows(const std::vector<u8>& img, u32 blocks, bool prog) {
+  // The host hands the data blocks in windows of two blocks.
+  u32 Windows(const simhost::SparseImage& img, const std::vector<BlockRange>& ranges, bool prog) {
     rig->Host().SetCurrentOp(prog ? DEV_OP_PROGRAM : DEV_OP_VERIFY);
-    std::vector<u8> copy = img;
-    for (u32 b = 0; b < blocks; b += 2) {
-      ImagePageInfo w = Window(copy, b, std::min(2u, blocks - b));
-      const u32 r = prog ? eng->Program(w) : eng->Verify(w);
-      if (r) return r;
+    for (const BlockRange& range : ranges) {
+      std::vector<u8> copy = RangeBytes(img, range, kLayout);
+      for (u32 b = 0; b < range.count; b += 2) {
+        ImagePageInfo w = Window(copy.data() + static_cast<size_t>(b) * kBlockBytes, range.first + b,
+                                 std::min(2u, range.count - b));
+        const u32 r = prog ? eng->Program(w) : eng->Verify(w);
+        if (r) return r;
+      }
     }
     return 0;
   }
@@ -173,12 +140,17 @@ struct Job {
   }
 };
 
-class BoardConformance : public ::testing::TestWithParam<SchemeFixture> {};
+// Called after the two jobs of every bad-block set, for a test's own checks.
+using Inspect = std::function<void(const BadSet&, Job& std_job, Job& seq_job)>;
 
-TEST_P(BoardConformance, WholeJobsOnBothPaths) {
-  const SchemeFixture& f = GetParam();
-  const std::vector<u8> img = Image(f, f.id + 17);
-  for (const BadSet& set : BadSets(f)) {
+// A row through whole jobs on both paths over every bad-block set, with every check.
+void WholeJobsOnBothPaths(const SchemeFixture& f, const Inspect& inspect = nullptr) {
+  ASSERT_EQ(RowProblem(f, simhw::kPagesPerBlock, kRaw), "");
+  const std::shared_ptr<const simhost::SparseImage> img = RowImage(f, kLayout, f.id + 17, f.own_mark_bytes);
+  const std::vector<BlockRange> ranges = DataRanges(f);
+  std::vector<std::vector<u8>> want;  // per data range
+  for (const BlockRange& r : ranges) want.push_back(RangeBytes(*img, r, kLayout));
+  for (const BadSet& set : BoardBadSets(f, simhw::kBlocks)) {
     SCOPED_TRACE(set.name);
     Job std_job(f, set, img, false);
     Job seq_job(f, set, img, true);
@@ -213,7 +185,9 @@ TEST_P(BoardConformance, WholeJobsOnBothPaths) {
         // What the scheme maps back reads equal to the image (the scheme's own
         // pages are compared by the verify above).
         if (f.same_pages_on_all_sockets && f.reads_back_image) {
-          EXPECT_EQ(FirstDifference(j->read[d], img, f), "") << "read-back differs from the image";
+          for (size_t r = 0; r < ranges.size(); ++r)
+            EXPECT_EQ(FirstDifference(j->read[d][r], want[r], ranges[r].first, f), "")
+                << "read-back differs from the image";
         }
       }
     }
@@ -232,16 +206,90 @@ TEST_P(BoardConformance, WholeJobsOnBothPaths) {
         }
       }
     }
+    if (inspect) inspect(set, std_job, seq_job);
   }
 }
 
-std::string FixtureName(const ::testing::TestParamInfo<SchemeFixture>& info) {
-  std::ostringstream s;
-  s << "id_0x" << std::hex << info.param.id;
-  return s.str();
+class BoardConformance : public ::testing::TestWithParam<SchemeFixture> {};
+
+TEST_P(BoardConformance, WholeJobsOnBothPaths) { WholeJobsOnBothPaths(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Registered, BoardConformance, ::testing::ValuesIn(Fixtures()), RowName);
+
+// ---- what a row can ask for, shown with the plain skip scheme --------------------------
+
+// The physical block of a logical block on one DUT of a finished job: the
+// scheme's skip rule over the DUT's bad blocks.
+u32 SkipPlace(const BadSet& set, int d, u32 blk) {
+  u32 phys = 0;
+  for (u32 good = 0;; ++phys) {
+    if (std::count(set.bad[d].begin(), set.bad[d].end(), phys)) continue;
+    if (good++ == blk) return phys;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, BoardConformance, ::testing::ValuesIn(Fixtures()), FixtureName);
+// Laid bytes reach their page on every socket that stayed in the job.
+TEST(BoardFixtureCapabilities, LaidBytesLandOnTheirPage) {
+  const std::vector<u8> header = {0x4E, 0x52, 0x00, 0x00, 0x12, 0x34};
+  WholeJobsOnBothPaths(Row(0x1).Lay(2, 63, 0, header), [&](const BadSet& set, Job& std_job, Job& seq_job) {
+    for (Job* j : {&std_job, &seq_job}) {
+      for (int d = 0; d < 4; ++d) {
+        if (!(j->rig->Host().ActiveDutMask() & (1u << d))) continue;
+        std::vector<u8> page(kRaw);
+        j->Dut(d).ReadRaw(SkipPlace(set, d, 2), 63, page.data());
+        EXPECT_TRUE(std::equal(header.begin(), header.end(), page.begin())) << "DUT" << d;
+      }
+    }
+  });
+}
+
+// A long image: its data blocks near the device end are programmed, the
+// erased stretch between them is never handed to the engine.
+TEST(BoardFixtureCapabilities, SparseImageCarriesOnlyItsDataBlocks) {
+  const SchemeFixture f = Row(0x1).ImageBlocks(2001).DataBlocks({{0, 2}, {1996, 5}});
+  const std::shared_ptr<const simhost::SparseImage> img = RowImage(f, kLayout, f.id + 17, false);
+  WholeJobsOnBothPaths(f, [&](const BadSet& set, Job& std_job, Job&) {
+    EXPECT_EQ(std_job.rig->Host().ImageSize(), 2001ull * kBlockBytes);
+    std::vector<u8> want(kRaw), got(kRaw);
+    img->Read((1998ull * simhw::kPagesPerBlock + 10) * kRaw, want.data(), kRaw);
+    for (int d = 0; d < 4; ++d) {
+      if (!(std_job.rig->Host().ActiveDutMask() & (1u << d))) continue;
+      std_job.Dut(d).ReadRaw(SkipPlace(set, d, 1998), 10, got.data());
+      EXPECT_EQ(got, want) << "DUT" << d;
+      std::set<u32> data_blocks;
+      for (u32 blk : {0u, 1u, 1996u, 1997u, 1998u, 1999u, 2000u}) data_blocks.insert(SkipPlace(set, d, blk));
+      for (u32 b : set.bad[d]) data_blocks.insert(b);  // factory marks
+      for (u32 b = 0; b < simhw::kBlocks; ++b) {
+        if (data_blocks.count(b)) continue;
+        EXPECT_TRUE(std_job.Dut(d).PageErased(b, 0)) << "DUT" << d << " block " << b;
+      }
+    }
+  });
+}
+
+// The row's work space is what the module's host hands out, all of it usable.
+TEST(BoardFixtureCapabilities, WorkSpaceReachesTheModule) {
+  constexpr u32 kBytes = 0x233333;  // 2.2 MiB, above the host's default
+  WholeJobsOnBothPaths(Row(0x1).WorkSpace(kBytes), [&](const BadSet&, Job& std_job, Job& seq_job) {
+    for (Job* j : {&std_job, &seq_job}) {
+      void* p = nullptr;
+      EXPECT_EQ(j->rig->Host().WorkSpaceGet(&p), kBytes);
+      ASSERT_NE(p, nullptr);
+      std::memset(p, 0, kBytes);
+    }
+  });
+}
+
+// The row's scan setting reaches the engine, which runs the scheme's reader
+// and falls back to the mark scan.
+TEST(BoardFixtureCapabilities, DetectionSettingReachesTheScan) {
+  WholeJobsOnBothPaths(Row(0x1).Detection(2), [&](const BadSet&, Job& std_job, Job& seq_job) {
+    for (Job* j : {&std_job, &seq_job}) {
+      EXPECT_TRUE(j->rig->Host().EventLogContains("BBM Use BBMARK_DEFAULT BB mark style"));
+      EXPECT_TRUE(j->rig->Host().EventLogContains("Use BBMARK_DEFAULT BB mark style As error met"));
+    }
+  });
+}
 
 }  // namespace
 }  // namespace conformance

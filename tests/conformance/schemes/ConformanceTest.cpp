@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
-#include <random>
 #include <set>
-#include <sstream>
 
-#include "Fixtures.h"
+#include "JobInputs.h"
 #include "ModHeap.h"
 #include "SchemeKit.h"
 
@@ -24,82 +24,21 @@ namespace {
 // Room the engine object and the sequencer driver take ahead of the scheme.
 constexpr u32 kEngineArea = 2048 + 256;
 
-struct BadSet {
-  std::string name;
-  std::vector<u32> bad[4];  // per DUT
-};
+PageLayout Layout(const Geometry& g) { return {g.main_bytes, g.spare_bytes, g.pages}; }
 
-std::vector<BadSet> BadSets(const SchemeFixture& f, const Geometry& g) {
-  std::vector<BadSet> sets;
-  sets.push_back({"none", {}});
-  if (f.max_bad == 0) {
-    BadSet s{"factory marks ignored", {}};
-    s.bad[0] = {2, 3};
-    s.bad[2] = {g.blocks - 1};
-    sets.push_back(s);
-    return sets;
-  }
-  BadSet edge{"edges", {}};
-  edge.bad[0] = {f.protected_blocks, f.protected_blocks + 1};     // first usable blocks
-  edge.bad[1] = {g.blocks - 1, g.blocks - 2};                      // device end
-  edge.bad[3] = {0};                                               // block 0
-  sets.push_back(edge);
-  BadSet full{"limit", {}};
-  for (u32 i = 0; i < f.max_bad; ++i) full.bad[2].push_back(f.protected_blocks + 2 * i);
-  sets.push_back(full);
-  BadSet over{"over the limit", {}};
-  for (u32 i = 0; i <= f.max_bad; ++i) over.bad[1].push_back(g.blocks - 1 - i);
-  sets.push_back(over);
-  std::mt19937 rng(0xC0FFEE ^ f.id);
-  for (int r = 0; r < 3; ++r) {
-    BadSet s{"random " + std::to_string(r), {}};
-    for (int d = 0; d < 4; ++d) {
-      std::set<u32> blocks;
-      const u32 n = rng() % (f.max_bad + 1);
-      // Half of the draws among the image's first blocks, where they matter most.
-      for (u32 draw = 0; blocks.size() < n; ++draw) {
-        const u32 span = (draw % 2) ? g.blocks : f.image_blocks * 3;
-        const u32 b = f.protected_blocks + rng() % (span - f.protected_blocks);
-        blocks.insert(b);
-      }
-      s.bad[d].assign(blocks.begin(), blocks.end());
-    }
-    sets.push_back(s);
-  }
-  return sets;
-}
+// Called before power-down of every job, for a test's own checks.
+using Inspect = std::function<void(const BadSet&, SchemeDriver&, KitHost&)>;
 
-std::vector<u8> RandomImage(u32 blocks, const Geometry& g, u32 seed) {
-  std::vector<u8> img(static_cast<size_t>(blocks) * g.BlockBytes());
-  std::mt19937 rng(seed);
-  for (size_t i = 0; i < img.size(); i += 4) {
-    const u32 v = rng();
-    for (size_t k = 0; k < 4 && i + k < img.size(); ++k) img[i + k] = static_cast<u8>(v >> (8 * k));
-  }
-  // Keep the factory-mark byte of every page clear of bad-block marks.
-  for (size_t p = 0; p + g.main_bytes < img.size(); p += g.RawPageBytes()) img[p + g.main_bytes] = 0xFF;
-  return img;
-}
-
-class SchemeConformance : public ::testing::TestWithParam<SchemeFixture> {};
-
-TEST(SchemeConformanceCoverage, EveryRegisteredSchemeHasAFixture) {
-  std::set<u32> have;
-  for (const SchemeFixture& f : Fixtures()) have.insert(f.id);
-  for (u32 id : schemekit::RegisteredIds())
-    EXPECT_TRUE(have.count(id)) << "no conformance fixture for scheme 0x" << std::hex << id;
-  for (u32 id : have) EXPECT_FALSE(schemekit::RegisteredName(id).empty()) << "fixture of unregistered 0x" << std::hex << id;
-}
-
-TEST_P(SchemeConformance, WholeJobs) {
-  const SchemeFixture& f = GetParam();
+// A row through whole jobs over every bad-block set, with every check.
+void WholeJobs(const SchemeFixture& f, const Inspect& inspect = nullptr) {
   const Geometry g = Geometry::MT29C4G48();
-  for (const BadSet& set : BadSets(f, g)) {
+  ASSERT_EQ(RowProblem(f, g.pages, g.RawPageBytes()), "");
+  const std::shared_ptr<const simhost::SparseImage> image = RowImage(f, Layout(g), f.id, false);
+  for (const BadSet& set : KitBadSets(f, g.blocks)) {
     SCOPED_TRACE(set.name);
     const modheap::Stats heap_before = modheap::GetStats();
     KitHost host;
-    for (const std::string& s : f.settings) ASSERT_TRUE(host.SetSetting(s));
-    host.SetImage(RandomImage(f.image_blocks, g, f.id));
+    ASSERT_TRUE(SetUpHost(host, f, image));
     {
       SchemeDriver drv(host, g);
       drv.ReserveArea(kEngineArea);
@@ -109,8 +48,10 @@ TEST_P(SchemeConformance, WholeJobs) {
       drv.Initialize();
       drv.PowerUp();
       const u8 failed_at_powerup = static_cast<u8>(~host.ActiveDutMask() & 0xF);
-      drv.Program();
-      EXPECT_EQ(drv.Verify(), 0u);
+      for (const BlockRange& r : DataRanges(f)) drv.Program(r.first, r.count);
+      u32 mismatches = 0;
+      for (const BlockRange& r : DataRanges(f)) mismatches += drv.Verify(r.first, r.count);
+      EXPECT_EQ(mismatches, 0u);
 
       // Nothing on a bad block, nothing programmed twice.
       for (const auto& w : drv.Writes()) {
@@ -153,6 +94,7 @@ TEST_P(SchemeConformance, WholeJobs) {
           EXPECT_EQ(got[d], *first) << "DUT" << d << " received other pages";
         }
       }
+      if (inspect) inspect(set, drv, host);
       drv.PowerDown();
       drv.Destroy();
     }
@@ -162,13 +104,107 @@ TEST_P(SchemeConformance, WholeJobs) {
   }
 }
 
-std::string FixtureName(const ::testing::TestParamInfo<SchemeFixture>& info) {
-  std::ostringstream s;
-  s << "id_0x" << std::hex << info.param.id;
-  return s.str();
+class SchemeConformance : public ::testing::TestWithParam<SchemeFixture> {};
+
+TEST(SchemeConformanceCoverage, EveryRegisteredSchemeHasAFixture) {
+  std::set<u32> have;
+  for (const SchemeFixture& f : Fixtures()) have.insert(f.id);
+  for (u32 id : schemekit::RegisteredIds())
+    EXPECT_TRUE(have.count(id)) << "no conformance fixture for scheme 0x" << std::hex << id;
+  for (u32 id : have) EXPECT_FALSE(schemekit::RegisteredName(id).empty()) << "fixture of unregistered 0x" << std::hex << id;
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, SchemeConformance, ::testing::ValuesIn(Fixtures()), FixtureName);
+TEST_P(SchemeConformance, WholeJobs) { WholeJobs(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Registered, SchemeConformance, ::testing::ValuesIn(Fixtures()), RowName);
+
+// ---- what a row can ask for, shown with the plain skip scheme --------------------------
+
+// A row that asks for what no image can give is named before any job runs.
+TEST(SchemeFixtureCapabilities, IllFormedRowsAreNamed) {
+  const Geometry g = Geometry::MT29C4G48();
+  const auto problem = [&](const SchemeFixture& f) { return RowProblem(f, g.pages, g.RawPageBytes()); };
+  EXPECT_EQ(problem(Row(0x1).ImageBlocks(10).DataBlocks({{0, 2}, {8, 2}}).Lay(9, 63, 4318, {1, 2})), "");
+  EXPECT_NE(problem(Row(0x1).ImageBlocks(10).DataBlocks({{0, 4}, {3, 2}})), "");  // overlapping
+  EXPECT_NE(problem(Row(0x1).ImageBlocks(10).DataBlocks({{4, 2}, {0, 2}})), "");  // out of order
+  EXPECT_NE(problem(Row(0x1).ImageBlocks(10).DataBlocks({{8, 3}})), "");          // past the image
+  EXPECT_NE(problem(Row(0x1).ImageBlocks(10).DataBlocks({{0, 2}}).Lay(5, 0, 0, {1})), "");  // erased block
+  EXPECT_NE(problem(Row(0x1).Lay(0, 0, 4319, {1, 2})), "");  // past the page
+  EXPECT_NE(problem(Row(0x1).Lay(0, 64, 0, {1})), "");       // past the block
+}
+
+// Laid bytes reach their page: in the host's image and, through the scheme's
+// placement, on every socket that stayed in the job.
+TEST(SchemeFixtureCapabilities, LaidBytesLandOnTheirPage) {
+  const std::vector<u8> header = {0x4E, 0x52, 0x00, 0x00, 0x12, 0x34};
+  const std::vector<u8> spare = {0xC3, 0x3C};
+  WholeJobs(Row(0x1).Lay(2, 63, 0, header).Lay(4, 7, 4096 + 8, spare), [&](const BadSet&, SchemeDriver& drv,
+                                                                           KitHost& host) {
+    const std::vector<u8> page = drv.ImagePage(2, 63);
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), page.begin()));
+    u32 phys2[4], phys4[4];
+    drv.Translate(2, phys2);
+    drv.Translate(4, phys4);
+    for (int d = 0; d < 4; ++d) {
+      if (!(host.ActiveDutMask() & (1u << d))) continue;
+      const std::vector<u8> got2 = drv.Device().Page(d, phys2[d], 63);
+      const std::vector<u8> got4 = drv.Device().Page(d, phys4[d], 7);
+      EXPECT_TRUE(std::equal(header.begin(), header.end(), got2.begin())) << "DUT" << d;
+      EXPECT_TRUE(std::equal(spare.begin(), spare.end(), got4.begin() + 4096 + 8)) << "DUT" << d;
+    }
+  });
+}
+
+// A long image holds only its data blocks; those reach the device near its
+// end, and no other block is programmed.
+TEST(SchemeFixtureCapabilities, SparseImageCarriesOnlyItsDataBlocks) {
+  const SchemeFixture f = Row(0x1).ImageBlocks(2001).DataBlocks({{0, 2}, {1996, 5}});
+  const Geometry g = Geometry::MT29C4G48();
+  const std::shared_ptr<const simhost::SparseImage> image = RowImage(f, Layout(g), f.id, false);
+  u64 held = 0;
+  for (const auto& e : image->extents) held += e.second.size();
+  EXPECT_EQ(held, 7 * g.BlockBytes());
+  WholeJobs(f, [&](const BadSet&, SchemeDriver& drv, KitHost& host) {
+    EXPECT_EQ(host.ImageSize(), 2001ull * g.BlockBytes());
+    EXPECT_EQ(drv.ImagePage(1000, 0), std::vector<u8>(g.RawPageBytes(), 0xFF));
+    const std::vector<u8> late = drv.ImagePage(1998, 10);
+    EXPECT_NE(late, std::vector<u8>(g.RawPageBytes(), 0xFF));
+    for (int d = 0; d < 4; ++d) {
+      if (!(host.ActiveDutMask() & (1u << d))) continue;
+      std::set<u32> want;
+      for (u32 blk : {0u, 1u, 1996u, 1997u, 1998u, 1999u, 2000u}) {
+        u32 phys[4];
+        drv.Translate(blk, phys);
+        want.insert(phys[d]);
+        if (blk == 1998) {
+          EXPECT_EQ(drv.Device().Page(d, phys[d], 10), late) << "DUT" << d;
+        }
+      }
+      EXPECT_EQ(drv.Device().ProgrammedBlocks(d), std::vector<u32>(want.begin(), want.end())) << "DUT" << d;
+    }
+  });
+}
+
+// The row's work space is what the module's host hands out, all of it usable.
+TEST(SchemeFixtureCapabilities, WorkSpaceReachesTheScheme) {
+  constexpr u32 kBytes = 0x233333;  // 2.2 MiB, above the host's default
+  WholeJobs(Row(0x1).WorkSpace(kBytes), [&](const BadSet&, SchemeDriver&, KitHost&) {
+    void* p = nullptr;
+    EXPECT_EQ(LM_Phapi::Api()->WorkSpaceGet(&p), kBytes);
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 0, kBytes);
+  });
+}
+
+// The row's scan setting is what the module's host answers, and the jobs pass
+// with the reader's fall-back to the mark scan.
+TEST(SchemeFixtureCapabilities, DetectionSettingReachesTheScan) {
+  WholeJobs(Row(0x1).Detection(2), [&](const BadSet&, SchemeDriver&, KitHost&) {
+    u32 v = 0;
+    EXPECT_TRUE(LM_Phapi::Api()->SFValueGet("bad block detection", &v));
+    EXPECT_EQ(v, 2u);
+  });
+}
 
 }  // namespace
 }  // namespace conformance

@@ -46,6 +46,28 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardCase{"NoneAndBeyond", {3, N, 2048, 5000}, {3, N, N, N}, 0x1}),
     [](const ::testing::TestParamInfo<GuardCase>& i) { return std::string(i.param.label); });
 
+TEST_F(HandOverTest, SkipAnswerPastTheDeviceAndOneBeyondAddressNothing) {
+  Start();
+  BadBlockMgr* s = eng->Scheme();
+  s->ReportBadBlock(0x1, 2046);
+  s->ReportBadBlock(0x1, 2047);
+  u32 walked[4];
+  EXPECT_EQ(s->BlockNumTranslate(2046, walked), 1);
+  ASSERT_EQ(walked[0], 2048u);  // the walk keeps its value past the end
+  EXPECT_EQ(walked[1], 2046u);
+  // A scheme that adds to the answer stays past the device too.
+  g_script.translate[5] = {walked[0], 5, 5, 5};
+  g_script.translate[6] = {walked[0] + 1, 6, 6, 6};
+  for (u32 blk : {5u, 6u}) {
+    u32 phys[4], die_blk[4], die_idx[4];
+    eng->BlockNumTranslate(blk, phys, die_blk, die_idx);
+    EXPECT_EQ(phys[0], N) << blk;
+    EXPECT_EQ(die_blk[0], N) << blk;
+    EXPECT_EQ(phys[1], blk);
+    EXPECT_EQ(eng->InsideDutsGet(phys), 0xE) << blk;
+  }
+}
+
 TEST_F(HandOverTest, OutOfRangeBlockKeepsTheGivenPhysicalBlocks) {
   Start();
   u32 phys[4] = {1, 2, N, 2047}, die_blk[4], die_idx[4];

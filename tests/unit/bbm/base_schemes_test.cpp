@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, SkipBlockCount,
                          ::testing::Values(ProgCountCase{2048, 40, 2008}, ProgCountCase{100, 40, 100},
                                            ProgCountCase{2048, 3000, 2048}));
 
-TEST_F(BaseScheme, SkipPastTheDeviceGivesNoBlockOnEverySocket) {
+TEST_F(BaseScheme, SkipPastTheDeviceKeepsTheWalkedBlockOnEverySocket) {
   Geometry small{16, 4, 2048, 64, 8, 16, 2};
   SchemeDriver d(host, small);
   d.Device().SetBad(1, 13);
@@ -165,8 +165,8 @@ TEST_F(BaseScheme, SkipPastTheDeviceGivesNoBlockOnEverySocket) {
   u32 phys[4];
   EXPECT_EQ(d.Scheme()->BlockNumTranslate(15, phys), 1);
   EXPECT_EQ(phys[0], 15u);
-  EXPECT_EQ(phys[1], BadBlockMgr::kNoBlock);
-  EXPECT_EQ(phys[3], BadBlockMgr::kNoBlock);
+  EXPECT_EQ(phys[1], 17u);
+  EXPECT_EQ(phys[3], 17u);
   const auto errors = host.ErrorsWith(40);
   ASSERT_EQ(errors.size(), 2u);  // active or not
   EXPECT_EQ(errors[0].file, "..\\BBMgr_Skip");

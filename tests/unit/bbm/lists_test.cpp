@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Walks, SkipWalk,
                          ::testing::Values(WalkCase{0, 2, 2}, WalkCase{0, 3, 5}, WalkCase{0, 4, 6},
                                            WalkCase{4, 4, 5}, WalkCase{4, 6, 7}, WalkCase{0, 5, 7}));
 
-TEST_F(Lists, SkipWalkPastTheEndGivesNoBlock) {
+TEST_F(Lists, SkipWalkPastTheEndKeepsTheWalkedBlock) {
   BadBlockMgr* s = Start(0x0);
   host.SetSocketActive(1, false);  // DUT 3
   Bad(0, {2046, 2047});
@@ -227,10 +227,10 @@ TEST_F(Lists, SkipWalkPastTheEndGivesNoBlock) {
   s->ReportBadBlock(8, 2047);  // listed on the inactive DUT too
   u32 phys[4];
   EXPECT_EQ(s->BlockNumTranslate_Skip(2046, phys, 0), 1);
-  EXPECT_EQ(phys[0], BadBlockMgr::kNoBlock);
+  EXPECT_EQ(phys[0], 2048u);
   EXPECT_EQ(phys[1], 2046u);
   EXPECT_EQ(s->BlockNumTranslate_Skip(2047, phys, 0), 1);
-  EXPECT_EQ(phys[3], BadBlockMgr::kNoBlock);
+  EXPECT_EQ(phys[3], 2048u);
   const auto errors = host.ErrorsWith(40);
   ASSERT_EQ(errors.size(), 2u);  // DUT 0 twice; the inactive DUT 3 is not reported
   EXPECT_FALSE(errors[0].has_text);

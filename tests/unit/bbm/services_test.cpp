@@ -4,7 +4,15 @@
 
 #include <ostream>
 
+#include <algorithm>
+#include <vector>
+
+#include "ModHeap.h"
 #include "SchemeKit.h"
+#include "bbm/ChunkLayout.h"
+#include "bbm/EccGen3.h"
+#include "bbm/MPFModel.h"
+#include "ose.h"
 
 using namespace schemekit;
 
@@ -204,6 +212,117 @@ TEST(InlineDefaults, DefaultsAndDependentDefaults) {
   EXPECT_EQ(s->NeedBBMStyleErase(), 0);
   s->DeleteObj();
   EXPECT_EQ(LM_Phapi::AlignedLiveBlocks(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RepeatedInitialize, ReusesTheListsWithoutGrowingTheHeap) {
+  KitHost host;
+  SchemeDriver drv(host, Geometry::MT29C4G48());
+  drv.Device().SetBad(2, 7);
+  BadBlockMgr* s = drv.Construct(0x1);
+  drv.Initialize();
+  const modheap::Stats first = modheap::GetStats();
+  drv.PowerUp();
+  EXPECT_EQ(s->m_bad_blk_table[2][0].bad_blk, 7u);
+  drv.Initialize();
+  const modheap::Stats second = modheap::GetStats();
+  EXPECT_EQ(second.used, first.used);
+  EXPECT_EQ(second.live_blocks, first.live_blocks);
+  EXPECT_EQ(s->m_bad_blk_table[2][0].bad_blk, 0u);  // zeroed as new
+  EXPECT_EQ(drv.PowerUp(), 0);
+  EXPECT_EQ(s->m_bad_blk_table[2][0].bad_blk, 7u);
+  drv.Destroy();
+}
+
+// The partition model on BBMgr_Skip, as a carrier outside the Qualcomm family has it.
+class SkipPartitions : public MPFModelOn<BBMgr_Skip> {
+ public:
+  using MPFModelOn<BBMgr_Skip>::MPFModelOn;
+  ~SkipPartitions() override { ose::dbgprintf("SkipPartitions: dtor\n"); }
+  static const Variant kVariant;
+
+ protected:
+  const Variant& Var() const override { return kVariant; }
+};
+const MPFVariant SkipPartitions::kVariant = {
+    "..\\SkipPartitions", "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
+    "Not enough blocks in partition %d on SKT %d \n", MPFVariant::ANNOUNCE_GAPS, &mark_list::kWords0And5,
+};
+
+TEST(PartitionModel, CarriedBySkipWithoutTheQualcommLine) {
+  KitHost host;
+  host.SetValue("QMP Partition 1 Start", 0);
+  host.SetValue("QMP Partition 1 End", 99);
+  host.SetValue("QMP Partition 1 Length", 80);
+  BadBlockMgr::BB_SCHEME_PARAMS p = Geometry::MT29C4G48().Params(&host);
+  BadBlockMgr* s = BadBlockMgr::PlaceScheme<SkipPartitions>(&p);
+  ASSERT_NE(s, nullptr);
+  s->Initialize();
+  EXPECT_TRUE(s->HasSpecialBBmark());
+  EXPECT_EQ(s->NumBlocksProgGet(), 2048u);
+  ConsoleClear();
+  s->DeleteObj();
+  EXPECT_EQ(ConsoleText(), "SkipPartitions: dtor\nMPFModel: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
+  EXPECT_EQ(host.LiveAllocations(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+void HammingParity(const unsigned char* data, u32, unsigned char* parity) { EccGen_S(data, parity); }
+
+struct ChunkCase {
+  const char* name;
+  chunk_layout::ChunkLayout layout;
+  bool fits;
+};
+
+class ChunkLayouts : public Services, public ::testing::WithParamInterface<ChunkCase> {};
+
+TEST_P(ChunkLayouts, FillsEveryChunkParityOrRefusesTheLayout) {
+  const ChunkCase& c = GetParam();
+  EXPECT_EQ(chunk_layout::Check(c.layout, *s, "..\\Layout"), c.fits);
+  const auto errors = host.ErrorsWith(553);
+  ASSERT_EQ(errors.size(), c.fits ? 0u : 1u);
+  if (!c.fits) {
+    EXPECT_EQ(errors[0].text, "Parameter out of range: spare area layout ");
+  }
+  std::vector<unsigned char> page(4096 + 224), expect;
+  for (size_t k = 0; k < page.size(); ++k) page[k] = static_cast<unsigned char>(k * 7 + 3);
+  expect = page;
+  if (c.fits)
+    for (u32 n = 0; n < chunk_layout::ChunkCount(c.layout, 4096); ++n)
+      EccGen_S(&expect[n * c.layout.chunk_bytes], &expect[4096 + c.layout.parity_offset + n * c.layout.parity_stride]);
+  chunk_layout::FillPage(c.layout, page.data(), 4096, 224);
+  EXPECT_EQ(page, expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ChunkLayouts,
+    ::testing::Values(ChunkCase{"EightSectorsFromByte8", {512, 8, 3, 3, &HammingParity}, true},
+                      ChunkCase{"SpacedParities", {512, 2, 16, 3, &HammingParity}, true},
+                      ChunkCase{"ImageCarriesItsCodes", chunk_layout::kImageCodes, true},
+                      ChunkCase{"PastTheSpareArea", {512, 202, 3, 3, &HammingParity}, false},
+                      ChunkCase{"UnevenChunks", {500, 8, 3, 3, &HammingParity}, false},
+                      ChunkCase{"OverlappingParities", {512, 8, 2, 3, &HammingParity}, false},
+                      ChunkCase{"NoCode", {512, 8, 3, 3, nullptr}, false}),
+    [](const ::testing::TestParamInfo<ChunkCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Services, RefusalFailsEverySocketWithItsText) {
+  drv.Initialize();
+  EXPECT_EQ(s->RefuseAllSockets("Parameter out of range: Spare area "), 1);  // no socket left
+  ASSERT_EQ(host.SocketFails().size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(host.SocketFails()[i].op, 6u);
+    EXPECT_EQ(host.SocketFails()[i].dut_mask, 1u << i);
+    EXPECT_EQ(host.SocketFails()[i].address, 0u);
+    EXPECT_EQ(host.SocketFails()[i].data, 1u);
+  }
+  EXPECT_EQ(std::count(host.EventLog().begin(), host.EventLog().end(), "Parameter out of range: Spare area "), 4);
 }
 
 }  // namespace

@@ -1,21 +1,20 @@
-// A kit driver with bad blocks placed before power-up, and image helpers for
-// the schemes that read and patch structures inside the image.
+// The shared scheme rig with an image kept by the test, so that the
+// structures a scheme reads can be laid into it before power-up.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "ByteOrder.h"
-#include "SchemeKit.h"
+#include "Rig.h"
 
 namespace top_structures {
 
-using Bad = std::vector<u32>[4];
+using schemerig::Bad;
+using schemerig::Blocks;
 
-struct Bench {
-  schemekit::KitHost host;
-  schemekit::SchemeDriver drv;
+struct Bench : schemerig::Rig {
   std::vector<u8> image;
-  explicit Bench(const schemekit::Geometry& g) : drv(host, g) {}
+  explicit Bench(const schemekit::Geometry& g) : schemerig::Rig(g) {}
 
   // An image of `blocks` blocks whose bytes tell their position.
   void PatternImage(u32 blocks) {
@@ -27,30 +26,10 @@ struct Bench {
     const auto& g = drv.Geo();
     return image.data() + (static_cast<size_t>(blk) * g.pages + page) * g.RawPageBytes() + byte;
   }
-  void Settings(const std::vector<std::string>& s) {
-    for (const auto& a : s) host.SetSetting(a);
-  }
-  // Image to the host, Construct, Initialize and PowerUp.
+  // The image to the host, then Construct, Initialize and PowerUp.
   BadBlockMgr* Up(u32 id, const Bad& bad, int* notify = nullptr) {
     host.SetImage(image);
-    for (int d = 0; d < 4; ++d)
-      for (u32 b : bad[d]) drv.Device().SetBad(d, b);
-    if (!drv.Construct(id)) return nullptr;
-    drv.Initialize();
-    const int r = drv.PowerUp();
-    if (notify) *notify = r;
-    return drv.Scheme();
-  }
-  std::vector<u32> Map(u32 blk) {
-    u32 phys[4] = {0, 0, 0, 0};
-    drv.Scheme()->BlockNumTranslate(blk, phys);
-    return {phys[0], phys[1], phys[2], phys[3]};
-  }
-  u8 Failed() const { return static_cast<u8>(~host.ActiveDutMask() & 0xF); }
-  std::vector<std::string> ErrorTexts(u32 code) const {
-    std::vector<std::string> v;
-    for (const auto& e : host.ErrorsWith(code)) v.push_back(e.text);
-    return v;
+    return schemerig::Rig::Up(id, bad, notify);
   }
   size_t Errors(u32 code) const { return host.ErrorsWith(code).size(); }
   std::vector<u8> DevicePage(int dut, u32 blk, u32 page) { return drv.Device().Page(dut, blk, page); }
@@ -59,11 +38,5 @@ struct Bench {
     return std::vector<u8>(p, p + drv.Geo().RawPageBytes());
   }
 };
-
-inline std::vector<u32> Blocks(u32 from, u32 n) {
-  std::vector<u32> v;
-  for (u32 i = 0; i < n; ++i) v.push_back(from + i);
-  return v;
-}
 
 }  // namespace top_structures

@@ -128,7 +128,7 @@ TEST(Mx31, WorkSpaceAndImageShortfallsRefuse) {
     b.host.SetWorkSpaceSize(5 * 8 * 4320 - 1);
     int notify = 0;
     ASSERT_NE(b.Up(0x86, {}, &notify), nullptr);
-    EXPECT_EQ(b.ErrorTexts(545), std::vector<std::string>{"Work Space not large enough, check Database !!!"});
+    EXPECT_EQ(b.host.ErrorTexts(545), std::vector<std::string>{"Work Space not large enough, check Database !!!"});
     EXPECT_EQ(b.Failed(), 0xF);
     EXPECT_EQ(notify, 1);
   }
@@ -137,7 +137,7 @@ TEST(Mx31, WorkSpaceAndImageShortfallsRefuse) {
     b.PatternImage(2045);
     b.image.resize(static_cast<size_t>(kTop) * b.drv.Geo().BlockBytes() + 3 * 4320);
     ASSERT_NE(b.Up(0x86, {}), nullptr);
-    EXPECT_EQ(b.ErrorTexts(552), std::vector<std::string>{"ImageBufGet Failed"});
+    EXPECT_EQ(b.host.ErrorTexts(552), std::vector<std::string>{"ImageBufGet Failed"});
     EXPECT_EQ(b.Failed(), 0xF);
   }
 }
@@ -147,7 +147,7 @@ TEST(Mx31, MarkerOffsetSetting) {
   BootImage(b, 16, {});
   b.Settings({"Bad Block Marker Offset=1"});
   ASSERT_NE(b.Up(0x86, {}), nullptr);
-  EXPECT_EQ(b.ErrorTexts(553), std::vector<std::string>{"Invalid setting for \"BB Marker Offset\""});
+  EXPECT_EQ(b.host.ErrorTexts(553), std::vector<std::string>{"Invalid setting for \"BB Marker Offset\""});
   EXPECT_EQ(b.drv.MarkOffset(), 0u);
 }
 

@@ -163,7 +163,7 @@ TEST(Kestrelax2, LanguageCountOutsideFourIsRefused) {
     b.Settings({"Kestrelax2 - language cnt=" + std::to_string(cnt)});
     int notify = 0;
     ASSERT_NE(Up(b, 0x41, {}, &notify), nullptr);
-    EXPECT_EQ(b.ErrorTexts(553), std::vector<std::string>{"Parameter out of range: Kestrelax2 - language cnt "}) << cnt;
+    EXPECT_EQ(b.host.ErrorTexts(553), std::vector<std::string>{"Parameter out of range: Kestrelax2 - language cnt "}) << cnt;
     EXPECT_EQ(b.Failed(), 0xF);
     EXPECT_EQ(notify, 1);
   }
@@ -205,7 +205,7 @@ TEST(Kestrelax2, WorkSpaceAndImageShortfallsRefuse) {
     ASSERT_NE(b.drv.Construct(0x33), nullptr);
     b.drv.Initialize();
     EXPECT_EQ(b.drv.PowerUp(), 1);
-    EXPECT_EQ(b.ErrorTexts(545), std::vector<std::string>{"Work Space not large enough, check Database !!!"});
+    EXPECT_EQ(b.host.ErrorTexts(545), std::vector<std::string>{"Work Space not large enough, check Database !!!"});
     EXPECT_EQ(b.Failed(), 0xF);
   }
   {
@@ -213,7 +213,7 @@ TEST(Kestrelax2, WorkSpaceAndImageShortfallsRefuse) {
     b.PatternImage(1000);
     int notify = 0;
     ASSERT_NE(Up(b, 0x33, {}, &notify), nullptr);
-    EXPECT_EQ(b.ErrorTexts(552), std::vector<std::string>{"ImageBufGet Failed"});
+    EXPECT_EQ(b.host.ErrorTexts(552), std::vector<std::string>{"ImageBufGet Failed"});
     EXPECT_EQ(b.Failed(), 0xF);
   }
 }

@@ -148,7 +148,7 @@ TEST(Qds, WideBusHasNoMarkList) {
   BadBlockMgr* s = b.Up(0x54, {});
   ASSERT_NE(s, nullptr);
   EXPECT_FALSE(s->HasSpecialBBmark());
-  EXPECT_EQ(b.ErrorTexts(553), std::vector<std::string>{"device data width specified niether 16 nor 8!?"});
+  EXPECT_EQ(b.host.ErrorTexts(553), std::vector<std::string>{"device data width specified niether 16 nor 8!?"});
 }
 
 TEST(Qds, AllocationFailureRefuses) {
@@ -157,7 +157,7 @@ TEST(Qds, AllocationFailureRefuses) {
   b.host.FailAllocationAfter(2);  // the list and one page buffer
   int notify = 0;
   ASSERT_NE(b.Up(0x54, {}, &notify), nullptr);
-  EXPECT_EQ(b.ErrorTexts(553), std::vector<std::string>(3, "Allocation of QDS Failed."));
+  EXPECT_EQ(b.host.ErrorTexts(553), std::vector<std::string>(3, "Allocation of QDS Failed."));
   EXPECT_EQ(b.Failed(), 0xF);
   EXPECT_EQ(notify, 1);
 }

@@ -9,6 +9,8 @@ class BBMgr_1000_Logical_Block_Skip : public ZoneSkip {
   ~BBMgr_1000_Logical_Block_Skip() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  // The zone count and the mark-offset rule (word 53).
+  void AfterPlacement();
 
   u32 NumBlocksProgGet() override;
 

@@ -2,9 +2,8 @@
 
 #include "ose.h"
 
-namespace {
-const char kFile[] = "..\\BBMgr_1000_Logical_Block_Skip_2";
-}
+BBM_REGISTER_SCHEME("1000 Logical Block Skip 2.0", 0x36, "..\\BBMgr_1000_Logical_Block_Skip_2",
+                    &BBMgr_2_1000_LogBlock_Skip::Construct)
 
 BBMgr_2_1000_LogBlock_Skip::~BBMgr_2_1000_LogBlock_Skip() { ose::dbgprintf("BBMgr_2_1000_LogBlock_Skip: dtor\n"); }
 
@@ -17,7 +16,7 @@ void BBMgr_2_1000_LogBlock_Skip::Initialize() {
   ZoneSkip::Initialize();
 }
 
-const char* BBMgr_2_1000_LogBlock_Skip::File() const { return kFile; }
+const char* BBMgr_2_1000_LogBlock_Skip::File() const { return kSchemeFile; }
 
 u32 BBMgr_2_1000_LogBlock_Skip::NumBlocksProgGet() {
   const u32 n = m_dev_blocks - 24u * m_zone_cnt;
@@ -29,6 +28,3 @@ u32 BBMgr_2_1000_LogBlock_Skip::ZoneStart(u32 blk, u32* zone) const {
   *zone = z;
   return blk + 24 * z;
 }
-
-BBM_REGISTER_SCHEME("1000 Logical Block Skip 2.0", 0x36, "..\\BBMgr_1000_Logical_Block_Skip_2",
-                    &BBMgr_2_1000_LogBlock_Skip::Construct)

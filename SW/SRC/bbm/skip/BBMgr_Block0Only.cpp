@@ -2,15 +2,17 @@
 
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("Block 0 Only", 0xD1, "..\\BBMgr_Block0Only", &BBMgr_Block0OnlyType::Construct)
+
 using namespace AlgorithmTypes;
 
 BBMgr_Block0OnlyType::~BBMgr_Block0OnlyType() { ose::dbgprintf("BBMgr_Block0OnlyType: dtor\n"); }
 
 BadBlockMgr* BBMgr_Block0OnlyType::Construct(BB_SCHEME_PARAMS* params) {
-  BadBlockMgr* s = PlaceScheme<BBMgr_Block0OnlyType>(params);
-  if (s) ose::dbgprintf("BBMgr_Block0OnlyType: construct\n");
-  return s;
+  return PlaceScheme<BBMgr_Block0OnlyType>(params);
 }
+
+void BBMgr_Block0OnlyType::AfterPlacement() { ose::dbgprintf("BBMgr_Block0OnlyType: construct\n"); }
 
 void BBMgr_Block0OnlyType::Initialize() {
   ose::dbgprintf("*******StdNand was built at %s*******************\n", __TIME__);
@@ -21,5 +23,3 @@ void BBMgr_Block0OnlyType::Initialize() {
   for (u32 b = 1; b < m_dev_blocks; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
   m_flashapi_p->SectorSelectUpdate();
 }
-
-BBM_REGISTER_SCHEME("Block 0 Only", 0xD1, "..\\BBMgr_Block0Only", &BBMgr_Block0OnlyType::Construct)

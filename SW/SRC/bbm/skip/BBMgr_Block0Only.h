@@ -9,6 +9,8 @@ class BBMgr_Block0OnlyType : public BBMgr_Skip {
   ~BBMgr_Block0OnlyType() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  // The constructor's debug line.
+  void AfterPlacement();
 
   void Initialize() override;
   u32 NumBlocksProgGet() override { return m_img_blocks < m_dev_blocks ? m_img_blocks : m_dev_blocks; }

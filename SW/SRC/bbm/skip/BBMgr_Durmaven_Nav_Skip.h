@@ -2,6 +2,7 @@
 // byte 5 only.
 #pragma once
 #include "bbm/BadBlockMgr.h"
+#include "bbm/HostMem.h"
 
 class BBMgr_Durmaven_Nav_Skip : public BadBlockMgr {
  public:
@@ -12,11 +13,11 @@ class BBMgr_Durmaven_Nav_Skip : public BadBlockMgr {
 
   void Initialize() override;
   int BlockNumTranslate(u32 blk, u32* phys) override;
-  u32 NumBlocksProgGet() override;
+  u32 NumBlocksProgGet() override { return PlainSkipBlocks(); }
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
   bool HasSpecialBBmark() override { return m_pSpecialBBmark != nullptr; }
   u16* GetSpecialBBmark() override { return m_pSpecialBBmark; }
 
   static constexpr u32 kEntries = 64;
-  u16* m_pSpecialBBmark = nullptr;
+  HostMem<u16> m_pSpecialBBmark;
 };

@@ -2,15 +2,13 @@
 
 #include "ose.h"
 
-namespace {
-const char kFile[] = "..\\BBMgr_Kestrelax2";
-}
+BBM_REGISTER_SCHEME("Kestrelax2", 0x33, "..\\BBMgr_Kestrelax2", &BBMgr_Kestrelax2::Construct)
 
 BBMgr_Kestrelax2::~BBMgr_Kestrelax2() { ose::dbgprintf("BBMgr_Kestrelax2: dtor\n"); }
 
 BadBlockMgr* BBMgr_Kestrelax2::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Kestrelax2>(params); }
 
-const char* BBMgr_Kestrelax2::File() const { return kFile; }
+const char* BBMgr_Kestrelax2::OwnFile() const { return kSchemeFile; }
 
 void BBMgr_Kestrelax2::BuildPlan(Plan& p) const {
   const u32 dev = m_dev_blocks;
@@ -51,5 +49,3 @@ void BBMgr_Kestrelax2::BuildPlan(Plan& p) const {
   }
   p.groups[p.group_count++] = {{79, 80, 0, 0, 0, 0}, 2, 90, false, 7};
 }
-
-BBM_REGISTER_SCHEME("Kestrelax2", 0x33, "..\\BBMgr_Kestrelax2", &BBMgr_Kestrelax2::Construct)

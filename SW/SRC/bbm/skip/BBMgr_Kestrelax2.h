@@ -11,6 +11,6 @@ class BBMgr_Kestrelax2 : public Kestrelax2Regions {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
  protected:
-  const char* File() const override;
+  const char* OwnFile() const override;
   void BuildPlan(Plan& p) const override;
 };

@@ -1,12 +1,13 @@
 #include "bbm/skip/BBMgr_Kestrelax2_1.h"
 
-#include "LM_Phapi.h"
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("Kestrelax2", 0x41, "..\\BBMgr_Kestrelax2_1_27", &BBMgr_Kestrelax2_1::Construct)
+
 namespace {
-const char kFile[] = "..\\BBMgr_Kestrelax2_1_27";
 const char kCountSetting[] = "Kestrelax2 - language cnt";
 const char kCountRange[] = "Parameter out of range: Kestrelax2 - language cnt ";
+const char kCountMissing[] = "Missing parameter: Kestrelax2 - language cnt";
 // The regions must not reach into the area that ends at block 448.
 constexpr u32 kLowestRegionStart = 449;
 }  // namespace
@@ -17,19 +18,15 @@ BadBlockMgr* BBMgr_Kestrelax2_1::Construct(BB_SCHEME_PARAMS* params) {
   return PlaceScheme<BBMgr_Kestrelax2_1>(params);
 }
 
-const char* BBMgr_Kestrelax2_1::File() const { return kFile; }
+const char* BBMgr_Kestrelax2_1::OwnFile() const { return kSchemeFile; }
 
 bool BBMgr_Kestrelax2_1::ReadSettings() {
   m_language_cnt = 0;
-  if (!SFValueGetPrivate(kCountSetting, &m_language_cnt, __LINE__, kFile)) {
-    char msg[80];
-    std::snprintf(msg, sizeof msg, "Missing parameter: %s", kCountSetting);
-    return Refuse(msg);
-  }
+  if (!SFValueGetPrivate(kCountSetting, &m_language_cnt, __LINE__, kSchemeFile)) return Refuse(kCountMissing);
   const bool fits = (m_language_cnt == 4 || m_language_cnt == 5) &&
                     static_cast<u64>(m_language_cnt) * kRegionBlocks + kLowestRegionStart <= m_dev_blocks;
   if (fits) return true;
-  LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, kCountRange);
+  SchemeRaise(bbm_err::kParameter, __LINE__, kCountRange);
   return Refuse(kCountRange);
 }
 
@@ -79,5 +76,3 @@ void BBMgr_Kestrelax2_1::BuildPlan(Plan& p) const {
     p.groups[p.group_count++] = {{rs, rs + 1, rs + 2, rs + 3, rs + 68, rs + 69}, 6, 20 + 30 * r, true, 0};
   }
 }
-
-BBM_REGISTER_SCHEME("Kestrelax2", 0x41, "..\\BBMgr_Kestrelax2_1_27", &BBMgr_Kestrelax2_1::Construct)

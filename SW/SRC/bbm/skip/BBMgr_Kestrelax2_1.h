@@ -13,7 +13,7 @@ class BBMgr_Kestrelax2_1 : public Kestrelax2Regions {
   u32 m_language_cnt = 0;
 
  protected:
-  const char* File() const override;
+  const char* OwnFile() const override;
   bool ReadSettings() override;
   void BuildPlan(Plan& p) const override;
 };

@@ -15,5 +15,4 @@ class BBMgr_Marvell : public MPFModel {
 
  protected:
   const Variant& Var() const override { return kVariant; }
-  void BuildSpecialBBmark() override;
 };

@@ -1,38 +1,24 @@
 #include "bbm/skip/BBMgr_MarvellMPF.h"
 
-#include "bbm/BadBlockMarkList.h"
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("Marvell Multiple Partition style", 0x11B, "..\\BBMgr_MarvellMPF", &MarvellMPF::Construct)
+
 namespace {
-const char kFile[] = "..\\BBMgr_MarvellMPF";
-}
+using namespace mark_list;
+// Sized for a 224-byte spare area on an 8-bit bus, whatever the width.
+const MarkAt kByteMarks[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways}, {90, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
+const MarkAt kWordMarks[] = {{0, SPECIAL_BBMARK_WORD_GOOD, kAlways}, {45, SPECIAL_BBMARK_WORD_GOOD, kAlways}};
+const MarkLayout kMarks = {
+    kFixedLength, 225, {true, kByteMarks, 2, 224}, {true, kWordMarks, 2, 112}, kNoUser, kCheckFirst,
+};
+}  // namespace
 
 const MPFModel::Variant MarvellMPF::kVariant = {
-    kFile, "MMP Partition %d Start", "MMP Partition %d End", "MMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS,
+    kSchemeFile, "MMP Partition %d Start", "MMP Partition %d End", "MMP Partition %d Length", 16,
+    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &kMarks,
 };
-
 
 MarvellMPF::~MarvellMPF() { ose::dbgprintf("MarvellMPF: dtor\n"); }
 
 BadBlockMgr* MarvellMPF::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<MarvellMPF>(params); }
-
-void MarvellMPF::BuildSpecialBBmark() {
-  if (m_pSpecialBBmark) return;
-  // Sized for a 224-byte spare area on an 8-bit bus, whatever the width.
-  constexpr u32 kEntries = 225;
-  u16 codes[kEntries] = {};
-  if (m_dev_word_size == 1) {
-    codes[0] = codes[90] = SPECIAL_BBMARK_LOW_GOOD;
-    codes[224] = SPECIAL_BBMARK_END;
-  } else if (m_dev_word_size == 2) {
-    codes[0] = codes[45] = SPECIAL_BBMARK_WORD_GOOD;
-    codes[112] = SPECIAL_BBMARK_END;
-  } else {
-    mark_list::RaiseWidthError(kFile, __LINE__);
-    return;
-  }
-  m_pSpecialBBmark = mark_list::FixedList(m_flashapi_p, codes, kEntries, kEntries);
-}
-
-BBM_REGISTER_SCHEME("Marvell Multiple Partition style", 0x11B, "..\\BBMgr_MarvellMPF", &MarvellMPF::Construct)

@@ -14,5 +14,4 @@ class MarvellMPF : public MPFModel {
 
  protected:
   const Variant& Var() const override { return kVariant; }
-  void BuildSpecialBBmark() override;
 };

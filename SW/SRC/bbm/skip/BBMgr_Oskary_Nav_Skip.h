@@ -10,6 +10,6 @@ class BBMgr_Oskary_Nav_Skip : public BadBlockMgr {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
   int BlockNumTranslate(u32 blk, u32* phys) override;
-  u32 NumBlocksProgGet() override;
+  u32 NumBlocksProgGet() override { return PlainSkipBlocks(); }
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
 };

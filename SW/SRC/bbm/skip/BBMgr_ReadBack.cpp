@@ -2,35 +2,17 @@
 
 #include <cstdio>
 
-#include "LM_Phapi.h"
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("BBM_ReadBack", 0x8C, "..\\BBMgr_ReadBack", &BBMgr_ReadBack::Construct)
+
 namespace {
-const char kFile[] = "..\\BBMgr_ReadBack";
 const char kBang[] = "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";  // 58
 const char kLocation[] = "BBM RB: BB Mark Location";
-
-void Raise(u32 code, int line, const char* text) { LM_Phapi::ExcErrorMsg(code, static_cast<u16>(line), kFile, text); }
 }  // namespace
-
-BBMgr_ReadBack::BBMgr_ReadBack(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size,
-                               u32 spare_sz, FlashProgAPI* flashapi_p, unsigned char dev_word_bits,
-                               u32 die_avail_start, u32 die_data_start, u32 die_avail_end, u32 die_data_end,
-                               u32 whole_avail_size, u32 bad_blk_mark_offset)
-    : BadBlockMgr(dev_blocks, img_blocks, pages_per_blk, blk_bad_max, page_size, spare_sz, flashapi_p, dev_word_bits,
-                  die_avail_start, die_data_start, die_avail_end, die_data_end, whole_avail_size,
-                  bad_blk_mark_offset),
-      m_read_bad_blocks(false),
-      m_move_read_blocks(false),
-      m_read_from(0),
-      m_read_total(0),
-      m_no_special_mark(true),
-      m_pSpecialBBmark(nullptr) {}
 
 BBMgr_ReadBack::~BBMgr_ReadBack() {
   ose::dbgprintf("BBMgr_ReadBack: dtor\n");
-  if (m_pSpecialBBmark) m_flashapi_p->MemFree(m_pSpecialBBmark);
-  m_pSpecialBBmark = nullptr;
 }
 
 BadBlockMgr* BBMgr_ReadBack::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_ReadBack>(params); }
@@ -54,7 +36,6 @@ void BBMgr_ReadBack::Initialize() {
   m_read_total = m_dev_blocks < m_img_blocks ? m_dev_blocks : m_img_blocks;
   m_no_special_mark = true;
   // A list of an earlier Initialize is given back: only a style set now builds one.
-  if (m_pSpecialBBmark) m_flashapi_p->MemFree(m_pSpecialBBmark);
   m_pSpecialBBmark = nullptr;
   ReadSettings();
 
@@ -111,16 +92,15 @@ void BBMgr_ReadBack::ReadSettings() {
 void BBMgr_ReadBack::MarkListBuild(u32 style) {
   u32 loc = 0;
   if (!m_flashapi_p->SFValueGet(kLocation, &loc)) {
-    Raise(553, __LINE__, "'BBM RB: BB Mark Location' missed");
+    SchemeRaise(bbm_err::kParameter, __LINE__, "'BBM RB: BB Mark Location' missed");
     return;
   }
   if (loc >= m_spare_sz) {
-    Raise(553, __LINE__, "'BBM RB: BB Mark Location' has bad value");
+    SchemeRaise(bbm_err::kParameter, __LINE__, "'BBM RB: BB Mark Location' has bad value");
     return;
   }
   const u32 len = m_spare_sz + 10;
-  m_pSpecialBBmark = static_cast<u16*>(m_flashapi_p->MemAlloc(2 * len));
-  if (!m_pSpecialBBmark) return;
+  if (!m_pSpecialBBmark.Alloc(m_flashapi_p, len)) return;
   for (u32 k = 0; k < len; ++k)
     m_pSpecialBBmark[k] = k < loc ? u16{SPECIAL_BBMARK_SKIP} : (k == loc ? static_cast<u16>(style) : u16{SPECIAL_BBMARK_END});
   char line[96];
@@ -136,12 +116,6 @@ u32 BBMgr_ReadBack::NumBlocksProgGet() {
 
 u32 BBMgr_ReadBack::NumBlocksReadGet() { return NumBlocksProgGet(); }
 
-bool BBMgr_ReadBack::IsListedBad(int dut, u32 blk) const {
-  const BadBlkTable* list = m_bad_blk_table[dut];
-  for (u32 k = 0; list && k < m_bad_blk_cnt[dut] && k < m_bad_blk_list_len; ++k)
-    if (list[k].bad_blk == blk) return true;
-  return false;
-}
 
 int BBMgr_ReadBack::BlockNumTranslate(u32 blk, u32* phys) {
   const u32 p = PhysBlock(blk);
@@ -160,7 +134,7 @@ int BBMgr_ReadBack::PageDataGetRead(u32 blk, u32 page, unsigned char*& data, Ima
   const bool inside = info.beg_data_p && end >= beg && m_page_sz_bytes > 0 && u64{rel} + m_page_sz_bytes - 1 <= end - beg;
   // No page outside the host's window is handed out: the read would land there.
   data = inside ? info.beg_data_p + rel : nullptr;
-  if (!inside) Raise(40, __LINE__, nullptr);
+  if (!inside) SchemeRaise(bbm_err::kNoBlock, __LINE__);
   const bool over = m_move_read_blocks ? blk >= m_read_total
                                        : (blk < m_read_from || u64{blk} >= u64{m_read_from} + m_read_total);
   if (over) {
@@ -188,5 +162,3 @@ int BBMgr_ReadBack::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned c
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = p;
   return 0;
 }
-
-BBM_REGISTER_SCHEME("BBM_ReadBack", 0x8C, "..\\BBMgr_ReadBack", &BBMgr_ReadBack::Construct)

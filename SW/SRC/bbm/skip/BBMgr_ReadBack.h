@@ -4,12 +4,11 @@
 // socket is left out on all. No socket fails for its bad blocks.
 #pragma once
 #include "bbm/BadBlockMgr.h"
+#include "bbm/HostMem.h"
 
 class BBMgr_ReadBack : public BadBlockMgr {
  public:
-  BBMgr_ReadBack(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size, u32 spare_sz,
-                 FlashProgAPI* flashapi_p, unsigned char dev_word_bits, u32 die_avail_start, u32 die_data_start,
-                 u32 die_avail_end, u32 die_data_end, u32 whole_avail_size, u32 bad_blk_mark_offset);
+  using BadBlockMgr::BadBlockMgr;
   ~BBMgr_ReadBack() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
@@ -24,16 +23,15 @@ class BBMgr_ReadBack : public BadBlockMgr {
   bool HasSpecialBBmark() override { return m_pSpecialBBmark != nullptr; }
   u16* GetSpecialBBmark() override { return m_pSpecialBBmark; }
 
-  bool m_read_bad_blocks;
-  bool m_move_read_blocks;
-  u32 m_read_from;
-  u32 m_read_total;
-  bool m_no_special_mark;
-  u16* m_pSpecialBBmark;
+  bool m_read_bad_blocks = false;
+  bool m_move_read_blocks = false;
+  u32 m_read_from = 0;
+  u32 m_read_total = 0;
+  bool m_no_special_mark = true;
+  HostMem<u16> m_pSpecialBBmark;
 
  private:
   u32 PhysBlock(u32 blk) const { return m_move_read_blocks ? blk + m_read_from : blk; }
-  bool IsListedBad(int dut, u32 blk) const;
   void ReadSettings();
   void MarkListBuild(u32 style);
   void Log(const char* text) { m_flashapi_p->EvtLogWrite(text); }

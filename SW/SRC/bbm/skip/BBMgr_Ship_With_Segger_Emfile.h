@@ -9,6 +9,8 @@ class BBMgr_Ship_With_Segger_Emfile : public BBMgr_Skip {
   ~BBMgr_Ship_With_Segger_Emfile() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  // The constructor's debug line.
+  void AfterPlacement();
 
   int BlockNumTranslate(u32 blk, u32* phys) override;
   int QueryExpOnChipECCState(int blk) override { return blk == 0 ? 0 : 15; }

@@ -1,14 +1,16 @@
 #include "bbm/skip/BBMgr_Skip_MLC4.h"
 
-#include "bbm/skip/BBMgr_Skip_MLC2.h"
+#include "bbm/skip/FixedPageSkip.h"
 #include "ose.h"
+
+BBM_REGISTER_SCHEME("Skip bad blocks MLC4", 0xB0, "..\\BBMgr_Skip_MLC4", &BBMgr_Skip_MLC4::Construct)
 
 BBMgr_Skip_MLC4::~BBMgr_Skip_MLC4() { ose::dbgprintf("BBMgr_Skip_MLC4: dtor\n"); }
 
 BadBlockMgr* BBMgr_Skip_MLC4::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Skip_MLC4>(params); }
 
-int BBMgr_Skip_MLC4::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
-  return BBMgr_Skip_MLC2::PageRule(this, blk, page, mode, data, info);
-}
+const char* BBMgr_Skip_MLC4::File() const { return kSchemeFile; }
 
-BBM_REGISTER_SCHEME("Skip bad blocks MLC4", 0xB0, "..\\BBMgr_Skip_MLC4", &BBMgr_Skip_MLC4::Construct)
+int BBMgr_Skip_MLC4::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
+  return fixed_pages::SkipFixedPages(*this, blk, page, mode, data, info, fixed_pages::kMlc2Pages);
+}

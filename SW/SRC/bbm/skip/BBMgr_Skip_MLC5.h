@@ -1,18 +1,17 @@
 // Behaves as BBMgr_Skip_MLC2 under its own identifier: pages 4 to 9, 126 and
 // 127 of logical block 0 stay unprogrammed.
 #pragma once
-#include "bbm/skip/SkipOnMgr.h"
+#include "bbm/SkipScheme.h"
 
-namespace skipfiles {
-inline constexpr char kMLC5[] = "..\\BBMgr_Skip_MLC5";
-}
-
-class BBMgr_Skip_MLC5 : public SkipOnMgr<skipfiles::kMLC5> {
+class BBMgr_Skip_MLC5 : public SkipScheme {
  public:
-  using SkipOnMgr::SkipOnMgr;
+  using SkipScheme::SkipScheme;
   ~BBMgr_Skip_MLC5() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
+
+ protected:
+  const char* File() const override;
 };

@@ -1,11 +1,11 @@
 #include "bbm/skip/BBMgr_Skip_MX31.h"
 
-#include "LM_Phapi.h"
 #include "bbm/controller/make_ecc_512byte.h"
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("Skip_MX31", 0x86, "..\\BBMgr_Skip_MX31", &BBMgr_Skip_MX31::Construct)
+
 namespace {
-const char kFile[] = "..\\BBMgr_Skip_MX31";
 const u8 kSignature[4] = {0xB1, 0xB1, 0x0D, 0x40};
 // Units of a quarter raw page: 512 data bytes, three spare bytes, their codes.
 constexpr u32 kUnits = 12;
@@ -15,22 +15,23 @@ constexpr u32 kSpareCodeAt = 521;
 
 BBMgr_Skip_MX31::~BBMgr_Skip_MX31() { ose::dbgprintf("BBMgr_Skip_MX31: dtor\n"); }
 
-BadBlockMgr* BBMgr_Skip_MX31::Construct(BB_SCHEME_PARAMS* params) {
-  BBMgr_Skip_MX31* s = static_cast<BBMgr_Skip_MX31*>(PlaceScheme<BBMgr_Skip_MX31>(params));
-  if (!s) return nullptr;
+BadBlockMgr* BBMgr_Skip_MX31::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Skip_MX31>(params); }
+
+void BBMgr_Skip_MX31::AfterPlacement() {
+  ImxBootSkip::AfterPlacement();
   u32 offset = 0;
-  if (s->m_flashapi_p->SFValueGet("Bad Block Marker Offset", &offset) && offset == 1) {
-    if (s->m_mainarea_sz_bytes == 2048)
-      s->m_bad_blk_mark_offset = 48;
-    else
-      LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, "Invalid setting for \"BB Marker Offset\"");
-  }
-  return s;
+  if (!m_flashapi_p->SFValueGet("Bad Block Marker Offset", &offset) || offset != 1) return;
+  if (m_mainarea_sz_bytes == 2048)
+    m_bad_blk_mark_offset = 48;
+  else
+    SchemeRaise(bbm_err::kParameter, __LINE__, "Invalid setting for \"BB Marker Offset\"");
 }
+
+const char* BBMgr_Skip_MX31::OwnFile() const { return kSchemeFile; }
 
 void BBMgr_Skip_MX31::Initialize() {
   BadBlockMgr::Initialize();
-  m_refusal.Clear();
+  m_refusal = nullptr;
   // Eight raw pages per area, so that every served page comes from the image.
   m_layout.area_bytes = kBootPages * m_page_sz_bytes;
   for (u32 i = 0; i < m_dev_blocks; ++i)
@@ -39,7 +40,7 @@ void BBMgr_Skip_MX31::Initialize() {
   if (!LoadBootStructure()) return;
   const u8* s = m_ws.Area(0);
   for (u32 k = 0; k < 4; ++k)
-    if (s[k] != kSignature[k]) LM_Phapi::ExcErrorMsg(40, __LINE__, kFile, nullptr);
+    if (s[k] != kSignature[k]) SchemeRaise(bbm_err::kNoBlock, __LINE__);
   ReadEntries();
 }
 
@@ -64,5 +65,3 @@ int BBMgr_Skip_MX31::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned 
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = m_ws.Ready() ? Copy(i) + page * m_page_sz_bytes : nullptr;
   return 0;
 }
-
-BBM_REGISTER_SCHEME("Skip_MX31", 0x86, "..\\BBMgr_Skip_MX31", &BBMgr_Skip_MX31::Construct)

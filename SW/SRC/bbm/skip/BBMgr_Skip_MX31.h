@@ -10,6 +10,7 @@ class BBMgr_Skip_MX31 : public ImxBootSkip {
   ~BBMgr_Skip_MX31() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  void AfterPlacement();
 
   void Initialize() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
@@ -19,8 +20,9 @@ class BBMgr_Skip_MX31 : public ImxBootSkip {
 
  protected:
   const Layout& Boot() const override { return m_layout; }
+  const char* OwnFile() const override;
   void PatchCodes(int dut, u8* copy) override;
 
  private:
-  Layout m_layout{"..\\BBMgr_Skip_MX31", 0, 16};
+  Layout m_layout{0, 16};
 };

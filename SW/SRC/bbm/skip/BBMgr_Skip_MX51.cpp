@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "LM_Phapi.h"
 #include "bbm/BadBlockMarkList.h"
 #include "bbm/skip/ECC_Skip_MX51_14BYTE.h"
-#include "bbm/skip/SkipCommon.h"
+#include "bbm/skip/ListRoom.h"
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("Skip_MX51", 0xB1, "..\\BBMgr_Skip_MX51", &BBMgr_Skip_MX51::Construct)
+
 namespace {
-const char kFile[] = "..\\BBMgr_Skip_MX51";
 const u8 kSignature[4] = {0xB1, 0xB1, 0x0D, 0x40};
 const u8 kTableSignature[4] = {'B', 'B', 'D', 'T'};
 const u8 kField40[4] = {0x02, 0x00, 0x00, 0xCB};
@@ -19,44 +19,50 @@ const u8 kField40[4] = {0x02, 0x00, 0x00, 0xCB};
 constexpr u32 kUnit = kMx51UnitData + kMx51UnitCode;
 constexpr u32 kTableCountAt = 4;
 constexpr u32 kTableListAt = 8;
+
+using namespace mark_list;
+// Word 0, word 5 on small pages and the user's position while it is valid.
+const MarkAt kByteMarks[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways},
+                             {5, SPECIAL_BBMARK_LOW_GOOD, kSmallPage},
+                             {kUserEntry, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
+const MarkAt kWordMarks[] = {{0, SPECIAL_BBMARK_WORD_GOOD, kAlways},
+                             {5, SPECIAL_BBMARK_WORD_GOOD, kSmallPage},
+                             {kUserEntry, SPECIAL_BBMARK_WORD_GOOD, kAlways}};
+const MarkLayout kMarks = {
+    kFixedLength, BBMgr_Skip_MX51::kMarkEntries, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 3, kLastEntry},
+    kValidOffsetMasks, kKeepList,
+};
 }  // namespace
 
-BBMgr_Skip_MX51::~BBMgr_Skip_MX51() {
-  ose::dbgprintf("BBMgr_Skip_MX51: dtor\n");
-  for (u8*& p : m_page_buf) {
-    if (p) m_flashapi_p->MemFree(p);
-    p = nullptr;
-  }
-  if (m_mark_list) m_flashapi_p->MemFree(m_mark_list);
-  m_mark_list = nullptr;
+BBMgr_Skip_MX51::~BBMgr_Skip_MX51() { ose::dbgprintf("BBMgr_Skip_MX51: dtor\n"); }
+
+BadBlockMgr* BBMgr_Skip_MX51::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Skip_MX51>(params); }
+
+void BBMgr_Skip_MX51::AfterPlacement() {
+  ImxBootSkip::AfterPlacement();
+  ose::dbgprintf("page pattern: %d + %d\n", static_cast<int>(m_mainarea_sz_bytes), static_cast<int>(m_spare_sz_bytes));
+  u32 offset = 0;
+  if (!m_flashapi_p->SFValueGet("Bad Block Marker Offset", &offset) || (offset != 0 && offset != 2 && offset != 3))
+    return;
+  static const u32 kOffsets[4] = {0, 0, 96, 183};
+  if (m_mainarea_sz_bytes == 4096)
+    m_bad_blk_mark_offset = kOffsets[offset];
+  else
+    SchemeRaise(bbm_err::kParameter, __LINE__, "Invalid setting for \"BB Marker Offset\"");
 }
 
-BadBlockMgr* BBMgr_Skip_MX51::Construct(BB_SCHEME_PARAMS* params) {
-  BBMgr_Skip_MX51* s = static_cast<BBMgr_Skip_MX51*>(PlaceScheme<BBMgr_Skip_MX51>(params));
-  if (!s) return nullptr;
-  ose::dbgprintf("page pattern: %d + %d\n", static_cast<int>(s->m_mainarea_sz_bytes),
-                 static_cast<int>(s->m_spare_sz_bytes));
-  u32 offset = 0;
-  if (s->m_flashapi_p->SFValueGet("Bad Block Marker Offset", &offset) && (offset == 0 || offset == 2 || offset == 3)) {
-    static const u32 kOffsets[4] = {0, 0, 96, 183};
-    if (s->m_mainarea_sz_bytes == 4096)
-      s->m_bad_blk_mark_offset = kOffsets[offset];
-    else
-      LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, "Invalid setting for \"BB Marker Offset\"");
-  }
-  return s;
-}
+const char* BBMgr_Skip_MX51::OwnFile() const { return kSchemeFile; }
 
 void BBMgr_Skip_MX51::Initialize() {
   BadBlockMgr::Initialize();
-  m_refusal.Clear();
+  m_refusal = nullptr;
   m_has_table = false;
   m_layout.area_bytes = kBootPages * m_page_sz_bytes;
   if (m_mainarea_sz_bytes != 4096 || m_spare_sz_bytes != 224) {
     ose::dbgprintf("BBM Skip_MX51 only support device with 4096 + 224 bytes page size. \n");
-    LM_Phapi::ExcErrorMsg(40, __LINE__, kFile, nullptr);
+    SchemeRaise(bbm_err::kNoBlock, __LINE__);
     // Nothing of the layout fits another page size.
-    m_refusal.Set("BBM Skip_MX51 only support device with 4096 + 224 bytes page size. ");
+    Refuse("BBM Skip_MX51 only support device with 4096 + 224 bytes page size. ");
   }
   // The reserve below the boot structure is left out; the structure's first
   // block keeps the user's selection, the other three are always programmed.
@@ -65,38 +71,28 @@ void BBMgr_Skip_MX51::Initialize() {
   for (u32 i = TopStart() + 1; i < m_dev_blocks; ++i)
     m_flashapi_p->SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, i, true);
   m_flashapi_p->SectorSelectUpdate();
-  if (!m_refusal.IsSet() && LoadBootStructure()) {
+  if (!m_refusal && LoadBootStructure()) {
     const u8* s = m_ws.Area(0);
     for (u32 k = 0; k < 4; ++k) {
       if (s[k] == kSignature[k]) continue;
       m_flashapi_p->EvtLogWrite("Wrong QDS Signature in data file");
       ose::dbgprintf("Wrong QDS Signature.\n");
-      LM_Phapi::ExcErrorMsg(40, __LINE__, kFile, nullptr);
+      SchemeRaise(bbm_err::kNoBlock, __LINE__);
     }
     ReadEntries();
     FindTableBlock();
   }
   if (!m_mark_list) {
-    m_mark_list = mark_list::AllocList(m_flashapi_p, kMarkEntries);
-    if (!m_mark_list) {
-      LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, "No Enough Memory!");
-      m_refusal.Set("No Enough Memory!");
-    } else {
-      u32 valid = 0, offset = 0;
-      if (!m_flashapi_p->SFValueGet("Special BB Mark Valid", &valid)) valid = 0;
-      if (!m_flashapi_p->SFValueGet("Bad Block Marker Offset", &offset)) offset = 0;
-      if (m_dev_word_size == 1 || m_dev_word_size == 2)
-        mark_list::FillModelList(m_mark_list, kMarkEntries, m_dev_word_size, m_page_size, {valid, offset, 0}, kFile);
-      else
-        LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, "device data width specified neither 16 nor 8!?");
-    }
+    // This scheme words the width error itself.
+    if (m_dev_word_size == 1 || m_dev_word_size == 2)
+      m_mark_list = BuildMarkList(*this, kMarks, kSchemeFile);
+    else
+      SchemeRaise(bbm_err::kParameter, __LINE__, "device data width specified neither 16 nor 8!?");
   }
-  for (u8*& p : m_page_buf) {
-    if (p) continue;
-    p = static_cast<u8*>(m_flashapi_p->MemAlloc(m_page_sz_bytes));
-    if (p) continue;
-    LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, "No Enough memory allocated\n");
-    m_refusal.Set("No Enough memory allocated");
+  for (HostMem<u8>& p : m_page_buf) {
+    if (p || p.Alloc(m_flashapi_p, m_page_sz_bytes)) continue;
+    SchemeRaise(bbm_err::kParameter, __LINE__, "No Enough memory allocated\n");
+    Refuse("No Enough memory allocated");
   }
 }
 
@@ -111,12 +107,10 @@ void BBMgr_Skip_MX51::FindTableBlock() {
 
 int BBMgr_Skip_MX51::BadBlocksReadNotify() {
   const int result = ImxBootSkip::BadBlocksReadNotify();
-  if (result || m_refusal.IsSet()) return result;
-  for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
-    const u32 listed = skip_common::ListCount(*this, i);
-    if (listed > kTableEntries && !scheme_fail::ListTooLong(m_flashapi_p, i, listed)) return 1;
-  }
-  return 0;
+  if (result || m_refusal) return result;
+  bool none_left = false;
+  for (int i = 0; i < MAX_SOCKET_NUM; ++i) list_room::Fits(*this, i, kTableEntries, none_left);
+  return none_left ? 1 : 0;
 }
 
 void BBMgr_Skip_MX51::PatchCodes(int, u8* copy) {
@@ -127,17 +121,18 @@ void BBMgr_Skip_MX51::PatchCodes(int, u8* copy) {
 }
 
 bool BBMgr_Skip_MX51::FillTablePage(int dut, u8* page) {
-  const u32 listed = skip_common::ListCount(*this, dut);
+  const u32 listed = ListedCount(dut);
   if (listed == 0) return true;
   for (u32 k = 0; k < 4; ++k) {
     if (page[k] == kTableSignature[k]) continue;
     char msg[64];
-    std::snprintf(msg, sizeof msg, "BBT Signature is not correct in SKT%d", 4 - dut);
-    if (!scheme_fail::Socket(m_flashapi_p, dut, msg)) return false;
+    std::snprintf(msg, sizeof msg, "BBT Signature is not correct in SKT%d",
+                  static_cast<int>(SocketNumChange(static_cast<u32>(dut) + 1)));
+    if (FailSocket(dut, msg)) return false;
   }
   const u32 n = listed < kTableEntries ? listed : kTableEntries;
   bo::PutLE32(page + kTableCountAt, listed);
-  for (u32 i = 0; i < n; ++i) bo::PutLE32(page + kTableListAt + 4 * i, m_bad_blk_table[dut][i].bad_blk);
+  for (u32 i = 0; i < n; ++i) bo::PutLE32(page + kTableListAt + 4 * i, ListedBlock(dut, i));
   ECC_Skip_MX51_14BYTE(page, page + kMx51UnitData);
   return true;
 }
@@ -164,5 +159,3 @@ int BBMgr_Skip_MX51::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned 
   }
   return result;
 }
-
-BBM_REGISTER_SCHEME("Skip_MX51", 0xB1, "..\\BBMgr_Skip_MX51", &BBMgr_Skip_MX51::Construct)

@@ -10,6 +10,7 @@ class BBMgr_Skip_MX51 : public ImxBootSkip {
   ~BBMgr_Skip_MX51() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  void AfterPlacement();
 
   void Initialize() override;
   int BadBlocksReadNotify() override;
@@ -27,15 +28,16 @@ class BBMgr_Skip_MX51 : public ImxBootSkip {
 
  protected:
   const Layout& Boot() const override { return m_layout; }
+  const char* OwnFile() const override;
   void PatchCodes(int dut, u8* copy) override;
 
  private:
   void FindTableBlock();
   bool FillTablePage(int dut, u8* page);
 
-  Layout m_layout{"..\\BBMgr_Skip_MX51", 0, 26};
-  u8* m_page_buf[4] = {nullptr, nullptr, nullptr, nullptr};
-  u16* m_mark_list = nullptr;
+  Layout m_layout{0, 26};
+  HostMem<u8> m_page_buf[4];
+  HostMem<u16> m_mark_list;
   u32 m_table_blk = 0;
   bool m_has_table = false;
 };

@@ -2,83 +2,59 @@
 
 #include <cstring>
 
-#include "LM_Phapi.h"
+#include "ByteOrder.h"
 #include "bbm/BadBlockMarkList.h"
 #include "bbm/skip/BootStructFields.h"
-#include "bbm/skip/SkipCommon.h"
 #include "bbm/skip/TopDownPlacement.h"
 #include "bbm/skip/make_ecc_256word.h"
 #include "ose.h"
 
+BBM_REGISTER_SCHEME("Skip with QDS", 0x54, "..\\BBMgr_Skip_QDS", &BBMgr_Skip_QDS::Construct)
+
 namespace {
-const char kFile[] = "..\\BBMgr_Skip_QDS";
 const char kAllocFailed[] = "Allocation of QDS Failed.";
 // The parameter page: four units of 512 data and 16 spare bytes.
 constexpr u32 kUnit = 528;
 constexpr u32 kUnits = 4;
 constexpr u32 kCodeAt = 518;
 constexpr u32 kEntryShift = 16;
+
+using namespace mark_list;
+// Spare bytes 0 and 53 on a byte bus; no list for any other width.
+const MarkAt kByteMarks[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways}, {53, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
+const MarkLayout kMarks = {
+    kFixedLength, BBMgr_Skip_QDS::kMarkEntries, {true, kByteMarks, 2, 54}, {false, nullptr, 0, kLastEntry},
+    kNoUser,      kDropList,
+};
 }  // namespace
 
-BBMgr_Skip_QDS::~BBMgr_Skip_QDS() {
-  ose::dbgprintf("BBMgr_Skip_QDS: dtor\n");
-  for (u8*& p : m_page_buf) {
-    if (p) m_flashapi_p->MemFree(p);
-    p = nullptr;
-  }
-  // The list is host memory too: it goes back with the scheme.
-  if (m_mark_list) m_flashapi_p->MemFree(m_mark_list);
-  m_mark_list = nullptr;
-}
+BBMgr_Skip_QDS::~BBMgr_Skip_QDS() { ose::dbgprintf("BBMgr_Skip_QDS: dtor\n"); }
 
 BadBlockMgr* BBMgr_Skip_QDS::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Skip_QDS>(params); }
 
+const char* BBMgr_Skip_QDS::File() const { return kSchemeFile; }
+
 void BBMgr_Skip_QDS::Initialize() {
   BadBlockMgr::Initialize();
-  m_refusal.Clear();
-  if (!m_mark_list) {
-    if (m_dev_word_size == 1) {
-      u16 codes[kMarkEntries - 1] = {};
-      codes[0] = SPECIAL_BBMARK_LOW_GOOD;
-      codes[53] = SPECIAL_BBMARK_LOW_GOOD;
-      codes[54] = SPECIAL_BBMARK_END;
-      m_mark_list = mark_list::FixedList(m_flashapi_p, codes, kMarkEntries - 1, kMarkEntries);
-      if (!m_mark_list) {
-        LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, "No Enough Memory!");
-        m_refusal.Set("No Enough Memory!");
-      }
-    } else {
-      // No list at all: a list without its end code would not tell the scan anything.
-      mark_list::RaiseWidthError(kFile, __LINE__);
-    }
-  }
-  for (u8*& p : m_page_buf) {
-    if (p) continue;
-    p = static_cast<u8*>(m_flashapi_p->MemAlloc(m_page_sz_bytes));
-    if (p) continue;
-    LM_Phapi::ExcErrorMsg(553, __LINE__, kFile, kAllocFailed);
-    m_refusal.Set(kAllocFailed);
+  m_refusal = nullptr;
+  // On a bus wider than a byte no list stays: one without its end code tells the scan nothing.
+  if (!m_mark_list) m_mark_list = BuildMarkList(*this, kMarks, kSchemeFile);
+  for (HostMem<u8>& p : m_page_buf) {
+    if (p || p.Alloc(m_flashapi_p, m_page_sz_bytes)) continue;
+    SchemeRaise(bbm_err::kParameter, __LINE__, kAllocFailed);
+    m_refusal = kAllocFailed;
   }
 }
 
-u32 BBMgr_Skip_QDS::NumBlocksProgGet() { return skip_common::ProgBlocks(*this); }
-
-u32 BBMgr_Skip_QDS::NumBlocksReadGet() { return TopStart(); }
-
 int BBMgr_Skip_QDS::BlockNumTranslate(u32 blk, u32* phys, u32 start) {
+  if (blk < TopStart()) return SkipTranslate(blk, phys, start, kAllDuts, kSchemeFile, __LINE__);
   const u32 n = NumBlocksProgGet();
-  if (blk < TopStart()) {
-    u64 walked[4];
-    for (int i = 0; i < MAX_SOCKET_NUM; ++i) walked[i] = SkipWalk(i, blk, start);
-    return skip_common::StoreWalks(walked, phys, m_dev_blocks, kFile, __LINE__);
-  }
-  for (int i = 0; i < MAX_SOCKET_NUM; ++i)
-    phys[i] = blk < n ? top_down::Place(*this, i, m_dev_blocks - (n - blk)) : kNoBlock;
+  for (int i = 0; i < MAX_SOCKET_NUM; ++i) phys[i] = blk < n ? top_down::Place(*this, i, m_dev_blocks - (n - blk)) : kNoBlock;
   return 0;
 }
 
 int BBMgr_Skip_QDS::BadBlocksReadNotify() {
-  if (m_refusal.IsSet()) return m_refusal.FailAll(m_flashapi_p);
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   return BadBlockMgr::BadBlocksReadNotify();
 }
 
@@ -107,8 +83,7 @@ int BBMgr_Skip_QDS::PageDataGetRead(u32 blk, u32 page, unsigned char*& data, Ima
 
 void BBMgr_Skip_QDS::PatchParameterPage(int dut, u8* page) const {
   if (m_page_sz_bytes < kUnit * kUnits) return;
-  const BadBlkTable* list = m_bad_blk_table[dut];
-  const u32 cnt = skip_common::ListCount(*this, dut);
+  const u32 cnt = ListedCount(dut);
   // The block at 52 and pointers P0 .. P(c-1) move up past each bad block at or below them.
   u32 b52 = bo::GetLE32(page + boot_struct::kBlockField);
   u32 p[boot_struct::kEntries];
@@ -120,17 +95,15 @@ void BBMgr_Skip_QDS::PatchParameterPage(int dut, u8* page) const {
       break;
     }
   for (u32 k = 0; k < cnt; ++k) {
-    const u32 b = list[k].bad_blk;
+    const u32 b = ListedBlock(dut, k);
     if (b <= b52) ++b52;
     for (u32 j = 0; j < c; ++j)
       if (p[j] >= b) ++p[j];
   }
   // P15 moves down past each bad block at or above it.
-  p[15] = top_down::PlaceBelow(list, cnt, p[15]);
+  p[15] = top_down::Place(*this, dut, p[15]);
   boot_struct::PatchHeader(page, b52, cnt);
   for (u32 j = 0; j < c; ++j) boot_struct::SetEntryBlock(page, j, kEntryShift, p[j]);
   boot_struct::SetEntryBlock(page, 15, kEntryShift, p[15]);
   for (u32 u = 0; u < kUnits; ++u) make_ecc_256word_store(page + kUnit * u, page + kUnit * u + kCodeAt);
 }
-
-BBM_REGISTER_SCHEME("Skip with QDS", 0x54, "..\\BBMgr_Skip_QDS", &BBMgr_Skip_QDS::Construct)

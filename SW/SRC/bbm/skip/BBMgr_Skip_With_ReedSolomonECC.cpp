@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
-#include "LM_Phapi.h"
 #include "ose.h"
 
-using namespace AlgorithmTypes;
+BBM_REGISTER_SCHEME("Skip With ReedSolomonECC", 0xF2, "..\\BBMgr_Skip_With_ReedSolomonECC",
+                    &BBMgr_Skip_With_ReedSolomonECC::Construct)
+
+const chunk_layout::ChunkLayout BBMgr_Skip_With_ReedSolomonECC::kChunks = chunk_layout::kImageCodes;
 
 BBMgr_Skip_With_ReedSolomonECC::~BBMgr_Skip_With_ReedSolomonECC() {
   ose::dbgprintf("BBMgr_Skip_With_ReedSolomonECC: dtor\n");
@@ -13,6 +15,11 @@ BBMgr_Skip_With_ReedSolomonECC::~BBMgr_Skip_With_ReedSolomonECC() {
 
 BadBlockMgr* BBMgr_Skip_With_ReedSolomonECC::Construct(BB_SCHEME_PARAMS* params) {
   return PlaceScheme<BBMgr_Skip_With_ReedSolomonECC>(params);
+}
+
+void BBMgr_Skip_With_ReedSolomonECC::Initialize() {
+  BBMgr_Skip::Initialize();
+  chunk_layout::Check(kChunks, *this, kSchemeFile);
 }
 
 u32 BBMgr_Skip_With_ReedSolomonECC::NumBlocksProgGet() { return BBMgr_Skip::NumBlocksProgGet() + 1; }
@@ -28,11 +35,7 @@ int BBMgr_Skip_With_ReedSolomonECC::BadBlocksReadNotify() {
     char msg[64];
     std::snprintf(msg, sizeof msg, "To many bad blocks on Skt%d, need:%d blocks",
                   static_cast<int>(SocketNumChange(static_cast<u32>(i + 1))), static_cast<int>(m_bad_blk_cnt[i] + 1));
-    m_flashapi_p->EvtLogWrite(msg);
-    if (!m_flashapi_p->SocketFailReport(static_cast<DEV_OP_E>(6), static_cast<u8>(1u << i), 0, 1)) result = 1;
+    result |= FailSocket(i, msg);
   }
   return result;
 }
-
-BBM_REGISTER_SCHEME("Skip With ReedSolomonECC", 0xF2, "..\\BBMgr_Skip_With_ReedSolomonECC",
-                    &BBMgr_Skip_With_ReedSolomonECC::Construct)

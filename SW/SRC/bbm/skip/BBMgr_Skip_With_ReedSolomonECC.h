@@ -1,7 +1,9 @@
 // Plain skipping with one more logical block to program and read; a socket
-// whose good blocks cannot hold that many is failed at power-up.
+// whose good blocks cannot hold that many is failed at power-up. The image
+// carries its own codes (kChunks).
 #pragma once
 #include "bbm/BBMgr_Skip.h"
+#include "bbm/ChunkLayout.h"
 
 class BBMgr_Skip_With_ReedSolomonECC : public BBMgr_Skip {
  public:
@@ -9,7 +11,9 @@ class BBMgr_Skip_With_ReedSolomonECC : public BBMgr_Skip {
   ~BBMgr_Skip_With_ReedSolomonECC() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  static const chunk_layout::ChunkLayout kChunks;
 
+  void Initialize() override;
   u32 NumBlocksProgGet() override;
   int BadBlocksReadNotify() override;
 };

@@ -4,19 +4,13 @@
 
 #include "ose.h"
 
-namespace {
-const char kFile[] = "..\\BBMgr_YOR_No_Map";
-}
+BBM_REGISTER_SCHEME("YOR No Map style", 0x7F, "..\\BBMgr_YOR_No_Map", &BBMgrYOR_No_Map::Construct)
 
 BBMgrYOR_No_Map::~BBMgrYOR_No_Map() { ose::dbgprintf("BBMgrYOR_No_Map: dtor\n"); }
 
-BadBlockMgr* BBMgrYOR_No_Map::Construct(BB_SCHEME_PARAMS* params) {
-  BBMgrYOR_No_Map* s = static_cast<BBMgrYOR_No_Map*>(PlaceScheme<BBMgrYOR_No_Map>(params));
-  if (s) s->SetUpArea();
-  return s;
-}
+BadBlockMgr* BBMgrYOR_No_Map::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgrYOR_No_Map>(params); }
 
-const char* BBMgrYOR_No_Map::File() const { return kFile; }
+const char* BBMgrYOR_No_Map::File() const { return kSchemeFile; }
 
 bool BBMgrYOR_No_Map::OverLimit(int d, char* msg, u32 len) {
   if (m_bad_blk_cnt[d] <= m_reserved_blocks) return false;
@@ -24,5 +18,3 @@ bool BBMgrYOR_No_Map::OverLimit(int d, char* msg, u32 len) {
                 static_cast<int>(SocketNumChange(static_cast<u32>(d + 1))), static_cast<int>(m_bad_blk_cnt[d]));
   return true;
 }
-
-BBM_REGISTER_SCHEME("YOR No Map style", 0x7F, "..\\BBMgr_YOR_No_Map", &BBMgrYOR_No_Map::Construct)

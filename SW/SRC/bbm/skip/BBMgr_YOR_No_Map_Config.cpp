@@ -4,22 +4,20 @@
 
 #include "ose.h"
 
-namespace {
-const char kFile[] = "..\\BBMgr_YOR_No_Map_Config";
-}
+BBM_REGISTER_SCHEME("YOR No Map Config style", 0xA9, "..\\BBMgr_YOR_No_Map_Config", &BBMgrYOR_No_Map_Config::Construct)
 
 BBMgrYOR_No_Map_Config::~BBMgrYOR_No_Map_Config() { ose::dbgprintf("BBMgrYOR_No_Map_Config: dtor\n"); }
 
 BadBlockMgr* BBMgrYOR_No_Map_Config::Construct(BB_SCHEME_PARAMS* params) {
-  BBMgrYOR_No_Map_Config* s = static_cast<BBMgrYOR_No_Map_Config*>(PlaceScheme<BBMgrYOR_No_Map_Config>(params));
-  if (s) {
-    s->SetUpArea();
-    s->m_allowed_bad_blocks = s->m_reserved_blocks;
-  }
-  return s;
+  return PlaceScheme<BBMgrYOR_No_Map_Config>(params);
 }
 
-const char* BBMgrYOR_No_Map_Config::File() const { return kFile; }
+void BBMgrYOR_No_Map_Config::AfterPlacement() {
+  YorBootArea::AfterPlacement();
+  m_allowed_bad_blocks = m_reserved_blocks;
+}
+
+const char* BBMgrYOR_No_Map_Config::File() const { return kSchemeFile; }
 
 void BBMgrYOR_No_Map_Config::ReadSettings() {
   u32 v = 0;
@@ -27,13 +25,9 @@ void BBMgrYOR_No_Map_Config::ReadSettings() {
 }
 
 bool BBMgrYOR_No_Map_Config::OverLimit(int d, char* msg, u32 len) {
-  u32 n = 0;
-  for (u32 k = 0; m_bad_blk_table[d] && k < m_bad_blk_cnt[d] && k < m_bad_blk_list_len; ++k)
-    if (m_bad_blk_table[d][k].bad_blk < m_boot_blocks) ++n;
+  const u32 n = ListedIn(d, 0, m_boot_blocks);
   if (n <= m_allowed_bad_blocks) return false;
   std::snprintf(msg, len, "Too many bad blocks in Boot Storage Area of SKT%d (%d bad blks)",
                 static_cast<int>(SocketNumChange(static_cast<u32>(d + 1))), static_cast<int>(n));
   return true;
 }
-
-BBM_REGISTER_SCHEME("YOR No Map Config style", 0xA9, "..\\BBMgr_YOR_No_Map_Config", &BBMgrYOR_No_Map_Config::Construct)

@@ -9,6 +9,8 @@ class BBMgrYOR_No_Map_Config : public YorBootArea {
   ~BBMgrYOR_No_Map_Config() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  // The area, then its reserve as the default limit.
+  void AfterPlacement();
 
   u32 m_allowed_bad_blocks = 0;
 

@@ -7,12 +7,12 @@
 
 class BBMgr_ZarnMP : public BadBlockMgr {
  public:
-  BBMgr_ZarnMP(u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 page_size, u32 spare_sz,
-               FlashProgAPI* flashapi_p, unsigned char dev_word_bits, u32 die_avail_start, u32 die_data_start,
-               u32 die_avail_end, u32 die_data_end, u32 whole_avail_size, u32 bad_blk_mark_offset);
+  using BadBlockMgr::BadBlockMgr;
   ~BBMgr_ZarnMP() override;
 
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  // The constructor's debug line.
+  void AfterPlacement();
 
   void Initialize() override;
   int BlockNumTranslate(u32 blk, u32* phys) override;
@@ -20,16 +20,13 @@ class BBMgr_ZarnMP : public BadBlockMgr {
   u32 NumBlocksReadGet() override;
   int BadBlocksReadNotify() override;
 
-  u32 m_dwBootCodeMaxBB;
-  u32 m_dwTokensMaxBB;
-  u32 m_dwTokensPhyStartBlock;
-  u32 m_dwOSImagePhyStartBlock;
+  u32 m_dwBootCodeMaxBB = 0;
+  u32 m_dwTokensMaxBB = 0;
+  u32 m_dwTokensPhyStartBlock = 0;
+  u32 m_dwOSImagePhyStartBlock = 0;
 
  private:
   bool IsReserveBlock(u32 blk) const;
-  bool IsListedBad(int dut, u32 blk) const;
-  // Listed bad blocks of a DUT in [from, to).
-  u32 BadBlocksIn(int dut, u32 from, u32 to) const;
   // Event log and socket failure of a partition with too many bad blocks; false
   // when no socket is left.
   bool PartitionFail(const char* fmt, u32 count, int dut);

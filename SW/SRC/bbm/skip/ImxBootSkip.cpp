@@ -1,34 +1,25 @@
 #include "bbm/skip/ImxBootSkip.h"
 
-#include "LM_Phapi.h"
+#include "bbm/BBMErrors.h"
 #include "bbm/skip/BootStructFields.h"
-#include "bbm/skip/SkipCommon.h"
 #include "bbm/skip/TopDownPlacement.h"
-
-ImxBootSkip::~ImxBootSkip() {
-  for (u32*& m : m_block_map) {
-    if (m) m_flashapi_p->MemFree(m);
-    m = nullptr;
-  }
-}
 
 bool ImxBootSkip::LoadBootStructure() {
   const Layout& l = Boot();
-  for (u32*& m : m_block_map) {
+  for (HostMem<u32>& m : m_block_map) {
     if (m) continue;
-    m = static_cast<u32*>(m_flashapi_p->MemAlloc(static_cast<u32>(m_dev_blocks * sizeof(u32))));
-    if (m) {
+    if (m.Alloc(m_flashapi_p, m_dev_blocks)) {
       for (u32 b = 0; b < m_dev_blocks; ++b) m[b] = kNoBlock;
       continue;
     }
-    LM_Phapi::ExcErrorMsg(553, __LINE__, l.file, "No Enough Memory!");
+    bbm_err::Raise(OwnFile(), bbm_err::kParameter, __LINE__, "No Enough Memory!");
     return Refuse("No Enough Memory!");
   }
   // The image's structure and one copy per socket.
-  if (!m_ws.Take(m_flashapi_p, l.area_bytes, 5, l.file, __LINE__))
+  if (!m_ws.Take(m_flashapi_p, l.area_bytes, 5, OwnFile(), __LINE__))
     return Refuse("Work Space not large enough, check Database !!!");
   const u64 at = static_cast<u64>(m_pages_per_blk) * m_page_sz_bytes * TopStart();
-  if (!m_ws.Load(0, at, l.area_bytes, l.file, __LINE__)) {
+  if (!m_ws.Load(0, at, l.area_bytes, OwnFile(), __LINE__)) {
     m_ws.Release();
     return Refuse("ImageBufGet Failed");
   }
@@ -42,7 +33,7 @@ void ImxBootSkip::ReadEntries() {
     m_entry_blk[j] = boot_struct::EntryBlock(s, j, Boot().entry_shift);
     // A block the device does not have is left as the image gives it.
     if (m_entry_tag[j] != boot_struct::kUnusedTag && m_entry_blk[j] >= m_dev_blocks)
-      LM_Phapi::ExcErrorMsg(40, __LINE__, Boot().file, nullptr);
+      bbm_err::Raise(OwnFile(), bbm_err::kNoBlock, __LINE__);
   }
 }
 
@@ -53,7 +44,7 @@ void ImxBootSkip::NewDevicesNotify() {
 }
 
 int ImxBootSkip::BadBlocksReadNotify() {
-  if (m_refusal.IsSet()) return m_refusal.FailAll(m_flashapi_p);
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   const int base = BadBlockMgr::BadBlocksReadNotify();
   if (base) return base;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
@@ -72,8 +63,8 @@ void ImxBootSkip::BuildMap(int dut) {
   for (u32 b = 0; b < m_dev_blocks; ++b) map[b] = kNoBlock;
   const u32 skip_end = m_dev_blocks > m_blk_bad_max ? m_dev_blocks - m_blk_bad_max : 0;
   for (u32 b = 0; b < skip_end; ++b) {
-    const u64 p = SkipWalk(dut, b, 0);
-    map[b] = p < m_dev_blocks ? static_cast<u32>(p) : kNoBlock;
+    // Within the list limit the walk stays on the device.
+    map[b] = static_cast<u32>(SkipWalk(dut, b, 0));
   }
   for (u32 b = TopStart(); b < m_dev_blocks; ++b) map[b] = top_down::Place(*this, dut, b);
 }
@@ -81,7 +72,7 @@ void ImxBootSkip::BuildMap(int dut) {
 void ImxBootSkip::PatchEntries(int dut, u8* copy) {
   const u32* map = m_block_map[dut];
   const u32 shift = Boot().entry_shift;
-  boot_struct::PatchHeader(copy, map ? map[ReserveStart()] : kNoBlock, skip_common::ListCount(*this, dut));
+  boot_struct::PatchHeader(copy, map ? map[ReserveStart()] : kNoBlock, ListedCount(dut));
   for (u32 j = 0; j < boot_struct::kEntries; ++j) {
     if (m_entry_tag[j] == boot_struct::kUnusedTag) continue;
     if (m_entry_blk[j] >= m_dev_blocks || !map) continue;

@@ -6,13 +6,12 @@
 // physical blocks and bad-block count.
 #pragma once
 #include "bbm/BBMgr_Skip.h"
-#include "bbm/skip/SchemeRefusal.h"
+#include "bbm/HostMem.h"
 #include "bbm/skip/WorkSpaceCopies.h"
 
 class ImxBootSkip : public BBMgr_Skip {
  public:
   using BBMgr_Skip::BBMgr_Skip;
-  ~ImxBootSkip() override;
 
   int BlockNumTranslate(u32 blk, u32* phys) override;
   u32 NumBlocksProgGet() override { return m_dev_blocks; }
@@ -23,11 +22,12 @@ class ImxBootSkip : public BBMgr_Skip {
  protected:
   // What differs between the members.
   struct Layout {
-    const char* file;         // source file text for errors
-    u32 area_bytes;           // one image or socket area in the work space
-    u32 entry_shift;          // entries 9 to 15 sit this much further on
+    u32 area_bytes;   // one image or socket area in the work space
+    u32 entry_shift;  // entries 9 to 15 sit this much further on
   };
   virtual const Layout& Boot() const = 0;
+  // The member's own file text for its errors (the walk keeps BBMgr_Skip's).
+  virtual const char* OwnFile() const = 0;
   // Writes the scheme's own fields and codes into socket `dut`'s copy.
   virtual void PatchCodes(int dut, u8* copy) = 0;
 
@@ -46,15 +46,16 @@ class ImxBootSkip : public BBMgr_Skip {
   // Socket `dut`'s area (the image's is area 0).
   u8* Copy(int dut) const { return m_ws.Area(static_cast<u32>(dut) + 1); }
   bool Refuse(const char* text) {
-    m_refusal.Set(text);
+    if (!m_refusal) m_refusal = text;
     return false;
   }
 
-  u32* m_block_map[4] = {nullptr, nullptr, nullptr, nullptr};
+  HostMem<u32> m_block_map[4];
   WorkSpaceCopies m_ws;
   u32 m_entry_tag[16] = {};
   u32 m_entry_blk[16] = {};
-  SchemeRefusal m_refusal;
+  // Why the scheme cannot work (every socket fails at the hand-over), or null.
+  const char* m_refusal = nullptr;
 
  private:
   void BuildMap(int dut);

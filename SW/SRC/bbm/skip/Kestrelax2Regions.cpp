@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "LM_Phapi.h"
-#include "bbm/skip/SkipCommon.h"
+#include "bbm/BBMErrors.h"
+#include "bbm/skip/ListRoom.h"
 #include "bbm/skip/tools_calculate_ecc.h"
 
 namespace {
@@ -19,24 +19,10 @@ constexpr u8 kBad = 1, kShared = 2, kSeen = 4;
 constexpr u32 kTables[3][2] = {{0, 2}, {1, 3}, {4, 5}};
 }  // namespace
 
-Kestrelax2Regions::~Kestrelax2Regions() {
-  auto release = [this](auto*& p) {
-    if (p) m_flashapi_p->MemFree(p);
-    p = nullptr;
-  };
-  for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
-    release(m_mgmt_page[i]);
-    release(m_map[i]);
-    release(m_flags[i]);
-    release(m_shared_slot[i]);
-    release(m_owner[i]);
-  }
-}
-
 // ---- Initialize ----------------------------------------------------------------
 
 void Kestrelax2Regions::Initialize() {
-  m_refusal.Clear();
+  m_refusal = nullptr;
   m_mapped = false;
   m_plan = Plan();
   if (AllocateTables() && ReadSettings()) {
@@ -50,16 +36,13 @@ void Kestrelax2Regions::Initialize() {
 }
 
 bool Kestrelax2Regions::AllocateTables() {
-  const u64 sizes[4] = {m_page_sz_bytes, static_cast<u64>(m_dev_blocks) * 4, m_dev_blocks,
-                        static_cast<u64>(m_dev_blocks) * 4};
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
-    void** slots[4] = {reinterpret_cast<void**>(&m_mgmt_page[i]), reinterpret_cast<void**>(&m_map[i]),
-                       reinterpret_cast<void**>(&m_flags[i]), reinterpret_cast<void**>(&m_shared_slot[i])};
-    for (int k = 0; k < 4; ++k) {
-      if (*slots[k]) continue;
-      if (sizes[k] <= 0xFFFFFFFFu) *slots[k] = m_flashapi_p->MemAlloc(static_cast<u32>(sizes[k]));
-      if (*slots[k]) continue;
-      LM_Phapi::ExcErrorMsg(553, __LINE__, File(), "No Enough Memory!");
+    const bool have = (m_mgmt_page[i] || m_mgmt_page[i].Alloc(m_flashapi_p, m_page_sz_bytes)) &&
+                      (m_map[i] || m_map[i].Alloc(m_flashapi_p, m_dev_blocks)) &&
+                      (m_flags[i] || m_flags[i].Alloc(m_flashapi_p, m_dev_blocks)) &&
+                      (m_shared_slot[i] || m_shared_slot[i].Alloc(m_flashapi_p, m_dev_blocks));
+    if (!have) {
+      bbm_err::Raise(OwnFile(), bbm_err::kParameter, __LINE__, "No Enough Memory!");
       return Refuse("No Enough Memory!");
     }
     for (u32 b = 0; b < m_dev_blocks; ++b) m_map[i][b] = kNoBlock;
@@ -78,12 +61,12 @@ u32 Kestrelax2Regions::Slots() const {
 
 bool Kestrelax2Regions::LoadWorkSpace() {
   const u32 raw_block = m_pages_per_blk * m_page_sz_bytes;
-  if (!m_workspace.Take(m_flashapi_p, raw_block, Slots(), File(), __LINE__))
+  if (!m_workspace.Take(m_flashapi_p, raw_block, Slots(), OwnFile(), __LINE__))
     return Refuse("Work Space not large enough, check Database !!!");
   for (u32 g = 0; g < m_plan.group_count; ++g) {
     const Group& gr = m_plan.groups[g];
     for (u32 k = 0; k < gr.n; ++k) {
-      if (m_workspace.Load(gr.base + k, static_cast<u64>(gr.blocks[k]) * raw_block, raw_block, File(), __LINE__))
+      if (m_workspace.Load(gr.base + k, static_cast<u64>(gr.blocks[k]) * raw_block, raw_block, OwnFile(), __LINE__))
         continue;
       m_workspace.Release();
       return Refuse("ImageBufGet Failed");
@@ -112,7 +95,7 @@ void Kestrelax2Regions::NewDevicesNotify() {
 }
 
 int Kestrelax2Regions::BadBlocksReadNotify() {
-  if (m_refusal.IsSet()) return m_refusal.FailAll(m_flashapi_p);
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   const int base = BadBlockMgr::BadBlocksReadNotify();
   if (base) return base;
   m_none_left = false;
@@ -121,9 +104,8 @@ int Kestrelax2Regions::BadBlocksReadNotify() {
       m_map[i][b] = kNoBlock;
       m_flags[i][b] = 0;
     }
-    const u32 listed = skip_common::ListCount(*this, i);
-    for (u32 k = 0; k < listed; ++k)
-      if (m_bad_blk_table[i][k].bad_blk < m_dev_blocks) m_flags[i][m_bad_blk_table[i][k].bad_blk] = kBad;
+    for (u32 k = 0; k < ListedCount(i); ++k)
+      if (ListedBlock(i, k) < m_dev_blocks) m_flags[i][ListedBlock(i, k)] = kBad;
     if (PlaceRuns(i) && BuildMap(i) && BuildOwners(i)) FillManagementPage(i);
   }
   m_mapped = true;
@@ -134,7 +116,7 @@ int Kestrelax2Regions::BadBlocksReadNotify() {
 bool Kestrelax2Regions::FailRow(int dut, u32 row) {
   char msg[80];
   std::snprintf(msg, sizeof msg, "Not enough blocks in partition %d on DUT%d \n", static_cast<int>(row), 4 - dut);
-  if (!scheme_fail::Socket(m_flashapi_p, dut, msg)) m_none_left = true;
+  if (FailSocket(dut, msg)) m_none_left = true;
   return false;
 }
 
@@ -220,7 +202,7 @@ bool Kestrelax2Regions::BuildMap(int dut) {
     flags[p] |= (flags[p] & kSeen) ? kShared : kSeen;
   }
   // The walk's device-end error, once per socket.
-  if (past_end) LM_Phapi::ExcErrorMsg(40, __LINE__, File(), nullptr);
+  if (past_end) bbm_err::Raise(OwnFile(), bbm_err::kNoBlock, __LINE__);
   return true;
 }
 
@@ -228,14 +210,13 @@ bool Kestrelax2Regions::BuildOwners(int dut) {
   u32 shared = 0;
   for (u32 b = 0; b < m_dev_blocks; ++b)
     m_shared_slot[dut][b] = (m_flags[dut][b] & kShared) ? shared++ : kNoBlock;
-  if (m_owner[dut]) m_flashapi_p->MemFree(m_owner[dut]);
-  m_owner[dut] = nullptr;
+  m_owner[dut].reset();
   const u64 entries = static_cast<u64>(shared) * m_pages_per_blk;
   if (entries == 0) return true;
-  if (entries * 4 <= 0xFFFFFFFFu) m_owner[dut] = static_cast<u32*>(m_flashapi_p->MemAlloc(static_cast<u32>(entries * 4)));
+  if (entries * 4 <= 0xFFFFFFFFu) m_owner[dut].Alloc(m_flashapi_p, static_cast<u32>(entries));
   if (!m_owner[dut]) {
-    LM_Phapi::ExcErrorMsg(553, __LINE__, File(), "No Enough Memory!");
-    if (!scheme_fail::Socket(m_flashapi_p, dut, "No Enough Memory!")) m_none_left = true;
+    bbm_err::Raise(OwnFile(), bbm_err::kParameter, __LINE__, "No Enough Memory!");
+    if (FailSocket(dut, "No Enough Memory!")) m_none_left = true;
     return false;
   }
   for (u64 k = 0; k < entries; ++k) m_owner[dut][k] = kNoBlock;
@@ -269,14 +250,9 @@ bool Kestrelax2Regions::FillManagementPage(int dut) {
   std::memset(page + kRegionCodeAt, 0xFF, 4);
   tools_store_ecc(page + kRegionCodeAt, tools_calculate_ecc(page + 128, 128));
   // The bad-block list runs from byte 256 to the end of the raw page.
-  const u32 listed = skip_common::ListCount(*this, dut);
-  if (listed > (m_page_sz_bytes - kBadListAt) / 4) {
-    if (!scheme_fail::ListTooLong(m_flashapi_p, dut, listed)) m_none_left = true;
-    return false;
-  }
-  for (u32 m = 0; m < listed; ++m)
-    bo::PutBE32(page + kBadListAt + 4 * m,
-                static_cast<u32>(static_cast<u64>(m_bad_blk_table[dut][m].bad_blk) * MainBlockBytes()));
+  if (!list_room::Fits(*this, dut, (m_page_sz_bytes - kBadListAt) / 4, m_none_left)) return false;
+  for (u32 m = 0; m < ListedCount(dut); ++m)
+    bo::PutBE32(page + kBadListAt + 4 * m, static_cast<u32>(static_cast<u64>(ListedBlock(dut, m)) * MainBlockBytes()));
   return true;
 }
 

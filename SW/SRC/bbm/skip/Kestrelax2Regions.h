@@ -11,13 +11,12 @@
 // block for the same physical page fails the socket.
 #pragma once
 #include "bbm/BBMgr_Skip.h"
-#include "bbm/skip/SchemeRefusal.h"
+#include "bbm/HostMem.h"
 #include "bbm/skip/WorkSpaceCopies.h"
 
 class Kestrelax2Regions : public BBMgr_Skip {
  public:
   using BBMgr_Skip::BBMgr_Skip;
-  ~Kestrelax2Regions() override;
 
   void Initialize() override;
   int BlockNumTranslate(u32 blk, u32* phys) override;
@@ -93,12 +92,13 @@ class Kestrelax2Regions : public BBMgr_Skip {
     u32 region_start = 0;
     u32 region_row = 0;
   };
-  virtual const char* File() const = 0;
+  // The member's own file text for its errors (the walk keeps BBMgr_Skip's).
+  virtual const char* OwnFile() const = 0;
   // Reads the scheme's own settings; false refuses (the text given to Refuse).
   virtual bool ReadSettings() { return true; }
   virtual void BuildPlan(Plan& p) const = 0;
   bool Refuse(const char* text) {
-    m_refusal.Set(text);
+    if (!m_refusal) m_refusal = text;
     return false;
   }
 
@@ -125,19 +125,20 @@ class Kestrelax2Regions : public BBMgr_Skip {
   // Page of DUT `dut`'s copy of a copied image block.
   u8* CopyPage(u32 logical, int dut, u32 page) const;
 
-  u8* m_mgmt_page[4] = {nullptr, nullptr, nullptr, nullptr};
+  HostMem<u8> m_mgmt_page[4];
   u32 m_region_blk[4][kMaxRuns] = {};
   u32 m_lang_blk[4][kMaxRegions][2] = {};
   WorkSpaceCopies m_workspace;
-  SchemeRefusal m_refusal;
+  // Why the scheme cannot work (every socket fails at the hand-over), or null.
+  const char* m_refusal = nullptr;
   // Per socket: logical -> physical, and per physical block bit 0 bad, bit 1 shared.
-  u32* m_map[4] = {nullptr, nullptr, nullptr, nullptr};
-  u8* m_flags[4] = {nullptr, nullptr, nullptr, nullptr};
+  HostMem<u32> m_map[4];
+  HostMem<u8> m_flags[4];
   // Per socket: the place of each shared block in the owner table (kNoBlock
   // for the others), and per shared block and page the logical block whose
   // non-blank page it received.
-  u32* m_shared_slot[4] = {nullptr, nullptr, nullptr, nullptr};
-  u32* m_owner[4] = {nullptr, nullptr, nullptr, nullptr};
+  HostMem<u32> m_shared_slot[4];
+  HostMem<u32> m_owner[4];
   Plan m_plan;
   bool m_none_left = false;
   bool m_mapped = false;

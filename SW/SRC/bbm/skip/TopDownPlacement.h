@@ -10,7 +10,4 @@ namespace top_down {
 // The block reached from `from` on DUT `dut`; kNoBlock when it would run below block 0.
 u32 Place(const BadBlockMgr& s, int dut, u32 from);
 
-// The same over an ascending list of cnt blocks.
-u32 PlaceBelow(const BadBlockMgr::BadBlkTable* list, u32 cnt, u32 from);
-
 }  // namespace top_down

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "LM_Phapi.h"
+#include "bbm/BBMErrors.h"
 
 bool WorkSpaceCopies::Take(FlashProgAPI* host, u32 area_bytes, u32 areas, const char* file, u16 line) {
   m_host = host;
@@ -10,7 +10,7 @@ bool WorkSpaceCopies::Take(FlashProgAPI* host, u32 area_bytes, u32 areas, const 
   void* p = nullptr;
   const u64 have = host->WorkSpaceGet(&p);
   if (!p || have < static_cast<u64>(area_bytes) * areas) {
-    LM_Phapi::ExcErrorMsg(545, line, file, "Work Space not large enough, check Database !!!");
+    bbm_err::Raise(file, bbm_err::kWorkSpace, line, "Work Space not large enough, check Database !!!");
     return false;
   }
   m_base = static_cast<u8*>(p);
@@ -23,7 +23,7 @@ bool WorkSpaceCopies::Load(u32 k, u64 image_offset, u32 len, const char* file, u
   void* dest = Area(k);
   const bool fits = image_offset <= 0xFFFFFFFFu && len <= m_area_bytes && k < m_areas;
   if (!fits || m_host->ImageBufGet(static_cast<u32>(image_offset), &dest, len) < len) {
-    LM_Phapi::ExcErrorMsg(552, line, file, "ImageBufGet Failed");
+    bbm_err::Raise(file, bbm_err::kFailed, line, "ImageBufGet Failed");
     return false;
   }
   return true;

@@ -1,6 +1,5 @@
 #include "bbm/skip/YorBootArea.h"
 
-#include "LM_Phapi.h"
 #include "ModHeap.h"
 #include "ose.h"
 
@@ -13,7 +12,6 @@ const u32 findNumBootBlocks[3][4] = {
     {2048, 64, 512, 32},
     {4096, 64, 256, 16},
 };
-const DEV_OP_E kFailOp = static_cast<DEV_OP_E>(6);
 }  // namespace
 
 YorBootArea::~YorBootArea() {
@@ -24,7 +22,7 @@ YorBootArea::~YorBootArea() {
   }
 }
 
-void YorBootArea::SetUpArea() {
+void YorBootArea::AfterPlacement() {
   for (const auto& row : findNumBootBlocks) {
     if (row[0] != m_page_size || row[1] != m_pages_per_blk) continue;
     m_boot_blocks = row[2];
@@ -32,7 +30,7 @@ void YorBootArea::SetUpArea() {
     break;
   }
   if (m_boot_blocks == 0) {
-    LM_Phapi::ExcErrorMsg(40, __LINE__, File(), "Device with these parameters is not found in table");
+    bbm_err::Raise(File(), bbm_err::kNoBlock, __LINE__, "Device with these parameters is not found in table");
     return;
   }
   for (auto& map : m_pBootBlockMap) map = modheap::NewArray<u32>(m_boot_blocks);
@@ -67,10 +65,10 @@ int YorBootArea::BadBlocksReadNotify() {
     if (fail) m_flashapi_p->EvtLogWrite(msg);
     if (!MapDut(d)) {
       // Two logical blocks on one physical block: the socket cannot hold the area.
-      LM_Phapi::ExcErrorMsg(40, __LINE__, File(), "Too many bad blocks in Device");
+      bbm_err::Raise(File(), bbm_err::kNoBlock, __LINE__, "Too many bad blocks in Device");
       fail = true;
     }
-    if (fail && !m_flashapi_p->SocketFailReport(kFailOp, static_cast<u8>(1u << d), 0, 1)) result = 1;
+    if (fail) result |= FailSocket(d, nullptr);
   }
   return result;
 }
@@ -78,18 +76,17 @@ int YorBootArea::BadBlocksReadNotify() {
 bool YorBootArea::MapDut(int d) {
   u32* map = m_pBootBlockMap[d];
   if (!map) return true;
-  const BadBlkTable* list = m_bad_blk_table[d];
-  const u32 cnt = list ? (m_bad_blk_cnt[d] < m_bad_blk_list_len ? m_bad_blk_cnt[d] : m_bad_blk_list_len) : 0;
+  const u32 cnt = ListedCount(d);
   const u32 data = m_boot_blocks - m_reserved_blocks;
   bool fits = true;
   for (u32 l = 0; l < m_boot_blocks; ++l) map[l] = l;
   for (u32 k = 0; k < cnt; ++k) {
-    const u32 l = list[k].bad_blk;
+    const u32 l = ListedBlock(d, k);
     if (l >= data) continue;
     // The k-th bad data block takes the k-th good reserve block from the top.
     u64 r = m_boot_blocks - 1 - u64{k};
     for (u32 j = cnt; j-- > 0;)
-      if (list[j].bad_blk < m_boot_blocks && list[j].bad_blk >= r) --r;
+      if (ListedBlock(d, j) < m_boot_blocks && ListedBlock(d, j) >= r) --r;
     if (r < data) {
       map[l] = kNoBlock;
       fits = false;

@@ -14,15 +14,14 @@ class YorBootArea : public BadBlockMgr {
   u32 NumBlocksProgGet() override;
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
   int BadBlocksReadNotify() override;
+  // Finds the area of this geometry and allocates the maps.
+  void AfterPlacement();
 
   u32 m_boot_blocks = 0;      // B: blocks of the boot area
   u32 m_reserved_blocks = 0;  // R: its top blocks, the replacements
   u32* m_pBootBlockMap[4] = {nullptr, nullptr, nullptr, nullptr};
 
  protected:
-  // Finds the area of this geometry and allocates the maps; run by the
-  // carrier's Construct once the object exists.
-  void SetUpArea();
   virtual const char* File() const = 0;
   // Reads the carrier's settings at Initialize.
   virtual void ReadSettings() {}

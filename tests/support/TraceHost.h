@@ -1,12 +1,13 @@
 // Recording host that also keeps the scheme's program-selection calls in order,
-// and settings helpers for the partition schemes.
+// a rig that maps blocks as the engine asks, and settings helpers for the
+// partition schemes.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "SchemeKit.h"
 
-namespace skip8 {
+namespace tracehost {
 
 // One SectorSelectSet (sector, on) or, with sector kUpdate, one SectorSelectUpdate.
 struct SelectCall {
@@ -103,4 +104,4 @@ inline std::vector<u32> Cat(std::vector<u32> a, const std::vector<u32>& b) {
   return a;
 }
 
-}  // namespace skip8
+}  // namespace tracehost

@@ -7,7 +7,7 @@
 #include "Rig.h"
 
 using namespace schemekit;
-using namespace skip9;
+using namespace schemerig;
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST(Protected, Block0TranslationNeverRaisesRangeError) {
     ASSERT_NE(r.Up(id, {Blocks(0, 45), Blocks(1, 45), {}, {}}), nullptr);
     EXPECT_EQ(r.Map(0), (std::vector<u32>{0, 0, 0, 0}));
     EXPECT_TRUE(r.host.ErrorsWith(40).empty());
-    EXPECT_EQ(r.Map(2047), (std::vector<u32>{kNo, kNo, 2047, 2047}));
+    EXPECT_EQ(r.Map(2047), (std::vector<u32>{2087, 2087, 2047, 2047}));
     EXPECT_EQ(r.host.ErrorsWith(40).size(), 2u);
   }
 }

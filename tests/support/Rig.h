@@ -1,16 +1,17 @@
-// A tracing host and a kit driver with bad blocks placed before power-up.
+// A tracing host and a kit driver with bad blocks placed before power-up; maps
+// blocks through the scheme's own translation and shows its lists.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "TraceHost.h"
 
-namespace skip9 {
+namespace schemerig {
 
 using Bad = std::vector<u32>[4];
 
 struct Rig {
-  skip8::TraceHost host;
+  tracehost::TraceHost host;
   schemekit::SchemeDriver drv;
   explicit Rig(const schemekit::Geometry& g = schemekit::Geometry::MT29C4G48()) : drv(host, g) {}
   void Settings(const std::vector<std::string>& s) {
@@ -53,4 +54,4 @@ inline std::vector<u32> Blocks(u32 from, u32 n) {
   return v;
 }
 
-}  // namespace skip9
+}  // namespace schemerig

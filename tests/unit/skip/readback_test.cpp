@@ -6,7 +6,7 @@
 #include "bbm/skip/BBMgr_ReadBack.h"
 
 using namespace schemekit;
-using namespace skip9;
+using namespace schemerig;
 
 namespace {
 

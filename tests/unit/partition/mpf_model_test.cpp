@@ -7,7 +7,7 @@
 #include "bbm/MPFModel.h"
 
 using namespace schemekit;
-using namespace skip8;
+using namespace tracehost;
 
 namespace {
 

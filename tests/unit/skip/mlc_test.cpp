@@ -8,7 +8,7 @@
 #include "Rig.h"
 
 using namespace schemekit;
-using namespace skip9;
+using namespace schemerig;
 using AlgorithmTypes::DEV_OP_PROGRAM;
 using AlgorithmTypes::DEV_OP_VERIFY;
 

@@ -9,7 +9,7 @@
 #include "bbm/skip/BBMgr_Durmaven_Nav_Skip.h"
 
 using namespace schemekit;
-using namespace skip8;
+using namespace tracehost;
 
 namespace {
 

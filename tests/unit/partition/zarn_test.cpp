@@ -6,7 +6,7 @@
 #include "Rig.h"
 
 using namespace schemekit;
-using namespace skip9;
+using namespace schemerig;
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(Zarn, ReserveBlocksLeaveTheSelection) {
   ASSERT_NE(r.Up(0x5D, {}), nullptr);
   EXPECT_EQ(r.host.OffCalls(), (std::vector<u32>{8, 9, 47, 48, 49}));
   ASSERT_FALSE(r.host.trace.empty());
-  EXPECT_EQ(r.host.trace.back().sector, skip8::kUpdate);
+  EXPECT_EQ(r.host.trace.back().sector, tracehost::kUpdate);
   EXPECT_EQ(r.host.Updates(), 1u);
   EXPECT_EQ(r.drv.Scheme()->NumBlocksProgGet(), 2013u);
   EXPECT_EQ(r.drv.Scheme()->NumBlocksReadGet(), 2013u);
@@ -131,7 +131,7 @@ TEST(Zarn, OsPartitionAtItsLimitEndsAtTheLastBlock) {
   q.Settings(Zmp(2, 3, 10, 50));
   ASSERT_NE(q.Up(0x5D, {Blocks(100, 36), {}, {}, {}}), nullptr);
   EXPECT_EQ(q.Failed(), 0x1);
-  EXPECT_EQ(q.Map(2012)[0], kNo);
+  EXPECT_EQ(q.Map(2012)[0], 2048u);
 }
 
 TEST(Zarn, SettingErrors) {

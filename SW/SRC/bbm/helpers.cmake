@@ -1,0 +1,17 @@
+# Models and helpers that several schemes share; they register nothing, so
+# their order does not matter.
+set(NAND_SCHEME_HELPER_SOURCES
+  bbm/BadBlockMarkList.cpp         # special bad-block-mark lists from mark layouts
+  bbm/ChunkLayout.cpp              # spare-area chunk layouts and the page filler
+  bbm/MarkOffsetRule.cpp           # "Bad Block Marker Offset" = 1 rule
+  bbm/MPFModel.cpp                 # multiple-partition model
+  bbm/skip/Block0Fixed.cpp         # block 0 kept in physical block 0
+  bbm/skip/FixedPageSkip.cpp       # fixed pages of logical block 0 left out
+  bbm/skip/ProtectedArea.cpp       # large-page check, protected-range report
+  bbm/skip/YorBootArea.cpp         # boot-area replacement model
+  bbm/skip/ZoneSkip.cpp            # zone skip model
+  bbm/skip/ImxBootSkip.cpp         # i.MX boot-structure skip model
+  bbm/skip/Kestrelax2Regions.cpp   # region layout with a management page
+  bbm/skip/TopDownPlacement.cpp    # last logical blocks on the highest good blocks
+  bbm/skip/WorkSpaceCopies.cpp     # work-space areas: image data and per-socket copies
+)

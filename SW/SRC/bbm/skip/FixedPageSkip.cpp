@@ -1,0 +1,23 @@
+#include "bbm/skip/FixedPageSkip.h"
+
+namespace fixed_pages {
+
+namespace {
+const u32 kMlc2[] = {4, 5, 6, 7, 8, 9, 126, 127};
+}
+const PageSet kMlc2Pages = {kMlc2, sizeof kMlc2 / sizeof kMlc2[0]};
+
+int SkipFixedPages(BadBlockMgr& s, u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, unsigned char* data[4],
+                   ImagePageInfo& info, const PageSet& set) {
+  const int result = s.BadBlockMgr::PageDataGet(blk, page, mode, data, info);
+  mode = BadBlockMgr::DATA_MODE_COMMON;
+  if (blk != 0) return result;
+  for (u32 k = 0; k < set.n; ++k) {
+    if (set.pages[k] != page) continue;
+    for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = nullptr;
+    break;
+  }
+  return result;
+}
+
+}  // namespace fixed_pages

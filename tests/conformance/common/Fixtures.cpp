@@ -1,0 +1,173 @@
+#include "Fixtures.h"
+
+#include <algorithm>
+
+namespace conformance {
+
+namespace {
+
+// Sixteen partition settings under `prefix` ("QMP", "MMP"): partition 1 holds
+// the image (Start 0, End 99, Length image blocks), the others are unused.
+std::vector<std::string> OnePartition(const std::string& prefix, u32 length) {
+  std::vector<std::string> s;
+  for (int n = 1; n <= 16; ++n) {
+    const std::string p = prefix + " Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + (n == 1 ? "0" : "0xFFFFFFFF"));
+    s.push_back(p + "End=" + (n == 1 ? "99" : "0xFFFFFFFF"));
+    s.push_back(p + "Length=" + (n == 1 ? std::to_string(length) : "0"));
+  }
+  return s;
+}
+
+// An i.MX boot structure: the signature, entry 0 naming logical block 1 and
+// entry 1 block 0 (the table-page pattern), the others unused; entries 9 to
+// 15 sit `shift` bytes further on.
+std::vector<u8> BootStructure(u32 shift) {
+  std::vector<u8> s(1024, 0);
+  const u8 sig[4] = {0xB1, 0xB1, 0x0D, 0x40};
+  std::copy(sig, sig + 4, s.begin());
+  for (u32 j = 0; j < 16; ++j) {
+    const u32 tag_at = 100 + 48 * j + (j >= 9 ? shift : 0);
+    s[tag_at] = j < 2 ? 1 : 255;
+    s[tag_at + 4] = j == 0 ? 1 : 0;
+  }
+  return s;
+}
+
+constexpr u32 kRawBlockBytes = 64 * 4320;
+
+}  // namespace
+
+// Order does not matter; one row per registered identifier.
+const std::vector<SchemeFixture>& Fixtures() {
+  static const std::vector<SchemeFixture> rows = {
+      // None: bad blocks are programmed like any other.
+      Row(0x0).MaxBad(0).ProtectedBlocks(0).KeepsOffBadBlocks(false).FailsUnfitSockets(false),
+      Row(0x1),  // skip
+      Row(0x6),  // Qualcomm base: skip
+      // Identity, bad blocks but 0 left out per socket.
+      Row(0x111).SamePagesOnAllSockets(false).ProtectedBlocks(0).KeepsOffFrom(1).FailsUnfitSockets(false),
+      Row(0xB5),
+      Row(0x116),
+      Row(0x12B),
+      Row(0x13B),
+      Row(0x142),
+      Row(0x149),
+      // Partition model: the image in partition 1 (0 .. 99), 94 reserve blocks.
+      Row(0x1A).Settings(OnePartition("QMP", 6)),
+      Row(0x74).Settings(OnePartition("QMP", 6)),
+      Row(0x69).Settings(OnePartition("QMP", 6)),
+      Row(0x11B).Settings(OnePartition("MMP", 6)),
+      // Plain skip variants.
+      Row(0xFB),
+      Row(0x17),
+      Row(0xF2),
+      // On-chip error correction on every logical block but 0: the device fills those spare areas.
+      Row(0x13D).OnchipEccFrom(1),
+      Row(0xD1).ReadBackBlocks(1),  // block 0 only is programmed
+      Row(0x6B).Settings({"Blocks of Private Area=33"}),
+      Row(0x3C).Settings({"Bad Block Marker Offset=5"}),
+      // Marks taken at spare byte 5, not at this device's byte 0.
+      Row(0x96).OwnMarkBytes(),
+      // Boot area of 256 blocks with 16 reserve blocks on this device.
+      Row(0x7F).MaxBad(16),
+      // Counts only the bad blocks inside the boot area, so the over-the-limit
+      // set (at the device end) is rightly accepted: no unfit-socket check.
+      Row(0xA9).Settings({"# of Allowable Bad Blocks in Boot Area=16"}).MaxBad(16).FailsUnfitSockets(false),
+      // Zones of 1024 blocks: at most 22 (version 1) or 24 (version 2) bad blocks each.
+      Row(0x15).MaxBad(22),
+      Row(0x36).MaxBad(24),
+      Row(0xA7).Settings(OnePartition("QMP", 6)),
+      Row(0x100).Settings(OnePartition("QMP", 6)),
+      Row(0x124).Settings(OnePartition("QMP", 6)),
+      Row(0x126).Settings(OnePartition("QMP", 6)),
+      Row(0x128).Settings(OnePartition("QMP", 6)),
+      // Blocks 0 to 9 must be good; marks taken at spare bytes 5, 21, 37, 53.
+      Row(0x58).ProtectedBlocks(10).OwnMarkBytes(),
+      Row(0x5E)
+          .Settings({"Required good block area: Start block=0", "Required good block area: Number of blocks=4"})
+          .ProtectedBlocks(4)
+          .OwnMarkBytes(),  // marks at spare bytes 5, 21, 37, 53
+      // Boot code [0, 10) with 2 reserve blocks, tokens [10, 50) with 3, OS image from 50.
+      Row(0x5D)
+          .Settings({"ZMP: BootCode Parition MaxBB=2", "ZMP: Tokens Parition MaxBB=3",
+                     "ZMP: Tokens Parition Physical Block starts=10",
+                     "ZMP: OS Image Parition Physical Block starts=50"})
+          .ImageBlocks(54)
+          .ReadsBackImage(false),  // partitions keep reserve blocks
+      // Fixed pages of logical block 0 are left unprogrammed by design.
+      Row(0x62).ReadsBackImage(false),
+      Row(0x8A).ReadsBackImage(false),
+      Row(0xB0).ReadsBackImage(false),
+      Row(0xBA).ReadsBackImage(false),
+      Row(0x8B),
+      // Identity placement; a block bad on any socket is left out everywhere, no socket fails.
+      // (A larger image: with random sets on four sockets a short one can be bad throughout.)
+      // It reads back only its configured ranges.
+      Row(0x8C).ImageBlocks(40).ProtectedBlocks(0).FailsUnfitSockets(false).ReadsBackImage(false),
+      // Logical block 0 always lands on physical block 0, which may be bad.
+      Row(0xFE).ProtectedBlocks(0).KeepsOffFrom(1),
+      Row(0xE4),
+      // The image's last four blocks on the highest good blocks, page 0 patched per
+      // socket; it reads back the blocks below them. Marks at spare bytes 0 and 53.
+      Row(0x54).ReadBackBlocks(2).OwnMarkBytes(),
+      // Whole device in regions; the image's region tables and runs are copied into the
+      // work space (100 raw blocks), page 0 of logical 0 and 65 is the management page,
+      // and the table blocks are rewritten per socket: nothing reads back as the image.
+      Row(0x33)
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 2}, {65, 1}, {79, 2}, {524, 4}, {592, 2}, {922, 4}, {990, 2}, {1320, 4}, {1388, 2}})
+          .WorkSpace(100 * kRawBlockBytes)
+          .ReadsBackImage(false),
+      // Four regions from block 456 (140 raw blocks of work space).
+      Row(0x41)
+          .Settings({"Kestrelax2 - language cnt=4"})
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 2}, {65, 1}, {80, 2}, {84, 2}, {456, 4}, {524, 2}, {854, 4}, {922, 2}, {1252, 4},
+                       {1320, 2}, {1650, 4}, {1718, 2}})
+          .WorkSpace(140 * kRawBlockBytes)
+          .ReadsBackImage(false),
+      // The boot structure in the image's last four blocks goes to the four highest
+      // good blocks with its first pages patched per socket.
+      Row(0x86)
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 2}, {2044, 4}})
+          .Lay(2044, 0, 0, BootStructure(16))
+          .ReadBackBlocks(2),
+      // The same, with the bad-block table page in logical block 1 that the structure names.
+      Row(0xB1)
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 2}, {2044, 4}})
+          .Lay(2044, 0, 0, BootStructure(26))
+          .Lay(1, 0, 0, {'B', 'B', 'D', 'T'})
+          .ReadBackBlocks(1),
+  };
+  return rows;
+}
+
+std::vector<BlockRange> DataRanges(const SchemeFixture& f) {
+  if (f.data_blocks.empty()) return {{0, f.image_blocks}};
+  return f.data_blocks;
+}
+
+std::string RowProblem(const SchemeFixture& f, u32 block_pages, u32 page_bytes) {
+  const std::vector<BlockRange> ranges = DataRanges(f);
+  u64 end = 0;
+  for (const BlockRange& r : ranges) {
+    if (r.count == 0 || r.first < end || u64{r.first} + r.count > f.image_blocks)
+      return "data blocks from " + std::to_string(r.first) + " out of order, overlapping or past the image";
+    end = u64{r.first} + r.count;
+  }
+  for (const LaidBytes& l : f.laid) {
+    bool inside = false;
+    for (const BlockRange& r : ranges) inside |= l.block >= r.first && l.block - r.first < r.count;
+    if (!inside || l.page >= block_pages || l.offset > page_bytes || l.bytes.size() > page_bytes - l.offset)
+      return "laid bytes at block " + std::to_string(l.block) + " page " + std::to_string(l.page) +
+             " outside a data block's page";
+  }
+  return "";
+}
+
+void PrintTo(const SchemeFixture& f, std::ostream* os) { *os << "scheme 0x" << std::hex << f.id << std::dec; }
+
+}  // namespace conformance

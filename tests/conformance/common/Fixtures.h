@@ -1,0 +1,130 @@
+// Settings fixture of every registered scheme identifier, run by the kit suite
+// (tests/conformance/schemes) and the board suite (tests/conformance/board). A
+// scheme that is registered must have a row here; the kit suite fails for one
+// that has none.
+//
+// A row is built with named setters; what a row leaves out keeps the default
+// below, which is the plain skip scheme's behaviour:
+//
+//   Row(0x96).OwnMarkBytes()
+//   Row(0x5E).Settings({"Required good block area: Number of blocks=4"}).ProtectedBlocks(4)
+//   Row(0x1).ImageBlocks(2001).DataBlocks({{0, 2}, {1996, 5}})   // long image, data near its end only
+//   Row(0x1).Lay(3, 63, 0, {0x4E, 0x52, 0x00, 0x00})             // chosen bytes at block 3, page 63
+//   Row(0x1).WorkSpace(0x233333).Detection(2)
+#pragma once
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "lm_types.h"
+
+namespace conformance {
+
+// Image blocks [first, first + count).
+struct BlockRange {
+  u32 first;
+  u32 count;
+};
+
+// Bytes laid into the image over the random data: a structure a scheme reads
+// (boot, table or header) at raw page `page` of image block `block`, from
+// byte `offset` of the raw page (main area first, then the spare area).
+struct LaidBytes {
+  u32 block;
+  u32 page;
+  u32 offset;
+  std::vector<u8> bytes;
+};
+
+struct SchemeFixture {
+  u32 id = 0;
+  // Settings besides "Bad block handling type", as NAME=VALUE.
+  std::vector<std::string> settings;
+  // Image size in blocks (raw pages, 64 x 4320 bytes per block).
+  u32 image_blocks = 6;
+  // The image blocks that carry random data, ascending and apart; every other
+  // image block is erased and handed to no job window (empty: all of them). A
+  // long image names its few blocks here and costs only those in memory and time.
+  std::vector<BlockRange> data_blocks;
+  // Chosen bytes laid over the random data; each lies inside one page of a
+  // block that carries data.
+  std::vector<LaidBytes> laid;
+  // Largest number of bad blocks the random sets put on a socket.
+  u32 max_bad = 40;
+  // Whether every surviving socket must receive the same logical pages
+  // (false for schemes that serve pages per socket on purpose).
+  bool same_pages_on_all_sockets = true;
+  // Blocks that must be good for the scheme to accept a socket (no random bad
+  // block is put there: the edge sets cover them).
+  u32 protected_blocks = 1;
+  // Whether the scheme keeps image data off blocks that are bad on a socket
+  // (from this block on: block 0 is programmed whatever its state by some).
+  bool keeps_off_bad_blocks = true;
+  u32 keeps_off_from = 0;
+  // Whether a socket with more bad blocks than allowed, or one in the
+  // protected blocks, must be failed at power-up.
+  bool fails_unfit_sockets = true;
+  // Leading image blocks the scheme programs and reads back (0: the whole image).
+  u32 read_back_blocks = 0;
+  // First logical block the scheme expects on-chip error correction on: the
+  // device rewrites the spare area there, so only main areas read back as given.
+  u32 onchip_ecc_from = ~0u;
+  // Whether the blocks the scheme reads back hold the image block for block
+  // (false for schemes that skip pages, place partitions or read other ranges
+  // by design; their placement is checked byte for byte by the kit suite and
+  // their unit tests, their pages by the verify).
+  bool reads_back_image = true;
+  // The scheme takes other spare bytes than this device's factory mark (spare
+  // byte 0) as bad-block marks: on the board its image keeps its spare areas
+  // erased, and the devices carry no factory bad blocks it could not see.
+  bool own_mark_bytes = false;
+  // The host's work space in bytes (0: the host's default of 1 MiB).
+  u32 work_space_bytes = 0;
+  // The scan setting "bad block detection" (0: not given): 2 runs the scheme's
+  // table or page-check reader and falls back to the mark scan when it finds
+  // nothing; 1 fails every socket instead.
+  u32 bad_block_detection = 0;
+};
+
+// Named setters over a fixture row; converts to the row.
+class Row {
+ public:
+  explicit Row(u32 id) { f_.id = id; }
+  Row& Settings(std::vector<std::string> s) { f_.settings = std::move(s); return *this; }
+  Row& ImageBlocks(u32 n) { f_.image_blocks = n; return *this; }
+  Row& DataBlocks(std::vector<BlockRange> r) { f_.data_blocks = std::move(r); return *this; }
+  Row& Lay(u32 block, u32 page, u32 offset, std::vector<u8> bytes) {
+    f_.laid.push_back({block, page, offset, std::move(bytes)});
+    return *this;
+  }
+  Row& MaxBad(u32 n) { f_.max_bad = n; return *this; }
+  Row& SamePagesOnAllSockets(bool v) { f_.same_pages_on_all_sockets = v; return *this; }
+  Row& ProtectedBlocks(u32 n) { f_.protected_blocks = n; return *this; }
+  Row& KeepsOffBadBlocks(bool v) { f_.keeps_off_bad_blocks = v; return *this; }
+  Row& KeepsOffFrom(u32 blk) { f_.keeps_off_from = blk; return *this; }
+  Row& FailsUnfitSockets(bool v) { f_.fails_unfit_sockets = v; return *this; }
+  Row& ReadBackBlocks(u32 n) { f_.read_back_blocks = n; return *this; }
+  Row& OnchipEccFrom(u32 blk) { f_.onchip_ecc_from = blk; return *this; }
+  Row& ReadsBackImage(bool v) { f_.reads_back_image = v; return *this; }
+  Row& OwnMarkBytes(bool v = true) { f_.own_mark_bytes = v; return *this; }
+  Row& WorkSpace(u32 bytes) { f_.work_space_bytes = bytes; return *this; }
+  Row& Detection(u32 v) { f_.bad_block_detection = v; return *this; }
+  operator SchemeFixture() const { return f_; }
+
+ private:
+  SchemeFixture f_;
+};
+
+const std::vector<SchemeFixture>& Fixtures();
+
+// The blocks that carry data: `data_blocks`, or the whole image.
+std::vector<BlockRange> DataRanges(const SchemeFixture& f);
+
+// What is wrong with a row ("" when nothing): data blocks out of order,
+// overlapping or past the image, laid bytes outside a data block's page.
+std::string RowProblem(const SchemeFixture& f, u32 block_pages, u32 page_bytes);
+
+// Test parameters print as their identifier (keeps test names stable).
+void PrintTo(const SchemeFixture& f, std::ostream* os);
+
+}  // namespace conformance

@@ -1,0 +1,128 @@
+#include "JobInputs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace conformance {
+
+std::vector<BadSet> KitBadSets(const SchemeFixture& f, u32 blocks) {
+  std::vector<BadSet> sets;
+  sets.push_back({"none", {}});
+  if (f.max_bad == 0) {
+    BadSet s{"factory marks ignored", {}};
+    s.bad[0] = {2, 3};
+    s.bad[2] = {blocks - 1};
+    sets.push_back(s);
+    return sets;
+  }
+  BadSet edge{"edges", {}};
+  edge.bad[0] = {f.protected_blocks, f.protected_blocks + 1};  // first usable blocks
+  edge.bad[1] = {blocks - 1, blocks - 2};                       // device end
+  edge.bad[3] = {0};                                            // block 0
+  sets.push_back(edge);
+  BadSet full{"limit", {}};
+  for (u32 i = 0; i < f.max_bad; ++i) full.bad[2].push_back(f.protected_blocks + 2 * i);
+  sets.push_back(full);
+  BadSet over{"over the limit", {}};
+  for (u32 i = 0; i <= f.max_bad; ++i) over.bad[1].push_back(blocks - 1 - i);
+  sets.push_back(over);
+  std::mt19937 rng(0xC0FFEE ^ f.id);
+  // Half of the draws among the image's first blocks, where they matter most
+  // (a long image: anywhere on the device).
+  const u32 lead = static_cast<u32>(std::min<u64>(u64{f.image_blocks} * 3, blocks));
+  for (int r = 0; r < 3; ++r) {
+    BadSet s{"random " + std::to_string(r), {}};
+    for (int d = 0; d < 4; ++d) {
+      std::set<u32> picked;
+      const u32 n = rng() % (f.max_bad + 1);
+      for (u32 draw = 0; picked.size() < n; ++draw) {
+        const u32 span = (draw % 2) ? blocks : lead;
+        picked.insert(f.protected_blocks + rng() % (span - f.protected_blocks));
+      }
+      s.bad[d].assign(picked.begin(), picked.end());
+    }
+    sets.push_back(s);
+  }
+  return sets;
+}
+
+std::vector<BadSet> BoardBadSets(const SchemeFixture& f, u32 blocks) {
+  std::vector<BadSet> sets;
+  if (f.max_bad == 0 || f.own_mark_bytes) {
+    sets.push_back({"none", {}});
+    return sets;
+  }
+  std::mt19937 rng(0xB0A7D ^ f.id);
+  // The board's devices refuse a bad block: blocks a scheme programs whatever
+  // their state get no random bad block.
+  const u32 from = std::max(f.protected_blocks, f.keeps_off_from);
+  const u32 span = static_cast<u32>(std::min<u64>(u64{f.image_blocks} * 2, blocks - from));
+  BadSet r{"random", {}};
+  for (int d = 0; d < 4; ++d) {
+    std::set<u32> s;
+    const u32 n = 1 + rng() % 4;
+    while (s.size() < n) s.insert(from + rng() % span);
+    r.bad[d].assign(s.begin(), s.end());
+  }
+  sets.push_back(r);
+  BadSet over{"over the limit", {}};
+  for (u32 i = 0; i <= f.max_bad; ++i) over.bad[1].push_back(blocks - 1 - i);
+  over.bad[2] = {from + 1};
+  sets.push_back(over);
+  return sets;
+}
+
+std::shared_ptr<const simhost::SparseImage> RowImage(const SchemeFixture& f, const PageLayout& l, u32 seed,
+                                                     bool erased_spare) {
+  auto img = std::make_shared<simhost::SparseImage>();
+  img->size = u64{f.image_blocks} * l.BlockBytes();
+  const u32 raw = l.RawPageBytes();
+  for (const BlockRange& r : DataRanges(f)) {
+    std::vector<u8> bytes(static_cast<size_t>(r.count * l.BlockBytes()));
+    // Each stretch draws from its own stream; the one at block 0 from `seed` itself.
+    std::mt19937 rng(seed ^ (r.first * 0x9E3779B9u));
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+      const u32 v = rng();
+      for (size_t k = 0; k < 4 && i + k < bytes.size(); ++k) bytes[i + k] = static_cast<u8>(v >> (8 * k));
+    }
+    // Keep the factory-mark byte of every page clear of bad-block marks.
+    for (size_t p = 0; p + l.main_bytes < bytes.size(); p += raw) {
+      bytes[p + l.main_bytes] = 0xFF;
+      if (erased_spare) std::memset(bytes.data() + p + l.main_bytes, 0xFF, l.spare_bytes);
+    }
+    for (const LaidBytes& laid : f.laid) {
+      if (laid.block < r.first || laid.block - r.first >= r.count || laid.page >= l.pages) continue;
+      const size_t at = (size_t{laid.block - r.first} * l.pages + laid.page) * raw + laid.offset;
+      if (laid.offset > raw || laid.bytes.size() > raw - laid.offset) continue;
+      std::copy(laid.bytes.begin(), laid.bytes.end(), bytes.begin() + static_cast<long>(at));
+    }
+    img->extents[r.first * l.BlockBytes()] = std::move(bytes);
+  }
+  return img;
+}
+
+std::vector<u8> RangeBytes(const simhost::SparseImage& img, const BlockRange& r, const PageLayout& l) {
+  std::vector<u8> bytes(static_cast<size_t>(r.count * l.BlockBytes()), 0xFF);
+  img.Read(r.first * l.BlockBytes(), bytes.data(), bytes.size());
+  return bytes;
+}
+
+bool SetUpHost(simhost::SimHost& h, const SchemeFixture& f, std::shared_ptr<const simhost::SparseImage> image) {
+  bool ok = true;
+  for (const std::string& s : f.settings) ok &= h.SetSetting(s);
+  if (f.bad_block_detection) h.SetValue("bad block detection", f.bad_block_detection);
+  if (f.work_space_bytes) h.SetWorkSpaceSize(f.work_space_bytes);
+  h.SetSparseImage(std::move(image));
+  return ok;
+}
+
+std::string RowName(const ::testing::TestParamInfo<SchemeFixture>& info) {
+  std::ostringstream s;
+  s << "id_0x" << std::hex << info.param.id;
+  return s.str();
+}
+
+}  // namespace conformance

@@ -1,0 +1,52 @@
+// What both conformance suites feed a row's jobs: the bad-block sets, the
+// image and the host's set-up, and the test names of the rows.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Fixtures.h"
+#include "host/SimHost.h"
+
+namespace conformance {
+
+struct BadSet {
+  std::string name;
+  std::vector<u32> bad[4];  // per DUT
+};
+
+// The kit suite's sets: none, edges, the limit, over the limit and three
+// random ones on a device of `blocks` blocks.
+std::vector<BadSet> KitBadSets(const SchemeFixture& f, u32 blocks);
+// The board suite's sets: one random and over the limit (none for schemes
+// without bad blocks or with marks of their own, which the board's devices
+// could not show).
+std::vector<BadSet> BoardBadSets(const SchemeFixture& f, u32 blocks);
+
+struct PageLayout {
+  u32 main_bytes;
+  u32 spare_bytes;
+  u32 pages;
+  u32 RawPageBytes() const { return main_bytes + spare_bytes; }
+  u64 BlockBytes() const { return u64{RawPageBytes()} * pages; }
+};
+
+// The row's image: random bytes from `seed` in its data blocks, every page's
+// factory-mark byte (spare byte 0) erased, or its whole spare area with
+// `erased_spare`, then the laid bytes; the other blocks erased. Built once per
+// row and shared by its jobs.
+std::shared_ptr<const simhost::SparseImage> RowImage(const SchemeFixture& f, const PageLayout& l, u32 seed,
+                                                     bool erased_spare);
+// The bytes of image blocks [r.first, r.first + r.count).
+std::vector<u8> RangeBytes(const simhost::SparseImage& img, const BlockRange& r, const PageLayout& l);
+
+// The row's settings, scan setting, work space and image into a host; false
+// when a setting is no NAME=VALUE.
+bool SetUpHost(simhost::SimHost& h, const SchemeFixture& f, std::shared_ptr<const simhost::SparseImage> image);
+
+// Test name of a row: its identifier.
+std::string RowName(const ::testing::TestParamInfo<SchemeFixture>& info);
+
+}  // namespace conformance
