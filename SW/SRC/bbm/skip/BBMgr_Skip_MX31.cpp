@@ -1,6 +1,7 @@
 #include "bbm/skip/BBMgr_Skip_MX31.h"
 
 #include "bbm/controller/make_ecc_512byte.h"
+#include "bbm/skip/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Skip_MX31", 0x86, "..\\BBMgr_Skip_MX31", &BBMgr_Skip_MX31::Construct)
@@ -63,5 +64,6 @@ int BBMgr_Skip_MX31::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned 
   if (blk < TopStart() || page >= kBootPages) return BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   mode = DATA_MODE_PER_DUT;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = m_ws.Ready() ? Copy(i) + page * m_page_sz_bytes : nullptr;
+  if (pseudo_window::Is(info)) pseudo_window::Fill(info, data, m_page_sz_bytes);
   return 0;
 }

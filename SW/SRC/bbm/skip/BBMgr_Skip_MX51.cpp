@@ -7,6 +7,7 @@
 #include "bbm/BadBlockMarkList.h"
 #include "bbm/skip/ECC_Skip_MX51_14BYTE.h"
 #include "bbm/skip/ListRoom.h"
+#include "bbm/skip/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Skip_MX51", 0xB1, "..\\BBMgr_Skip_MX51", &BBMgr_Skip_MX51::Construct)
@@ -142,13 +143,16 @@ int BBMgr_Skip_MX51::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned 
   if (blk >= TopStart() && page < kBootPages) {
     mode = DATA_MODE_PER_DUT;
     for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = m_ws.Ready() ? Copy(i) + page * m_page_sz_bytes : nullptr;
+    if (pseudo_window::Is(info)) pseudo_window::Fill(info, data, m_page_sz_bytes);
     return result;
   }
   if (!m_has_table || blk != m_table_blk || page != 0) return result;
   mode = DATA_MODE_PER_DUT;
-  // The streaming path's second look only learns the mode: the pages built by
-  // the first call stay as they are.
-  if (info.data_source == AlgorithmTypes::DATA_SOURCE_PSEUDO) return result;
+  if (pseudo_window::Is(info)) {
+    u8* built[4] = {m_page_buf[0], m_page_buf[1], m_page_buf[2], m_page_buf[3]};
+    pseudo_window::Fill(info, built, m_page_sz_bytes);
+    return result;
+  }
   const u8* src = data[0];
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = nullptr;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {

@@ -5,6 +5,7 @@
 #include "ByteOrder.h"
 #include "bbm/BadBlockMarkList.h"
 #include "bbm/skip/BootStructFields.h"
+#include "bbm/skip/PseudoWindow.h"
 #include "bbm/skip/TopDownPlacement.h"
 #include "bbm/skip/make_ecc_256word.h"
 #include "ose.h"
@@ -63,9 +64,11 @@ int BBMgr_Skip_QDS::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned c
   mode = DATA_MODE_COMMON;
   if (blk < TopStart() || page != 0) return result;
   mode = DATA_MODE_PER_DUT;
-  // The streaming path's second look only learns the mode: the pages built by
-  // the first call stay as they are.
-  if (info.data_source == AlgorithmTypes::DATA_SOURCE_PSEUDO) return result;
+  if (pseudo_window::Is(info)) {
+    u8* built[4] = {m_page_buf[0], m_page_buf[1], m_page_buf[2], m_page_buf[3]};
+    pseudo_window::Fill(info, built, m_page_sz_bytes);
+    return result;
+  }
   const u8* src = data[0];
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     data[i] = nullptr;

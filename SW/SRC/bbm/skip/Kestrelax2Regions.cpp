@@ -6,6 +6,7 @@
 #include "ByteOrder.h"
 #include "bbm/BBMErrors.h"
 #include "bbm/skip/ListRoom.h"
+#include "bbm/skip/PseudoWindow.h"
 #include "bbm/skip/tools_calculate_ecc.h"
 
 namespace {
@@ -318,6 +319,14 @@ bool Kestrelax2Regions::IsCopied(u32 logical) const {
 }
 
 int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
+  // The streaming path's second look only learns that the page is given per
+  // socket: what each socket receives was decided by the call just before.
+  if (pseudo_window::Is(info) && blk == m_last_blk && page == m_last_page) {
+    mode = DATA_MODE_PER_DUT;
+    for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = m_last_served[i];
+    pseudo_window::Fill(info, data, m_page_sz_bytes);
+    return 0;
+  }
   int result = 0;
   if (page == 0 && (blk == kMgmtBlockA || blk == kMgmtBlockB)) {
     mode = DATA_MODE_PER_DUT;
@@ -328,6 +337,7 @@ int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
   } else {
     result = BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   }
+  m_last_blk = kNoBlock;
   if (!m_mapped || blk >= m_dev_blocks || page >= m_pages_per_blk) return result;
   const u16 active = ActiveDUTMask();
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
@@ -335,9 +345,6 @@ int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
     if (!data[i] || phys >= m_dev_blocks || !(m_flags[i][phys] & (kBad | kShared))) continue;
     // From here on the sockets may differ.
     mode = DATA_MODE_PER_DUT;
-    // The streaming path's second look at the page only learns that it is
-    // given per socket; the first call decided what each socket receives.
-    if (info.data_source == AlgorithmTypes::DATA_SOURCE_PSEUDO) continue;
     bool blank = true;
     for (u32 k = 0; k < m_page_sz_bytes && blank; ++k) blank = data[i][k] == 0xFF;
     if (blank) {
@@ -355,5 +362,8 @@ int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
     data[i] = nullptr;
     if (active & (1u << i)) FailRow(i, RowOf(blk));
   }
+  m_last_blk = blk;
+  m_last_page = page;
+  for (int i = 0; i < MAX_SOCKET_NUM; ++i) m_last_served[i] = data[i];
   return result;
 }

@@ -140,6 +140,10 @@ class Kestrelax2Regions : public BBMgr_Skip {
   HostMem<u32> m_shared_slot[4];
   HostMem<u32> m_owner[4];
   Plan m_plan;
+  // The page decided last and what each socket received (the streaming path asks again).
+  u32 m_last_blk = kNoBlock;
+  u32 m_last_page = 0;
+  u8* m_last_served[4] = {nullptr, nullptr, nullptr, nullptr};
   bool m_none_left = false;
   bool m_mapped = false;
 };
