@@ -219,3 +219,44 @@ TEST(Kestrelax2, WorkSpaceAndImageShortfallsRefuse) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<u32> Stretch(std::vector<u32> v, u32 from, u32 to, u32 step = 1) {
+  for (u32 b = from; b <= to; b += step) v.push_back(b);
+  return v;
+}
+
+struct ShortCase {
+  const char* name;
+  std::vector<u32> bad;
+  std::string log;
+};
+
+class Kestrelax2Short : public ::testing::TestWithParam<ShortCase> {};
+
+// Searches stop at the device end and a bad-block list must fit its page:
+// either failure fails the socket at power-up.
+TEST_P(Kestrelax2Short, SocketFailsAtPowerUp) {
+  const ShortCase& c = GetParam();
+  Geometry g = Small();
+  g.blk_bad_max = 1300;
+  Bench b(g);
+  ASSERT_NE(Up(b, 0x33, {{}, {}, c.bad, {}}), nullptr);
+  EXPECT_EQ(b.Failed(), 0x4);
+  EXPECT_TRUE(b.host.EventLogContains(c.log));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, Kestrelax2Short,
+    ::testing::Values(
+        // No two good blocks side by side from region 2 on: its first run is nowhere.
+        ShortCase{"no_run_in_the_last_region", Stretch(Stretch({}, 1320, 1716, 2), 1718, 2047),
+                  "Not enough blocks in partition 8 on DUT2 \n"},
+        // 1290 bad blocks, away from every search: more than the page's 1016 entries.
+        ShortCase{"list_longer_than_the_page",
+                  Stretch(Stretch(Stretch(Stretch({}, 600, 921), 1000, 1319), 1400, 1717), 1718, 2047),
+                  "To many bad blocks on Skt2, need:1291 blocks"}),
+    [](const ::testing::TestParamInfo<ShortCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

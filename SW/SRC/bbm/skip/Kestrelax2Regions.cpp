@@ -115,6 +115,8 @@ int Kestrelax2Regions::BadBlocksReadNotify() {
 }
 
 bool Kestrelax2Regions::FailRow(int dut, u32 row) {
+  // A socket already out of the job is not reported again.
+  if (!(ActiveDUTMask() & (1u << dut))) return false;
   char msg[80];
   std::snprintf(msg, sizeof msg, "Not enough blocks in partition %d on DUT%d \n", static_cast<int>(row), 4 - dut);
   if (FailSocket(dut, msg)) m_none_left = true;
@@ -282,6 +284,8 @@ void Kestrelax2Regions::Relocate() {
         const u32 c = v / a;
         if (c >= m_dev_blocks) continue;
         for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
+          // A socket whose layout could not be placed has no map (logical 0 always has a place).
+          if (m_map[s][0] == kNoBlock) continue;
           const u32 to = gr.region ? m_map[s][c] : m_region_blk[s][gr.target] + 2;
           if (to == c || to >= m_dev_blocks) continue;
           MoveWord(m_workspace.Area(gr.base + gr.n + gr.n * s + tk), m_workspace.Area(gr.base + gr.n + gr.n * s + ck), o,
@@ -339,7 +343,6 @@ int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
   }
   m_last_blk = kNoBlock;
   if (!m_mapped || blk >= m_dev_blocks || page >= m_pages_per_blk) return result;
-  const u16 active = ActiveDUTMask();
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     const u32 phys = m_map[i][blk];
     if (!data[i] || phys >= m_dev_blocks || !(m_flags[i][phys] & (kBad | kShared))) continue;
@@ -360,7 +363,7 @@ int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
     }
     if (!clash) continue;
     data[i] = nullptr;
-    if (active & (1u << i)) FailRow(i, RowOf(blk));
+    FailRow(i, RowOf(blk));
   }
   m_last_blk = blk;
   m_last_page = page;
