@@ -1,7 +1,7 @@
 // Skipping from block 0 up, except the image's last four blocks, which go to
 // the highest good blocks top-down; page 0 of each of those is a parameter
 // page patched per socket (block pointers past the bad blocks, the bad-block
-// count, the 512-byte part codes). Marks are judged at spare bytes 0 and 53.
+// count, the codes of its 512-byte units). Marks are judged at spare bytes 0 and 53.
 #pragma once
 #include "bbm/HostMem.h"
 #include "bbm/SkipScheme.h"
