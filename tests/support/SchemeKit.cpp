@@ -1,6 +1,7 @@
 #include "SchemeKit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "KitBoard.h"
@@ -365,10 +366,20 @@ void SchemeDriver::BlockPages(Window& w, u32 blk, const u32 phys[4], const PageV
     BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_COMMON;
     unsigned char* data[4] = {nullptr, nullptr, nullptr, nullptr};
     scheme_->PageDataGet(blk, page, mode, data, w.info);
-    const u16 active = ActiveMask();
     for (int d = 0; d < 4; ++d) {
       const u8* p = mode == BadBlockMgr::DATA_MODE_COMMON ? data[0] : data[d];
-      if (p && (active & (1u << d))) visit(d, blk, page, phys[d], p, bytes);
+      if (!p || !(ActiveMask() & (1u << d))) continue;
+      if (phys[d] >= g_.blocks) {
+        // As the engine: data for a block the socket has no physical block for fails that socket.
+        char text[96];
+        std::snprintf(text, sizeof text, "Block %d of socket %d has no physical block on the device",
+                      static_cast<int>(blk), 4 - d);
+        host_.ErrorRaise(40, 0, "schemekit", text);
+        host_.SocketFailReport(static_cast<AlgorithmTypes::DEV_OP_E>(*host_.CurrentOpGet()), static_cast<u8>(1u << d),
+                               (blk << 12) | page, 0);
+        continue;
+      }
+      visit(d, blk, page, phys[d], p, bytes);
     }
   }
 }

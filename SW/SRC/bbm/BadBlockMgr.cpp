@@ -221,6 +221,13 @@ int BadBlockMgr::FailSocket(int dut, const char* reason) {
   return m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << dut), 0, 1) ? 0 : 1;
 }
 
+int BadBlockMgr::FailTooManyBadBlocks(int dut, u32 listed) {
+  char msg[64];
+  std::snprintf(msg, sizeof msg, "To many bad blocks on Skt%d, need:%d blocks",
+                static_cast<int>(SocketNumChange(static_cast<u32>(dut + 1))), static_cast<int>(listed + 1));
+  return FailSocket(dut, msg);
+}
+
 int BadBlockMgr::RefuseAllSockets(const char* reason) {
   int result = 0;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) result |= FailSocket(i, reason);

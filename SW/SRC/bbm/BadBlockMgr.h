@@ -172,6 +172,9 @@ class BadBlockMgr {
   // A socket failed by the scheme: `reason` (when given) to the event log, then
   // SocketFailReport(kFailOp, the DUT's bit, 0, 1). 1 when no socket is left.
   int FailSocket(int dut, const char* reason);
+  // A socket whose list is longer than the scheme's table can hold fails as
+  // the too-many case of the list checks (its label, listed + 1).
+  int FailTooManyBadBlocks(int dut, u32 listed);
   // A scheme that cannot work at all: every socket failed with `reason`; call
   // it from BadBlocksReadNotify and return its answer (1 when no socket is left).
   int RefuseAllSockets(const char* reason);

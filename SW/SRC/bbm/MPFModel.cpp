@@ -44,6 +44,7 @@ void MPFModelOn<Base>::Initialize() {
   // Without its partition table the scheme has no partitions.
   if (!PartitionTableReady()) bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "No Enough memory allocated");
   ReadPartitions();
+  AfterPartitionsRead();
   switch (Var().announce) {
     case ANNOUNCE_GAPS:
       AnnounceGaps(true);
@@ -55,9 +56,23 @@ void MPFModelOn<Base>::Initialize() {
       AnnounceAll();
       break;
   }
+  // A socket without its map translates every block to none.
   for (auto& map : m_dwBlockMap)
-    if (!map) map.Alloc(m_flashapi_p, m_dev_blocks);
+    if (!map && !map.Alloc(m_flashapi_p, m_dev_blocks)) RaiseNoMemory(__LINE__);
   BuildSpecialBBmark();
+}
+
+template <class Base>
+void MPFModelOn<Base>::RaiseNoMemory(u16 line) {
+  bbm_err::Raise(Var().file, bbm_err::kParameter, line, "No Enough memory allocated");
+}
+
+template <class Base>
+bool MPFModelOn<Base>::PageSizeSupported() {
+  const u32 main_bytes = m_page_size * m_dev_word_size;
+  if (main_bytes == 512 || main_bytes == 2048 || main_bytes == 4096 || main_bytes == 8192) return true;
+  bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Page Size is not supported");
+  return false;
 }
 
 template <class Base>
@@ -91,6 +106,41 @@ void MPFModelOn<Base>::ReadPartitions() {
     m_dwDevicePartitionEndBlock[n] = end;
     m_dwPartitionLength[n] = length;
     m_dwPartitionSize[n] = size;
+  }
+  RefuseMisplacedPartitions();
+}
+
+template <class Base>
+void MPFModelOn<Base>::RefuseMisplacedPartitions() {
+  // Two partitions over the same blocks would put two image blocks on one
+  // physical block. The gap announcement also switches off everything after an
+  // unused partition's predecessor, and everything after a lower partition's
+  // data: a used partition after a hole or below its predecessor would be
+  // mapped but never programmed. Such a partition is refused and stays unused.
+  const bool gaps = Var().announce != ANNOUNCE_ALL;
+  bool hole = false;
+  for (u32 n = 0; n < m_max_parts; ++n) {
+    if (!IsPartitionUsed(n)) {
+      hole = true;
+      continue;
+    }
+    const u32 start = m_dwDevicePartitionStartBlock[n];
+    const u32 end = m_dwDevicePartitionEndBlock[n];
+    bool refused = gaps && hole;
+    for (u32 m = 0; m < n && !refused; ++m) {
+      if (!IsPartitionUsed(m)) continue;
+      const u32 s = m_dwDevicePartitionStartBlock[m];
+      const u32 e = m_dwDevicePartitionEndBlock[m];
+      const bool overlap = end >= start && e >= s && start <= e && s <= end;
+      refused = overlap || (gaps && start < s);
+    }
+    if (!refused) continue;
+    char name[64], text[96];
+    std::snprintf(name, sizeof name, Var().start_fmt, static_cast<int>(n + 1));
+    std::snprintf(text, sizeof text, "Parameter out of range: %s ", name);
+    bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, text);
+    m_dwDevicePartitionStartBlock[n] = kUnused;
+    hole = true;
   }
 }
 
@@ -129,6 +179,7 @@ void MPFModelOn<Base>::AnnounceGaps(bool tail_and_updates) {
     }
     const u64 gap = hi > lo ? hi - lo : 0;
     m_dwPartitionGapBlocks[n] = static_cast<u32>(gap);
+    GapNoted(n);
     if (gap) AnnounceOff(lo, hi);
     if (tail_and_updates) m_flashapi_p->SectorSelectUpdate();
   }
@@ -178,16 +229,21 @@ template <class Base>
 void MPFModelOn<Base>::MapPartition(int d, u32 n) {
   const u32 start = m_dwDevicePartitionStartBlock[n];
   const u32 end = m_dwDevicePartitionEndBlock[n];
-  const u32 cnt = ListedCount(d);
-  const u32 bad = ListedIn(d, start, u64{end} + 1);
+  const Walk rule = PartitionWalk(n);
+  const u32 cnt = WalkListCount(d);
+  u32 bad = 0;
+  for (u32 k = 0; k < cnt; ++k) {
+    const u32 b = WalkListBlock(d, k);
+    if (b >= start && b <= end) ++bad;
+  }
   m_BadBlksInPartition[d][n] = bad;
-  if (u64{bad} + m_dwPartitionLength[n] > m_dwPartitionSize[n]) {
+  if (rule.checks_shortage && u64{bad} + m_dwPartitionLength[n] > m_dwPartitionSize[n]) {
     char msg[96];
     std::snprintf(msg, sizeof msg, Var().shortage_fmt, static_cast<int>(n),
                   static_cast<int>(SocketNumChange(static_cast<u32>(d + 1))));
     FailSocket(d, msg);
   }
-  bool walk = true;
+  bool walk = rule.walks;
   if (end >= m_dev_blocks) {
     bbm_err::Raise(Var().file, bbm_err::kAssert, __LINE__, "assert failed: endPart<m_dev_blocks");
   }
@@ -201,11 +257,16 @@ void MPFModelOn<Base>::MapPartition(int d, u32 n) {
   // is stored outside the map, and a block past the device stays unmapped.
   const u32 last = end < m_dev_blocks ? end : m_dev_blocks - 1;
   u32 k = 0;
-  while (k < cnt && ListedBlock(d, k) < start) ++k;
+  while (k < cnt && WalkListBlock(d, k) < start) ++k;
   u64 p = start;
   for (u64 l = start; l <= last; ++l, ++p) {
-    while (k < cnt && ListedBlock(d, k) == p) ++p, ++k;
-    map[l] = p < m_dev_blocks ? static_cast<u32>(p) : BadBlockMgr::kNoBlock;
+    while (k < cnt && WalkListBlock(d, k) == p) ++p, ++k;
+    if (rule.stays_in_partition && p > end) {
+      NoteUnplaced(static_cast<u32>(l), p);
+      continue;
+    }
+    const u64 dev = p < m_dev_blocks ? ToDevice(static_cast<u32>(p)) : BadBlockMgr::kNoBlock;
+    map[l] = dev < m_dev_blocks ? static_cast<u32>(dev) : BadBlockMgr::kNoBlock;
   }
 }
 
@@ -224,3 +285,26 @@ u32 MPFModelOn<Base>::NumBlocksProgGet() { return m_dev_blocks; }
 
 template class MPFModelOn<BBMgr_Qualcomm>;
 template class MPFModelOn<BBMgr_Skip>;
+
+namespace mark_list {
+namespace {
+const MarkAt kByteMarks[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways},
+                             {5, SPECIAL_BBMARK_LOW_GOOD, kSmallPage},
+                             {kUserEntry, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
+const MarkAt kWordMarks[] = {{0, kMaskCode, kAlways}, {5, kMaskCode, kSmallPage}, {kUserEntry, kMaskCode, kAlways}};
+}  // namespace
+
+MarkLayout PartitionMarksOf(u32 entries) {
+  return {kFixedLength,      entries, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 3, kLastEntry},
+          kValidOffsetMasks, kDropList};
+}
+
+const MarkLayout kPartitionMarks = {
+    kSpareBytes, 0, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 3, kLastEntry}, kValidOffsetMasks,
+    kDropList,
+};
+const MarkLayout kPartitionMarks64 = {
+    kFixedLength, 64, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 3, kLastEntry}, kValidOffsetMasks,
+    kDropList,
+};
+}  // namespace mark_list

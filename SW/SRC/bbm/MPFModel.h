@@ -54,6 +54,8 @@ class MPFModelOn : public Base {
   using Base::ListedBlock;
   using Base::ListedCount;
   using Base::ListedIn;
+  using Base::m_page_size;
+  using Base::m_dev_word_size;
   using Base::SFValueGetPrivate;
   using Base::SocketNumChange;
 
@@ -88,11 +90,37 @@ class MPFModelOn : public Base {
   virtual void BuildSpecialBBmark();
   // Runs right after the base Initialize, before the settings are read.
   virtual void AfterBaseInitialize() {}
+  // Runs once the partitions are read, before the blocks are announced.
+  virtual void AfterPartitionsRead() {}
+  // Runs after partition n's gap is stored in m_dwPartitionGapBlocks (gap styles).
+  virtual void GapNoted(u32 /*n*/) {}
   // The carrier's variant (static data, asked from Initialize on).
   virtual const Variant& Var() const = 0;
 
+  // How MapBlocks walks partition n.
+  struct Walk {
+    bool walks;               // false: the partition's blocks stay unmapped
+    bool checks_shortage;     // fail a socket with more bad blocks than reserve
+    bool stays_in_partition;  // a block pushed past End stays unmapped
+  };
+  virtual Walk PartitionWalk(u32 /*n*/) const { return {true, true, false}; }
+  // A logical block of a stays-in-partition walk that found no room (ph > End).
+  virtual void NoteUnplaced(u32 /*logical*/, u64 /*ph*/) {}
+  // The socket's ascending bad blocks in the numbering the walk runs in (the
+  // socket's list by default).
+  virtual u32 WalkListCount(int dut) const { return ListedCount(dut); }
+  virtual u32 WalkListBlock(int dut, u32 k) const { return ListedBlock(dut, k); }
+  // The device block of a block in the walk's numbering (at or past the device: none).
+  virtual u64 ToDevice(u32 walked) const { return walked; }
+
+  // Main areas of 512, 2048, 4096 or 8192 bytes; else error 553 "Page Size is not supported".
+  bool PageSizeSupported();
+  // Error 553 for host memory that could not be had.
+  void RaiseNoMemory(u16 line);
+
  private:
   void ReadPartitions();
+  void RefuseMisplacedPartitions();
   void AnnounceGaps(bool tail_and_updates);
   void AnnounceAll();
   // Announce [lo, hi) off, highest first.
@@ -108,3 +136,14 @@ class MPFModelOn : public Base {
 };
 
 using MPFModel = MPFModelOn<BBMgr_Qualcomm>;
+
+namespace mark_list {
+// The partition model's list: the factory-mark word (and word 5 on small
+// pages) plus the user's position, one code per spare byte; on a 16-bit bus the
+// user's mask picks the half that carries the mark.
+extern const MarkLayout kPartitionMarks;
+// The same codes in a list of 64 entries whatever the spare size.
+extern const MarkLayout kPartitionMarks64;
+// The same codes in a list of `entries` entries.
+MarkLayout PartitionMarksOf(u32 entries);
+}  // namespace mark_list

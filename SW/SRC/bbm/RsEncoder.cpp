@@ -39,12 +39,12 @@ void RsEncoder::FeedBytes(RsRegister& r, const u8* p, size_t n, u8 xor_mask) con
 
 namespace {
 
-template <u32 kPoly>
+template <u32 kPoly, u32 kRoots = 8, u32 kFcr = 1>
 struct RsShared {
   u64 table[2u << Degree(kPoly)];
   RsEncoder enc;
   bool ok;
-  RsShared() : table{} { ok = enc.Init(GaloisField(kPoly), 8, 1, table); }
+  RsShared() : table{} { ok = enc.Init(GaloisField(kPoly), kRoots, kFcr, table); }
   static const RsEncoder* Get() {
     static const RsShared code;
     return code.ok ? &code.enc : nullptr;
@@ -60,6 +60,8 @@ const RsEncoder* RsCode(u32 poly) {
     default: return nullptr;
   }
 }
+
+const RsEncoder* RsCode6From0(u32 poly) { return poly == 0x409 ? RsShared<0x409, 6, 0>::Get() : nullptr; }
 
 void PackSymbolsLsbFirst(const u32* sym, u32 count, bool reverse, u32 bits, u8* out, u32 nbytes,
                          u8 xor_mask) {

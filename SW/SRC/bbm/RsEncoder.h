@@ -58,6 +58,9 @@ class RsEncoder {
 // (GF(2^9), the i.MX NFC code) and 0x409 (GF(2^10)). Null for any other poly.
 // Built on first use, thread-safe.
 const RsEncoder* RsCode(u32 poly);
+// The code with six parity symbols from alpha^0 (roots 1, alpha, .., alpha^5)
+// over 0x409 (GF(2^10)); null for any other poly. Built on first use.
+const RsEncoder* RsCode6From0(u32 poly);
 
 // Packs count symbols of 'bits' bits into nbytes bytes as one bit stream:
 // symbols in array order (or from the last one down when reverse), each least

@@ -12,9 +12,13 @@ set(NAND_CODE_SOURCES
   bbm/bbt/Ecc_bch_1kIn_Out32Byte.cpp
   bbm/bbt/nand_calculate_ecc_BRCM_bch.cpp
   bbm/bbt/CalcBCH8m3ECC.cpp
+  bbm/skip/SkipBchCodes.cpp
   bbm/reserved/Monahans_BCH.cpp
+  bbm/skip/calc_crc.cpp
+  bbm/skip/CalculateECC_SpareArea.cpp
+  bbm/skip/FS__ECC256_Calc.cpp
+  bbm/skip/shm_gen_ecc520.cpp
+  bbm/skip/iGenBch.cpp
   bbm/skip/tools_calculate_ecc.cpp
   bbm/skip/make_ecc_256word.cpp
-  bbm/skip/PairSwappedBch.cpp
-  bbm/skip/ECC_Skip_MX51_14BYTE.cpp
 )

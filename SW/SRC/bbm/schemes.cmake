@@ -6,11 +6,15 @@
 set(NAND_SCHEME_SOURCES
   bbm/BBMgr_None.cpp                              # 0x0
   bbm/BBMgr_Skip.cpp                              # 0x1
+  bbm/skip/BBMgr_MODE4.cpp                        # 0x35
+  bbm/skip/BBMgr_MODE5.cpp                        # 0x48
+  bbm/skip/BBMgr_Skip_Zarnwick.cpp                # 0x27
   bbm/skip/BBMgr_Kestrelax2.cpp                   # 0x33
   bbm/skip/BBMgr_Skip_BBMark.cpp                  # 0x3C
   bbm/skip/BBMgr_1000_Logical_Block_Skip.cpp      # 0x15
   bbm/skip/BBMgr_1000_Logical_Block_Skip_2.cpp    # 0x36
   bbm/skip/BBMgr_Kestrelax2_1.cpp                 # 0x41
+  bbm/skip/BBMgr_Skip_Partition.cpp               # 0x42
   bbm/BBMgr_Qualcomm.cpp                          # 0x6
   bbm/BBMgr_QualcommMPF.cpp                       # 0x1A
   bbm/skip/BBMgr_Skip_Ralvenor.cpp                # 0x58
@@ -18,8 +22,10 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Zarn_MultiPartition.cpp          # 0x5D
   bbm/skip/BBMgr_Skip_RGB.cpp                     # 0x5E
   bbm/BBMgr_GenericMPF.cpp                        # 0x74
+  bbm/partition/BBMgr_XLoader_Skip.cpp            # 0x72
   bbm/skip/BBMgr_Skip_MLC.cpp                     # 0x62
   bbm/skip/BBMgr_Skip_PrivateArea.cpp             # 0x6B
+  bbm/skip/BBMgr_Skip_Partition_OMAP_boot.cpp     # 0x78
   bbm/skip/BBMgr_Marvell.cpp                      # 0x69
   bbm/skip/BBMgr_YOR_No_Map.cpp                   # 0x7F
   bbm/skip/BBMgr_Skip_MX31.cpp                    # 0x86
@@ -28,25 +34,49 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_MLC4.cpp                    # 0xB0
   bbm/skip/BBMgr_Skip_MLC5.cpp                    # 0xBA
   bbm/skip/BBMgr_ReadBack.cpp                     # 0x8C
+  bbm/skip/BBMgr_Skip_Partition_NO_OMAP_boot.cpp  # 0x95
   bbm/skip/BBMgr_Durmaven_Nav_Skip.cpp            # 0x96
+  bbm/partition/BBMgr_InfinionMPF.cpp             # 0x88
+  bbm/partition/BBMgr_SkipMPF_MLC.cpp             # 0x99
   bbm/skip/BBMgr_Skip_MLC3.cpp                    # 0x8B
+  bbm/skip/BBMgr_Skip_HCC_EFFS.cpp                # 0xA6
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
+  bbm/partition/BBMgr_ZK310_Broadcom.cpp          # 0x56
   bbm/skip/BBMgr_Skip_MX51.cpp                    # 0xB1
+  bbm/skip/BBMgr_Skip_iMX51_2Kpage.cpp            # 0xC5
+  bbm/skip/BBMgr_Skip_Partition_Table.cpp         # 0xB7
+  bbm/partition/BBMgr_VeltrinMPF.cpp              # 0xBE
+  bbm/skip/BBMgr_PyrelleSkipType.cpp              # 0xCB
   bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
+  bbm/skip/BBMgr_Skip_Partition_V21.cpp           # 0xD7
+  bbm/partition/BBMgr_Skip_MPF_OMAP.cpp           # 0xD9
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
+  bbm/partition/BBMgr_QMP_spBBM.cpp               # 0xDB
+  bbm/partition/BBMgr_VeltrinMPF_V2.cpp           # 0xDD
+  bbm/partition/BBMgr_QMP_BRCM_ECC.cpp            # 0xE7
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
+  bbm/skip/BBMgr_QuindelK7_Skip.cpp               # 0x76
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
+  bbm/partition/BBMgr_Skip_MixedECC.cpp           # 0x103
+  bbm/skip/BBMgr_Skip_Orvel.cpp                   # 0x10B
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
   bbm/skip/BBMgr_MarvellMPF.cpp                   # 0x11B
   bbm/skip/BBMgr_SKIP_OMAP4QT4100.cpp             # 0xE4
   bbm/skip/BBMgr_VeltrinMPF_V3.cpp                # 0x100
+  bbm/partition/BBMgr_PelloxKDLMPF.cpp            # 0x9A
   bbm/skip/BBMgr_VeltrinMPF_V21.cpp               # 0xA7
+  bbm/partition/BBMgr_Carvend.cpp                 # 0x109
   bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111
+  bbm/partition/BBMgr_Carvend_UBI.cpp             # 0x114
+  bbm/skip/BBMgr_Skip_VRL.cpp                     # 0x10D
   bbm/skip/BBMgr_VeltrinMPF_V4.cpp                # 0x124
+  bbm/partition/BBMgr_Skip_With_3ByteSAMECC.cpp   # 0x127
   bbm/skip/BBMgr_VeltrinMPF_V41.cpp               # 0x126
   bbm/skip/BBMgr_MP_with_MX6BCH_ECC.cpp           # 0x128
   bbm/skip/BBMgr_SkipWithECC.cpp                  # 0x12B
+  bbm/skip/BBMgr_Segger_StorageLayer.cpp          # 0x136
+  bbm/partition/BBMgr_Skip_BCH4.cpp               # 0x137
   bbm/skip/BBMgr_Skip_BB_With_Hamming_Ecc.cpp     # 0x13B
   bbm/skip/BBMgr_Ship_With_Segger_Emfile.cpp      # 0x13D
   bbm/skip/BBMgr_Skip_BB_With_BBT_With_BCH4_Ecc.cpp# 0x142

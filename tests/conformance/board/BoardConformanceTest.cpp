@@ -157,8 +157,14 @@ void WholeJobsOnBothPaths(const SchemeFixture& f, const Inspect& inspect = nullp
     for (Job* j : {&std_job, &seq_job}) {
       SCOPED_TRACE(j == &std_job ? "standard path" : "sequencer path");
       const u8 active = j->rig->Host().ActiveDutMask();
-      EXPECT_EQ(j->program, 0u) << j->Errors();
-      EXPECT_EQ(j->verify, 0u) << j->Errors();
+      if (f.refused_on_device) {
+        EXPECT_EQ(j->failed_at_powerup, 0xF) << "a refused scheme must fail every socket at power-up";
+        EXPECT_EQ(j->program, u32{ALG_PROGRAM_FAIL});
+        EXPECT_EQ(j->verify, u32{ALG_VERIFY_FAIL});
+      } else {
+        EXPECT_EQ(j->program, 0u) << j->Errors();
+        EXPECT_EQ(j->verify, 0u) << j->Errors();
+      }
       EXPECT_EQ(j->heap_left, 0u) << "module heap bytes left behind by the job";
       for (int d = 0; d < 4; ++d) {
         SCOPED_TRACE(d);

@@ -6,17 +6,47 @@ namespace conformance {
 
 namespace {
 
-// Sixteen partition settings under `prefix` ("QMP", "MMP"): partition 1 holds
-// the image (Start 0, End 99, Length image blocks), the others are unused.
-std::vector<std::string> OnePartition(const std::string& prefix, u32 length) {
+// The partition settings under `prefix` ("QMP", "MMP"), `count` partitions:
+// partition 1 holds the image (Start 0, End 99, Length image blocks), the
+// others are unused.
+std::vector<std::string> OnePartition(const std::string& prefix, u32 length, int count = 16) {
   std::vector<std::string> s;
-  for (int n = 1; n <= 16; ++n) {
+  for (int n = 1; n <= count; ++n) {
     const std::string p = prefix + " Partition " + std::to_string(n) + " ";
     s.push_back(p + "Start=" + (n == 1 ? "0" : "0xFFFFFFFF"));
     s.push_back(p + "End=" + (n == 1 ? "99" : "0xFFFFFFFF"));
     s.push_back(p + "Length=" + (n == 1 ? std::to_string(length) : "0"));
   }
   return s;
+}
+
+// Eight update areas: the first covers pages 2 and 3 of block 0, the rest unused.
+std::vector<std::string> VrlAreas() {
+  std::vector<std::string> s;
+  for (int n = 1; n <= 8; ++n) {
+    const std::string p = "VRL Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + (n == 1 ? "8192" : "0xFFFFFFFF"));
+    s.push_back(p + "Size=" + (n == 1 ? "4096" : "0"));
+  }
+  return s;
+}
+
+// "SMP Partition ..." settings: one (start, end, length) triple per partition,
+// in the settings' own unit.
+std::vector<std::string> SmpPartitions(const std::vector<std::vector<u32>>& parts) {
+  std::vector<std::string> s{"SMP Partition Number=" + std::to_string(parts.size())};
+  for (size_t n = 0; n < parts.size(); ++n) {
+    const std::string p = "SMP Partition " + std::to_string(n + 1) + " ";
+    s.push_back(p + "Start=" + std::to_string(parts[n][0]));
+    s.push_back(p + "End=" + std::to_string(parts[n][1]));
+    s.push_back(p + "Length=" + std::to_string(parts[n][2]));
+  }
+  return s;
+}
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 // An i.MX boot structure: the signature, entry 0 naming logical block 1 and
@@ -108,6 +138,64 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Logical block 0 always lands on physical block 0, which may be bad.
       Row(0xFE).ProtectedBlocks(0).KeepsOffFrom(1),
       Row(0xE4),
+      // A table page per socket in the first good block (Mode5: the image's last block).
+      Row(0x35).Settings({"device blocks offset=3"}),
+      Row(0x48).SamePagesOnAllSockets(false),
+      // List page per socket; three bad blocks among blocks 0-3 fail a socket.
+      Row(0x27).SamePagesOnAllSockets(false).ProtectedBlocks(4),
+      Row(0xA6).SamePagesOnAllSockets(false),
+      Row(0x76)
+          .Settings({"Quindel_Skip: Boot and DMSS Size (in blocks)=6", "Quindel_Skip: Data 1 Size (in blocks)=100",
+                     "Quindel_Skip: Data 2 Size (in blocks)=100"})
+          .SamePagesOnAllSockets(false),
+      // Refused on this device's 4096-byte main area: every socket fails.
+      Row(0x136).OnchipEccFrom(1),
+      // Its update area's pages read back with their code in the spare area.
+      Row(0x10D).Settings(VrlAreas()).ReadsBackImage(false),
+      // Skip-partition family, page addresses (64 pages per block).
+      Row(0x42).Settings(SmpPartitions({{0, 2048 * 64 - 1, 6 * 64}})),
+      Row(0xD7).Settings(With(SmpPartitions({{0, 2048 * 64 - 1, 6 * 64}}),
+                              {"SWP: Special Range Start Block=2", "SWP: Special Range End Block=5"})),
+      // Boot partition 0..3: logical 0..2 all carry copies of image block 0.
+      Row(0x78).Settings(SmpPartitions({{0, 4 * 64 - 1, 4 * 64}, {4 * 64, 2048 * 64 - 1, 2 * 64}})).ReadsBackImage(false),
+      // Partition 1 (0..3) keeps its gap block 3 selected; pushed past block 3 it gets no data.
+      Row(0x95)
+          .Settings(SmpPartitions({{0, 4 * 64 - 1, 3 * 64}, {4 * 64, 2048 * 64 - 1, 2 * 64}}))
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false),
+      // Boot image 0..3, two file-system blocks.
+      Row(0xCB).Settings({"Pyrelle FileSystem Partition Length=2"}),
+      // Table blocks 64..71 patched per socket; data up to logical 1839.
+      Row(0xB7)
+          .Settings({"SPWT:Table Partition Start Block=64", "SPWT:Table Partition Block Number=1776",
+                     "SPWT:Data Partition Start Block=112", "SPWT:Free Block Numer=208"})
+          .ImageBlocks(72)
+          .ReadsBackImage(false),
+      // Page 0 of block 0 is the per-socket partition header.
+      Row(0x10B).Settings(OnePartition("QMP", 6)).ReadsBackImage(false),
+      // 2048-byte pages only: refused on this device, every socket failed.
+      Row(0xC5).Settings(SmpPartitions({{0, 2048 * 4096 - 1, 6 * 4096 * 64}})).ReadsBackImage(false).RefusedOnDevice(),
+      // Carriers of the partition model: the image in partition 1 (0 .. 99).
+      Row(0x9A).Settings(OnePartition("QMP", 6)),
+      Row(0x109).Settings(OnePartition("QMP", 6, 256)),
+      Row(0x127).Settings(OnePartition("QMP", 6)),
+      Row(0x137).Settings(OnePartition("QMP", 6)),
+      // No "MTD1 Start block": the MTD area is the whole device.
+      Row(0x114).Settings(OnePartition("QMP", 6, 256)),
+      Row(0xBE).Settings(OnePartition("QMP", 6)),
+      Row(0xD9).Settings(OnePartition("QMP", 6)),
+      // Marks also taken at spare bytes 52 and 53, not only at this device's byte 0.
+      Row(0x88).Settings(OnePartition("IMP", 6)).OwnMarkBytes(),
+      Row(0x99).Settings(OnePartition("QMP", 6)),
+      Row(0x72).Settings(OnePartition("QMP", 6)),
+      // Remapped numbering: image block b goes to device block b XOR 2032 (skipping).
+      Row(0x56).Settings(OnePartition("QMP", 6)),
+      Row(0xDD).Settings(OnePartition("QMP", 6)),
+      Row(0x103).Settings(OnePartition("QMP", 6)),
+      // Its page check reads main-area byte 0 of pages 0 and 1, where no factory
+      // marks are: "bad block detection" stays off and the default scan lists them.
+      Row(0xDB).Settings(OnePartition("QMP", 6)),
+      Row(0xE7).Settings(OnePartition("QMP", 6)),
       // The image's last four blocks on the highest good blocks, page 0 patched per
       // socket; it reads back the blocks below them. Marks at spare bytes 0 and 53.
       Row(0x54).ReadBackBlocks(2).OwnMarkBytes(),

@@ -84,6 +84,9 @@ struct SchemeFixture {
   // table or page-check reader and falls back to the mark scan when it finds
   // nothing; 1 fails every socket instead.
   u32 bad_block_detection = 0;
+  // The scheme cannot work on this device: it fails every socket at power-up,
+  // so program and verify end with no socket left (6 and 11).
+  bool refused_on_device = false;
 };
 
 // Named setters over a fixture row; converts to the row.
@@ -109,6 +112,7 @@ class Row {
   Row& OwnMarkBytes(bool v = true) { f_.own_mark_bytes = v; return *this; }
   Row& WorkSpace(u32 bytes) { f_.work_space_bytes = bytes; return *this; }
   Row& Detection(u32 v) { f_.bad_block_detection = v; return *this; }
+  Row& RefusedOnDevice() { f_.refused_on_device = true; return *this; }
   operator SchemeFixture() const { return f_; }
 
  private:

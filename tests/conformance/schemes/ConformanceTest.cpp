@@ -48,6 +48,9 @@ void WholeJobs(const SchemeFixture& f, const Inspect& inspect = nullptr) {
       drv.Initialize();
       drv.PowerUp();
       const u8 failed_at_powerup = static_cast<u8>(~host.ActiveDutMask() & 0xF);
+      if (f.refused_on_device) {
+        EXPECT_EQ(failed_at_powerup, 0xF) << "a refused scheme must fail every socket";
+      }
       for (const BlockRange& r : DataRanges(f)) drv.Program(r.first, r.count);
       u32 mismatches = 0;
       for (const BlockRange& r : DataRanges(f)) mismatches += drv.Verify(r.first, r.count);

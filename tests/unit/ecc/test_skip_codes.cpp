@@ -1,170 +1,211 @@
-// Codes of the top-of-device and region skip schemes: the region check code,
-// the 16-bit-word Hamming code of the parameter pages and the i.MX51 boot
-// structure's 14-byte BCH code.
+// Codes of the skip schemes that write generated pages: the list-page
+// checksum, the file-system page check words, the storage layer's 256-byte
+// code, the system-block Reed-Solomon code and the update-area BCH code.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "DebugConsoleStub.h"
 #include "Reference.h"
-#include "bbm/BchEncoder.h"
-#include "bbm/bbt/CalcBCH8m3ECC.h"
-#include "bbm/skip/ECC_Skip_MX51_14BYTE.h"
-#include "bbm/skip/make_ecc_256word.h"
-#include "bbm/skip/tools_calculate_ecc.h"
+#include "bbm/skip/CalculateECC_SpareArea.h"
+#include "bbm/skip/FS__ECC256_Calc.h"
+#include "bbm/skip/calc_crc.h"
+#include "bbm/skip/iGenBch.h"
+#include "bbm/skip/shm_gen_ecc520.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// ---- region check code ----
-
-struct CheckCase {
-  Bytes data;
-  uint32_t code;
-};
-
-TEST(RegionCheckCode, Vectors) {
-  Bytes one_bit_128(128, 0);
-  one_bit_128[127] = 0x80;  // index bits 0..6 all set, column bit 7
-  const CheckCase cases[] = {
-      {{0x00, 0x04, 0x00, 0x00}, 0x190006},
-      {{0x00, 0x00, 0x00, 0x00}, 0},
-      {{0xFF, 0xFF, 0xFF, 0xFF}, 0},
-      {Bytes(128, 0xFF), 0},
-      // Odd pairs of index bits 0..6 and the column parities of bit 7.
-      {one_bit_128, 0x2A0000 | 0x2AAA},
-  };
-  for (const CheckCase& c : cases) {
-    EXPECT_EQ(tools_calculate_ecc(c.data.data(), static_cast<uint32_t>(c.data.size())), c.code);
-    uint8_t stored[4];
-    tools_store_ecc(stored, c.code);
-    EXPECT_EQ(Bytes(stored, stored + 4), (Bytes{0, uint8_t(c.code >> 16), uint8_t(c.code >> 8), uint8_t(c.code)}));
-  }
+void PutLE(Bytes& b, size_t at, uint32_t v, int n) {
+  for (int k = 0; k < n; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
 }
 
-TEST(RegionCheckCode, ShortInputsUseTwoIndexBits) {
-  // A word: index bits 2 and up are not counted, so bits 4-7 of the low byte stay 0.
-  const Bytes w = {0x01, 0x00, 0x00, 0x00};
-  EXPECT_EQ(tools_calculate_ecc(w.data(), 4) & 0xFFF0u, 0u);
-  EXPECT_EQ(tools_calculate_ecc(w.data(), 4) & 0xFu, 0x5u);
-}
+// ---- list-page checksum ----
 
-// ---- 16-bit word Hamming code ----
-
-TEST(WordHamming, Vectors) {
-  uint8_t out[3];
-  Bytes d(512, 0);
-  d[2] = 0x01;  // word 1, bit 0
-  EXPECT_EQ(make_ecc_256word(d.data()), 0xAAAAA9u);
-  make_ecc_256word_store(d.data(), out);
-  EXPECT_EQ(Bytes(out, out + 3), (Bytes{0xA9, 0xAA, 0xAA}));
-  for (uint8_t fill : {0x00, 0xFF}) {
-    Bytes f(512, fill);
-    make_ecc_256word_store(f.data(), out);
-    EXPECT_EQ(Bytes(out, out + 3), (Bytes{0xFF, 0xFF, 0xFF}));
-  }
-}
-
-TEST(WordHamming, EverySingleBitHasItsOwnCode) {
-  // Against a direct evaluation of the definition over word index and bit position.
-  const Bytes base = ref::RandomBytes(512, 7);
-  auto direct = [](const Bytes& b) {
-    uint32_t s = 0;
-    for (uint32_t m = 0; m < 256; ++m) {
-      const uint32_t w = b[2 * m] | b[2 * m + 1] << 8;
-      for (uint32_t p = 0; p < 16; ++p) {
-        if (!((w >> p) & 1)) continue;
-        for (uint32_t k = 0; k < 8; ++k) s ^= 1u << (2 * k + ((m >> k) & 1));
-        for (uint32_t j = 0; j < 4; ++j) s ^= 1u << (16 + 2 * j + ((p >> j) & 1));
-      }
-    }
-    return ~s & 0xFFFFFFu;
-  };
-  EXPECT_EQ(make_ecc_256word(base.data()), direct(base));
-  for (uint32_t bit : {0u, 9u, 1234u, 4095u}) {
-    Bytes f = base;
-    f[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
-    EXPECT_EQ(make_ecc_256word(f.data()), direct(f)) << bit;
-  }
-}
-
-// ---- i.MX51 boot-structure BCH ----
-
-// Message bits as the structure's code takes them: 32-bit little-endian words,
-// nibbles of each byte and bytes of each half exchanged, then nibble by nibble
-// from the least significant one, bit 3 down to bit 0, inverted.
-ref::Bits Mx51Message(const uint8_t* unit) {
-  ref::Bits bits;
-  for (uint32_t w = 0; w < kMx51UnitData / 4; ++w) {
-    uint8_t b[4];
-    for (int k = 0; k < 4; ++k) b[k] = static_cast<uint8_t>(unit[4 * w + k] << 4 | unit[4 * w + k] >> 4);
-    const uint32_t v = b[1] | b[0] << 8 | b[3] << 16 | static_cast<uint32_t>(b[2]) << 24;
-    for (int nib = 0; nib < 8; ++nib)
-      for (int bit = 3; bit >= 0; --bit) bits.push_back(((v >> (4 * nib + bit)) & 1) ^ 1);
-  }
-  return bits;
-}
-
-// Parity bits P0..P103 back from the 14 stored bytes.
-ref::Bits Mx51Parity(const uint8_t* code) {
-  int index[16][8];
-  for (int w = 0; w < 4; ++w) {
-    const int b = 96 - 32 * w;
-    const int first[4] = {b + 16, b + 24, b, b + 8};
-    for (int k = 0; k < 4; ++k)
-      for (int i = 0; i < 8; ++i) index[4 * w + k][i] = first[k] + i;
-  }
-  ref::Bits p(104, 0);
-  for (int n = 0; n < 14; ++n)
-    for (int i = 0; i < 8; ++i) {
-      const int bit = index[n][i];
-      const int v = (code[n] >> i) & 1;
-      if (bit < 16) EXPECT_EQ(v, 0);
-      else if (bit < 24) EXPECT_EQ(v, 1);
-      else p[bit - 24] = static_cast<uint8_t>(v ^ 1);
-    }
+Bytes ListPage(const std::vector<uint32_t>& bad) {
+  Bytes p(4096, 0xFF);
+  PutLE(p, 0, 0xBAADFACE, 4);
+  PutLE(p, 4, static_cast<uint32_t>(bad.size()), 4);
+  for (size_t i = 0; i < bad.size(); ++i) PutLE(p, 8 + 4 * i, bad[i], 4);
+  PutLE(p, 8 + 4 * bad.size(), 0xCAFEDEAF, 4);
   return p;
 }
 
-TEST(Mx51Bch, GeneratorIsTheTableSchemesText) {
-  const ecc::BchEncoder* code = ecc::BchCode(0x201B, 8);
-  ASSERT_NE(code, nullptr);
-  const char* text = BchGeneratorText(8, 0);
-  ASSERT_NE(text, nullptr);
-  ASSERT_EQ(std::strlen(text), 105u);
-  ASSERT_EQ(code->Degree(), 104u);
-  for (uint32_t k = 0; k <= 104; ++k) EXPECT_EQ(code->GeneratorCoefficient(k), text[k] == '1') << k;
+// Standard CRC-32, bit by bit: initial all ones, final complement, no reflection.
+uint32_t Crc32Msb(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFF;
+  for (size_t i = 0; i < n; ++i)
+    for (int k = 7; k >= 0; --k) {
+      const uint32_t bit = ((c >> 31) ^ (p[i] >> k)) & 1u;
+      c = (c << 1) ^ (bit ? 0x04C11DB7u : 0u);
+    }
+  return ~c;
 }
 
-TEST(Mx51Bch, Vectors) {
-  uint8_t code[14];
-  Bytes ff(kMx51UnitData, 0xFF);
-  ECC_Skip_MX51_14BYTE(ff.data(), code);
-  EXPECT_EQ(Bytes(code, code + 14), Bytes(14, 0xFF));
-  // Zeros are an all-ones message: the parity of an all-0xFF unit of the plain code.
-  Bytes zero(kMx51UnitData, 0);
-  ECC_Skip_MX51_14BYTE(zero.data(), code);
-  EXPECT_EQ(Bytes(code, code + 14), ref::Hex("34 C6 10 DA 92 29 EC 4C 8F FE A0 EC FF 1D"));
-  const ecc::BchEncoder* bch = ecc::BchCode(0x201B, 8);
-  ecc::BchRegister r;
-  bch->Feed(r, ff.data(), ff.size());
-  uint8_t plain[13];
-  bch->Pack(r, plain, 13, ecc::ParityPacking::kLsbFirst);
-  EXPECT_EQ(Bytes(plain, plain + 13), ref::Hex("9C D3 A4 F7 6B B6 CD C8 80 0E C8 FA 47"));
-}
-
-TEST(Mx51Bch, StoredCodesOfRandomUnitsHaveZeroSyndromes) {
-  static const ref::Field f(13, 0x201B);
-  for (uint32_t seed = 1; seed <= 4; ++seed) {
-    const Bytes unit = ref::RandomBytes(kMx51UnitData, seed);
-    uint8_t code[14];
-    ECC_Skip_MX51_14BYTE(unit.data(), code);
-    const ref::Bits msg = Mx51Message(unit.data());
-    ref::Bits c = Mx51Parity(code);
-    for (size_t i = msg.size(); i-- > 0;) c.push_back(msg[i]);
-    for (uint32_t j = 1; j <= 16; ++j) EXPECT_EQ(ref::EvalBinary(f, c, j), 0u) << "seed " << seed << " alpha^" << j;
+TEST(ListPageCrc, PageVectorsAndStandardCrc) {
+  struct Case {
+    std::vector<uint32_t> bad;
+    uint32_t crc;
+  } cases[] = {{{}, 0x6F4111E3}, {{5, 300}, 0x37E97EEE}};
+  for (const auto& c : cases) {
+    const Bytes p = ListPage(c.bad);
+    EXPECT_EQ(zarnwick::calc_crc(p.data(), 4096), c.crc);
+    const uint32_t tail = (uint32_t{p[4092]} << 24) | (p[4093] << 16) | (p[4094] << 8) | p[4095];
+    EXPECT_EQ(zarnwick::calc_crc(p.data(), 4096), Crc32Msb(p.data(), 4092) ^ tail);
   }
+  const Bytes r = ref::RandomBytes(2048, 7);
+  const uint32_t tail = (uint32_t{r[2044]} << 24) | (r[2045] << 16) | (r[2046] << 8) | r[2047];
+  EXPECT_EQ(zarnwick::calc_crc(r.data(), 2048), Crc32Msb(r.data(), 2044) ^ tail);
+  EXPECT_EQ(zarnwick::crctab(1), 0x04C11DB7u);
+}
+
+// ---- file-system bad-block page ----
+
+Bytes HccPage(const std::vector<uint16_t>& bad) {
+  Bytes p(2112, 0xFF);
+  const uint8_t sig[] = {0x42, 0x23, 0x1A, 0xBB};
+  std::memcpy(p.data(), sig, 4);
+  PutLE(p, 8, static_cast<uint32_t>(bad.size()), 2);
+  for (size_t i = 0; i < bad.size(); ++i) PutLE(p, 10 + 2 * i, bad[i], 2);
+  PutLE(p, 4, hcc_effs::BbPageCrc(p.data() + 8, 2040), 4);
+  hcc_effs::CalculateECC_SpareArea(p.data() + 2052, p.data(), 2048);
+  return p;
+}
+
+TEST(FsBadBlockPage, CheckWordVectors) {
+  const Bytes p = HccPage({});
+  EXPECT_EQ(Bytes(p.begin() + 4, p.begin() + 8), ref::Hex("7C 8C 68 81"));
+  EXPECT_EQ(Bytes(p.begin() + 2052, p.begin() + 2056), ref::Hex("D9 FF 26 00"));
+}
+
+TEST(FsBadBlockPage, CheckWordsFollowTheirDefinitions) {
+  const Bytes r = ref::RandomBytes(2048, 11);
+  uint32_t c = 1;  // bit-serial CRC as defined
+  for (uint8_t b : r)
+    for (int k = 0; k < 8; ++k) c = ((c ^ (b >> k)) & 1u) ? (c >> 1) ^ 0x84088000u : c >> 1;
+  EXPECT_EQ(hcc_effs::BbPageCrc(r.data(), 2048), c);
+  Bytes one(2048, 0);
+  one[5] = 0x10;  // word 1, bit 12: n = 44
+  uint8_t out[4];
+  hcc_effs::CalculateECC_SpareArea(out, one.data(), 2048);
+  EXPECT_EQ(Bytes(out, out + 4), ref::Hex("D3 FF 2C 00"));  // 45 * 0xFFFF
+}
+
+// ---- 256-byte single-error code ----
+
+TEST(Ecc256, Vectors) {
+  Bytes zeros(256, 0), ones(256, 0xFF), abc(256, 0);
+  std::memcpy(abc.data(), "abc", 3);
+  EXPECT_EQ(segger::FS__ECC256_Calc(zeros.data()), 0xFCFFFFu);
+  EXPECT_EQ(segger::FS__ECC256_Calc(ones.data()), 0xFCFFFFu);
+  EXPECT_EQ(segger::FS__ECC256_Calc(abc.data()), 0xC0FFFCu);
+  const uint32_t e = segger::FS__ECC256_Calc(ones.data());
+  EXPECT_EQ(segger::EccHi(e), 0xFF);
+  EXPECT_EQ(segger::EccLo(e), 0xFF);
+  EXPECT_EQ(segger::EccTop(e), 0xFF);
+}
+
+TEST(Ecc256, EverySingleBitFlipChangesElevenCodeBits) {
+  const Bytes base = ref::RandomBytes(256, 3);
+  const uint32_t e0 = segger::FS__ECC256_Calc(base.data());
+  for (int bit = 0; bit < 2048; ++bit) {
+    Bytes d(base);
+    d[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+    const uint32_t diff = e0 ^ segger::FS__ECC256_Calc(d.data());
+    ASSERT_EQ(__builtin_popcount(diff), 11) << "bit " << bit;
+    ASSERT_EQ(diff & 0x030000u, 0u);
+    // The changed line bits spell the byte's place from its word's low byte.
+    const uint32_t place = static_cast<uint32_t>(bit / 8) ^ 3u;
+    for (int k = 0; k < 8; ++k) ASSERT_EQ((diff >> (2 * k + ((place >> k) & 1))) & 1u, 1u);
+    for (int k = 0; k < 3; ++k) ASSERT_EQ((diff >> (18 + 2 * k + (((bit % 8) >> k) & 1))) & 1u, 1u);
+  }
+}
+
+// ---- system-block Reed-Solomon code ----
+
+const ref::Field& Gf10() {
+  static const ref::Field f(10, 0x409);
+  return f;
+}
+
+// The unit's 526 symbols, highest order first: data, then R0..R5 unpacked.
+std::vector<uint32_t> RsCodeword(const Bytes& unit, const uint8_t* code) {
+  std::vector<uint32_t> sym;
+  for (size_t i = 0; i < 520; ++i) {
+    uint32_t s = 0;
+    for (int j = 0; j < 8; ++j) s |= ((unit[i] >> j) & 1u) << (9 - j);
+    sym.push_back(s);
+  }
+  auto bit = [&](int p) { return (code[p / 8] >> (7 - p % 8)) & 1u; };
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(bit(k), 0u);
+  for (int k = 0; k < 6; ++k) {
+    uint32_t r = 0;
+    for (int j = 0; j < 10; ++j) r |= bit(4 + 10 * k + j) << j;
+    sym.push_back(r);
+  }
+  return sym;
+}
+
+TEST(SystemBlockRs, Vectors) {
+  uint8_t code[8];
+  Bytes ones(520, 0xFF), zeros(520, 0);
+  ASSERT_TRUE(quindel::shm_gen_ecc520(ones.data(), code));
+  EXPECT_EQ(Bytes(code, code + 8), ref::Hex("0A DD C5 F4 61 41 F2 CB"));
+  ASSERT_TRUE(quindel::shm_gen_ecc520(zeros.data(), code));
+  EXPECT_EQ(Bytes(code, code + 8), Bytes(8, 0));
+}
+
+TEST(SystemBlockRs, CodewordVanishesAtTheSixRoots) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    const Bytes unit = ref::RandomBytes(520, seed);
+    uint8_t code[8];
+    ASSERT_TRUE(quindel::shm_gen_ecc520(unit.data(), code));
+    const std::vector<uint32_t> sym = RsCodeword(unit, code);
+    std::vector<uint32_t> c(sym.rbegin(), sym.rend());  // index i = x^i
+    for (uint32_t j = 0; j < 6; ++j) ASSERT_EQ(ref::Eval(Gf10(), c, j), 0u) << "alpha^" << j;
+  }
+}
+
+// ---- update-area BCH code ----
+
+const ref::Field& Gf14() {
+  static const ref::Field f(14, 0x4443);
+  return f;
+}
+
+TEST(UpdateAreaBch, Vectors) {
+  struct Case {
+    uint8_t fill;
+    const char* code;
+  } cases[] = {
+      {0x00, "14 9E 3E 5C 77 4E 20 95 0B FC D4 21 62 D5 C6 31 A2 22 D1 F4 58"},
+      {0xFF, "E5 70 D0 61 CE 39 8E 4F 90 F2 65 1C 92 78 B1 42 B3 54 9C B3 4B"},
+  };
+  for (const auto& c : cases) {
+    Bytes data(1024, c.fill), spare(32, 0xFF);
+    ASSERT_TRUE(vrl::iGenBch(data.data(), spare.data()));
+    EXPECT_EQ(Bytes(spare.begin() + 9, spare.begin() + 30), ref::Hex(c.code));
+    EXPECT_EQ(Bytes(spare.begin(), spare.begin() + 9), Bytes(9, 0xFF));
+    EXPECT_EQ(spare[30], 0xFF);
+    EXPECT_EQ(spare[31], 0xFF);
+  }
+}
+
+TEST(UpdateAreaBch, CodewordHasZeroSyndromes) {
+  Bytes data = ref::RandomBytes(1024, 5), spare = ref::RandomBytes(32, 6);
+  ASSERT_TRUE(vrl::iGenBch(data.data(), spare.data()));
+  // c[i] = coefficient of x^i of the 8432-bit codeword.
+  ref::Bits c(8432, 0);
+  for (int j = 0; j < 21; ++j)
+    for (int k = 0; k < 8; ++k) c[8 * (20 - j) + k] = (spare[9 + j] >> (7 - k)) & 1;
+  Bytes msg(data);
+  msg.insert(msg.end(), spare.begin(), spare.begin() + 9);
+  for (size_t n = 0; n < msg.size(); ++n)
+    for (int b = 0; b < 8; ++b) c[8431 - (8 * n + b)] = (msg[n] >> b) & 1;
+  for (uint32_t j = 1; j <= 23; j += 2) ASSERT_EQ(ref::EvalBinary(Gf14(), c, j), 0u) << "alpha^" << j;
 }
 
 }  // namespace

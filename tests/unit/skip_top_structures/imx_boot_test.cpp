@@ -7,7 +7,7 @@
 #include "Bench.h"
 #include "bbm/controller/make_ecc_512byte.h"
 #include "bbm/skip/BBMgr_Skip_MX51.h"
-#include "bbm/skip/ECC_Skip_MX51_14BYTE.h"
+#include "bbm/skip/SkipBchCodes.h"
 
 using namespace schemekit;
 using namespace top_structures;

@@ -1,6 +1,7 @@
 // Plain skipping that, while the host programs, leaves out every page whose
 // raw data is all 0xFF, so blank image pages stay erased.
 #pragma once
+#include "bbm/BlankPageSkip.h"
 #include "bbm/SkipScheme.h"
 
 class BBMgr_Skip_MLC3 : public SkipScheme {
@@ -13,11 +14,8 @@ class BBMgr_Skip_MLC3 : public SkipScheme {
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
 
   // One raw page of 0xFF (m_page_sz_bytes); null when the module heap had no room.
-  unsigned char* m_blank_page = BlankPage(m_page_sz_bytes);
+  unsigned char* m_blank_page = blank_page::NewBlank(m_page_sz_bytes);
 
  protected:
   const char* File() const override;
-
- private:
-  static unsigned char* BlankPage(u32 bytes);
 };

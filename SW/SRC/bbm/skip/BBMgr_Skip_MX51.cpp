@@ -5,7 +5,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/BadBlockMarkList.h"
-#include "bbm/skip/ECC_Skip_MX51_14BYTE.h"
+#include "bbm/skip/SkipBchCodes.h"
 #include "bbm/skip/ListRoom.h"
 #include "bbm/skip/PseudoWindow.h"
 #include "ose.h"
@@ -149,8 +149,7 @@ int BBMgr_Skip_MX51::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned 
   if (!m_has_table || blk != m_table_blk || page != 0) return result;
   mode = DATA_MODE_PER_DUT;
   if (pseudo_window::Is(info)) {
-    u8* built[4] = {m_page_buf[0], m_page_buf[1], m_page_buf[2], m_page_buf[3]};
-    pseudo_window::Fill(info, built, m_page_sz_bytes);
+    pseudo_window::Fill(info, m_page_buf, m_page_sz_bytes);
     return result;
   }
   const u8* src = data[0];

@@ -65,8 +65,7 @@ int BBMgr_Skip_QDS::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned c
   if (blk < TopStart() || page != 0) return result;
   mode = DATA_MODE_PER_DUT;
   if (pseudo_window::Is(info)) {
-    u8* built[4] = {m_page_buf[0], m_page_buf[1], m_page_buf[2], m_page_buf[3]};
-    pseudo_window::Fill(info, built, m_page_sz_bytes);
+    pseudo_window::Fill(info, m_page_buf, m_page_sz_bytes);
     return result;
   }
   const u8* src = data[0];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "AlgTypes.h"
+#include "bbm/HostMem.h"
 
 namespace pseudo_window {
 
@@ -21,6 +22,12 @@ inline void Fill(ImagePageInfo& info, u8* const pages[4], u32 bytes) {
       return;
     }
   std::memset(info.beg_data_p, 0xFF, bytes);
+}
+
+// The same from the scheme's own page buffers.
+inline void Fill(ImagePageInfo& info, const HostMem<u8> (&pages)[4], u32 bytes) {
+  u8* const p[4] = {pages[0], pages[1], pages[2], pages[3]};
+  Fill(info, p, bytes);
 }
 
 }  // namespace pseudo_window

@@ -1,0 +1,14 @@
+#include "bbm/partition/BBMgr_Skip_BCH4.h"
+
+#include "ose.h"
+
+BBM_REGISTER_SCHEME("Skip BCH4", 0x137, "..\\BBMgr_Skip_BCH4", &BBMgr_Skip_BCH4::Construct)
+
+const MPFModel::Variant BBMgr_Skip_BCH4::kVariant = {
+    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
+    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, nullptr,
+};
+
+BBMgr_Skip_BCH4::~BBMgr_Skip_BCH4() { ose::dbgprintf("BBMgr_Skip_BCH4: dtor\n"); }
+
+BadBlockMgr* BBMgr_Skip_BCH4::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Skip_BCH4>(params); }

@@ -1,0 +1,22 @@
+#include "bbm/partition/BBMgr_Skip_MixedECC.h"
+
+#include "ose.h"
+
+BBM_REGISTER_SCHEME("Skip with mixed ECC", 0x103, "..\\BBMgr_Skip_MixedECC", &BBMgr_Skip_MixedECC::Construct)
+
+const MPFModel::Variant BBMgr_Skip_MixedECC::kVariant = {
+    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
+    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks,
+};
+
+BBMgr_Skip_MixedECC::~BBMgr_Skip_MixedECC() { ose::dbgprintf("BBMgr_Skip_MixedECC: dtor\n"); }
+
+BadBlockMgr* BBMgr_Skip_MixedECC::Construct(BB_SCHEME_PARAMS* params) {
+  return PlaceScheme<BBMgr_Skip_MixedECC>(params);
+}
+
+int BBMgr_Skip_MixedECC::QueryExpOnChipECCState(int blk) {
+  // On for all four DUTs from the second partition's Start on.
+  if (MaxPartitions() < 2) return 0;
+  return static_cast<u32>(blk) < m_dwDevicePartitionStartBlock[1] ? 0 : 0xF;
+}

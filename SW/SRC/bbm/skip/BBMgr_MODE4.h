@@ -1,0 +1,14 @@
+// Plain skipping behind a "NAND128MMODE4" table page in the first good block.
+#pragma once
+#include "bbm/skip/TablePageSkip.h"
+
+class BBMgr_MODE4 : public TablePageSkip {
+ public:
+  using TablePageSkip::TablePageSkip;
+  ~BBMgr_MODE4() override;
+
+  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+
+ protected:
+  const Format& TableFormat() const override;
+};
