@@ -22,4 +22,8 @@ set(NAND_CODE_SOURCES
   bbm/Crc32.cpp
   bbm/partition/UbiEcHeader.cpp
   bbm/partition/Bch8ReversedChunk.cpp
+
+
+  bbm/skip/tools_calculate_ecc.cpp
+  bbm/skip/make_ecc_256word.cpp
 )

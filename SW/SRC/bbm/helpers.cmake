@@ -16,4 +16,8 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/skip/SkipPartition.cpp       # SMP partition reader, partition placement
   bbm/skip/YorBootArea.cpp         # boot-area replacement model
   bbm/skip/ZoneSkip.cpp            # zone skip model
+  bbm/skip/ImxBootSkip.cpp         # i.MX boot-structure skip model
+  bbm/skip/Kestrelax2Regions.cpp   # region layout with a management page
+  bbm/skip/TopDownPlacement.cpp    # last logical blocks on the highest good blocks
+  bbm/skip/WorkSpaceCopies.cpp     # work-space areas: image data and per-socket copies
 )

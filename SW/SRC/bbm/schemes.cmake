@@ -9,13 +9,16 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_MODE4.cpp                        # 0x35
   bbm/skip/BBMgr_MODE5.cpp                        # 0x48
   bbm/skip/BBMgr_Skip_Zarnwick.cpp                # 0x27
+  bbm/skip/BBMgr_Kestrelax2.cpp                   # 0x33
   bbm/skip/BBMgr_Skip_BBMark.cpp                  # 0x3C
   bbm/skip/BBMgr_1000_Logical_Block_Skip.cpp      # 0x15
   bbm/skip/BBMgr_1000_Logical_Block_Skip_2.cpp    # 0x36
+  bbm/skip/BBMgr_Kestrelax2_1.cpp                 # 0x41
   bbm/skip/BBMgr_Skip_Partition.cpp               # 0x42
   bbm/BBMgr_Qualcomm.cpp                          # 0x6
   bbm/BBMgr_QualcommMPF.cpp                       # 0x1A
   bbm/skip/BBMgr_Skip_Ralvenor.cpp                # 0x58
+  bbm/skip/BBMgr_Skip_QDS.cpp                     # 0x54
   bbm/skip/BBMgr_Zarn_MultiPartition.cpp          # 0x5D
   bbm/skip/BBMgr_Skip_RGB.cpp                     # 0x5E
   bbm/BBMgr_GenericMPF.cpp                        # 0x74
@@ -25,6 +28,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_Partition_OMAP_boot.cpp     # 0x78
   bbm/skip/BBMgr_Marvell.cpp                      # 0x69
   bbm/skip/BBMgr_YOR_No_Map.cpp                   # 0x7F
+  bbm/skip/BBMgr_Skip_MX31.cpp                    # 0x86
   bbm/skip/BBMgr_Oskary_Nav_Skip.cpp              # 0x17
   bbm/skip/BBMgr_Skip_MLC2.cpp                    # 0x8A
   bbm/skip/BBMgr_Skip_MLC4.cpp                    # 0xB0
@@ -38,6 +42,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_HCC_EFFS.cpp                # 0xA6
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
   bbm/partition/BBMgr_ZK310_Broadcom.cpp          # 0x56
+  bbm/skip/BBMgr_Skip_MX51.cpp                    # 0xB1
   bbm/skip/BBMgr_Skip_iMX51_2Kpage.cpp            # 0xC5
   bbm/skip/BBMgr_Skip_Partition_Table.cpp         # 0xB7
   bbm/partition/BBMgr_VeltrinMPF.cpp              # 0xBE

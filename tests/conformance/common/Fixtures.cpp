@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include <algorithm>
+
 namespace conformance {
 
 namespace {
@@ -75,6 +77,24 @@ SchemeFixture UbiTable(u32 id) {
 
 // Refused by the schemes built for 64-word spare areas, which carry on.
 const ExpectedError kLargePageOnly{553, "Only Large page devices supportted by this BBM now"};
+
+
+// An i.MX boot structure: the signature, entry 0 naming logical block 1 and
+// entry 1 block 0 (the table-page pattern), the others unused; entries 9 to
+// 15 sit `shift` bytes further on.
+std::vector<u8> BootStructure(u32 shift) {
+  std::vector<u8> s(1024, 0);
+  const u8 sig[4] = {0xB1, 0xB1, 0x0D, 0x40};
+  std::copy(sig, sig + 4, s.begin());
+  for (u32 j = 0; j < 16; ++j) {
+    const u32 tag_at = 100 + 48 * j + (j >= 9 ? shift : 0);
+    s[tag_at] = j < 2 ? 1 : 255;
+    s[tag_at + 4] = j == 0 ? 1 : 0;
+  }
+  return s;
+}
+
+constexpr u32 kRawBlockBytes = 64 * 4320;
 
 }  // namespace
 
@@ -221,6 +241,39 @@ const std::vector<SchemeFixture>& Fixtures() {
       UbiTable(0x11A),
       UbiTable(0x104),
       UbiTable(0xFD),
+      // The image's last four blocks on the highest good blocks, page 0 patched per
+      // socket; it reads back the blocks below them. Marks at spare bytes 0 and 53.
+      Row(0x54).ReadBackBlocks(2).OwnMarkBytes(),
+      // Whole device in regions; the image's region tables and runs are copied into the
+      // work space (100 raw blocks), page 0 of logical 0 and 65 is the management page,
+      // and the table blocks are rewritten per socket: nothing reads back as the image.
+      Row(0x33)
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 2}, {65, 1}, {79, 2}, {524, 4}, {592, 2}, {922, 4}, {990, 2}, {1320, 4}, {1388, 2}})
+          .WorkSpace(100 * kRawBlockBytes)
+          .ReadsBackImage(false),
+      // Four regions from block 456 (140 raw blocks of work space).
+      Row(0x41)
+          .Settings({"Kestrelax2 - language cnt=4"})
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 2}, {65, 1}, {80, 2}, {84, 2}, {456, 4}, {524, 2}, {854, 4}, {922, 2}, {1252, 4},
+                       {1320, 2}, {1650, 4}, {1718, 2}})
+          .WorkSpace(140 * kRawBlockBytes)
+          .ReadsBackImage(false),
+      // The boot structure in the image's last four blocks goes to the four highest
+      // good blocks with its first pages patched per socket.
+      Row(0x86)
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 2}, {2044, 4}})
+          .Lay(2044, 0, 0, BootStructure(16))
+          .ReadBackBlocks(2),
+      // The same, with the bad-block table page in logical block 1 that the structure names.
+      Row(0xB1)
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 2}, {2044, 4}})
+          .Lay(2044, 0, 0, BootStructure(26))
+          .Lay(1, 0, 0, {'B', 'B', 'D', 'T'})
+          .ReadBackBlocks(1),
   };
   return rows;
 }

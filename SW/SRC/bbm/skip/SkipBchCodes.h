@@ -20,3 +20,11 @@ void bch_ecc(const unsigned char* data, int len, unsigned char* code, int code_l
 // significant bit first; the 52 parity bits inverted, padded with twelve 1
 // bits and stored as 8 bytes with each byte pair swapped.
 void ECC_Skip_iMX51_8BYTE(const unsigned char* data, unsigned char* code);
+
+// t = 8 over a 524-byte unit of the i.MX51 boot structure, inverted and taken
+// in 16-bit-swapped byte order, most significant bit first; 14 code bytes: the
+// inverted parity behind 16 zero and 8 one bits, laid out as four 32-bit words
+// from the last one down, each word's halves exchanged.
+constexpr u32 kMx51UnitData = 524;
+constexpr u32 kMx51UnitCode = 14;
+void ECC_Skip_MX51_14BYTE(const unsigned char* unit, unsigned char* code);
