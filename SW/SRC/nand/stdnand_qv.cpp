@@ -274,7 +274,16 @@ u32 StdNand::QV_PageStep(ImagePageInfo& info, QVRun& run, u32 b, u32 p, u32* die
   BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_COMMON;
   u8* data[kDuts] = {nullptr, nullptr, nullptr, nullptr};
   m_bb_mgr_p->PageDataGet(b, p, mode, data, info);
-  const QVPageWay way = QV_PageWay(info, run, b, p, mode, data);
+  // A socket whose block is not on the device is failed, and a page no socket
+  // is left for fails the run, as on the other paths; the page itself goes
+  // out as the scheme gave it, to the sockets still active.
+  bool no_socket = false;
+  if (~InsideDutsGet(die_blk) & 0xF) {
+    BadBlockMgr::DATA_MODE_E m = mode;
+    u8* d[kDuts] = {data[0], data[1], data[2], data[3]};
+    no_socket = !DropOutsideDuts(b, p, die_blk, m, d, run.op);
+  }
+  const QVPageWay way = no_socket ? QV_WAY_NONE : QV_PageWay(info, run, b, p, mode, data);
   u32 addr[5];
   GenerateDevAddr(die_blk, p, addr);
   hwa->SM_SetNandAddr(addr, run.bank);
@@ -296,7 +305,7 @@ u32 StdNand::QV_PageStep(ImagePageInfo& info, QVRun& run, u32 b, u32 p, u32* die
   if (p < m_PagesPerBlk - 1) run.st.Need(m_RawPageBytes, "assert failed: nNumPages_MS > 0");
   run.st.read_off += m_RawPageBytes;
   run.bank ^= 1;
-  return r;
+  return r ? r : no_socket ? run.fail : 0;
 }
 
 StdNand::QVPageWay StdNand::QV_PageWay(const ImagePageInfo& info, const QVRun& run, u32 b, u32 p,

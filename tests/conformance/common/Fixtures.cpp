@@ -77,6 +77,11 @@ SchemeFixture UbiTable(u32 id) {
 
 // Refused by the schemes built for 64-word spare areas, which carry on.
 const ExpectedError kLargePageOnly{553, "Only Large page devices supportted by this BBM now"};
+// The engine's answer to a scheme that fails every socket after the scan.
+// The skip walk of a region scheme run past the device end by a bad block in
+// its last region (the device's last logical blocks carry no image).
+const ExpectedError kWalkPastEnd{40, ""};
+const ExpectedError kRefusedAfterScan{553, "unexpected number or position of bad blocks see eventlog"};
 
 
 // An i.MX boot structure: the signature, entry 0 naming logical block 1 and
@@ -190,9 +195,13 @@ const std::vector<SchemeFixture>& Fixtures() {
                      "Quindel_Skip: Data 2 Size (in blocks)=100"})
           .SamePagesOnAllSockets(false),
       // Refused on this device's 4096-byte main area: every socket fails.
-      Row(0x136).OnchipEccFrom(1),
-      // Its update area's pages read back with their code in the spare area.
-      Row(0x10D).Settings(VrlAreas()).ReadsBackImage(false),
+      Row(0x136)
+          .OnchipEccFrom(1)
+          .ExpectErrors({{553, "Current only support 2048 bytes devices."}, kRefusedAfterScan}),
+      // Its update area's pages read back with their code in the spare area; the
+      // scheme serves those pages from its own buffer in common mode, which the
+      // streaming path hands to the processor.
+      Row(0x10D).Settings(VrlAreas()).ReadsBackImage(false).ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       // Skip-partition family, page addresses (64 pages per block).
       Row(0x42).Settings(SmpPartitions({{0, 2048 * 64 - 1, 6 * 64}})),
       Row(0xD7).Settings(With(SmpPartitions({{0, 2048 * 64 - 1, 6 * 64}}),
@@ -214,8 +223,12 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ReadsBackImage(false),
       // Page 0 of block 0 is the per-socket partition header.
       Row(0x10B).Settings(OnePartition("QMP", 6)).ReadsBackImage(false),
-      // 2048-byte pages only: refused on this device, every socket failed.
-      Row(0xC5).Settings(SmpPartitions({{0, 2048 * 4096 - 1, 6 * 4096 * 64}})).ReadsBackImage(false).RefusedOnDevice(),
+      // 2048-byte pages only: refused on this device (error 40), every socket failed.
+      Row(0xC5)
+          .Settings(SmpPartitions({{0, 2048 * 4096 - 1, 6 * 4096 * 64}}))
+          .ReadsBackImage(false)
+          .RefusedOnDevice()
+          .ExpectErrors({{40, ""}, kRefusedAfterScan}),
       // Carriers of the partition model: the image in partition 1 (0 .. 99).
       Row(0x9A).Settings(OnePartition("QMP", 6)),
       Row(0x109).Settings(OnePartition("QMP", 6, 256)),
@@ -251,7 +264,8 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ImageBlocks(2048)
           .DataBlocks({{0, 2}, {65, 1}, {79, 2}, {524, 4}, {592, 2}, {922, 4}, {990, 2}, {1320, 4}, {1388, 2}})
           .WorkSpace(100 * kRawBlockBytes)
-          .ReadsBackImage(false),
+          .ReadsBackImage(false)
+          .ExpectErrors({kWalkPastEnd}),
       // Four regions from block 456 (140 raw blocks of work space).
       Row(0x41)
           .Settings({"Kestrelax2 - language cnt=4"})
@@ -259,7 +273,8 @@ const std::vector<SchemeFixture>& Fixtures() {
           .DataBlocks({{0, 2}, {65, 1}, {80, 2}, {84, 2}, {456, 4}, {524, 2}, {854, 4}, {922, 2}, {1252, 4},
                        {1320, 2}, {1650, 4}, {1718, 2}})
           .WorkSpace(140 * kRawBlockBytes)
-          .ReadsBackImage(false),
+          .ReadsBackImage(false)
+          .ExpectErrors({kWalkPastEnd}),
       // The boot structure in the image's last four blocks goes to the four highest
       // good blocks with its first pages patched per socket.
       Row(0x86)

@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- special-mark lists ------------------------------------------------------
 
+// END stands on the last spare-area word at most, the last code the scan takes:
+// a list longer than the spare area ends there.
 struct MarkCase {
   const char* name;
   u32 id;
@@ -167,7 +169,7 @@ TEST_P(Marks, ListTheSpareWordsTheScanExamines) {
 const Geometry kDev = Geometry::MT29C4G48();
 const Geometry kWide{2048, 64, 4096, 224, 16, 2048, 40};
 const Geometry kSmall{2048, 32, 512, 16, 8, 2048, 40};
-const Geometry kSmallWide{2048, 32, 256, 8, 16, 2048, 40};
+const Geometry kSmallWide{2048, 32, 512, 16, 16, 2048, 40};  // 256 + 8 words
 const Geometry kOddPage{2048, 64, 1024, 32, 8, 2048, 40};
 const std::vector<std::string> kOffset10{"Special BB Mark Valid=1", "Bad Block Marker Offset=10"};
 
@@ -177,19 +179,18 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"pellox_224_entries_offset_10", 0x9A, kDev, kOffset10, true, 224, {{0, 3}, {10, 3}, {223, 15}}, {}},
         MarkCase{"carvend_16bit_low_half", 0x109, kWide,
                  {"Special BB Mark Valid=1", "Bad Block Marker Offset=10", "Bad Block Mark Masks=1"}, true, 224,
-                 {{0, 3}, {10, 3}, {223, 15}}, {}},
+                 {{0, 3}, {10, 3}, {111, 15}}, {}},
         MarkCase{"samecc_unlisted_page_one_entry_per_spare_byte", 0x127, kOddPage, {}, true, 32,
                  {{0, 3}, {31, 15}}, {}},
         MarkCase{"bch4_no_list_whatever_the_settings", 0x137, kDev, kOffset10, false, 0, {}, {}},
         MarkCase{"infinion_4096_words", 0x88, kDev, kOffset10, true, 55, {{0, 3}, {52, 3}, {53, 3}, {54, 15}}, {}},
         MarkCase{"infinion_16bit", 0x88, kWide, {}, true, 55, {{0, 1}, {26, 1}, {27, 1}, {28, 15}}, {}},
-        MarkCase{"infinion_512_words_not_reported", 0x88, kSmallWide, {}, false, 55,
-                 {{0, 1}, {26, 1}, {27, 1}, {28, 15}}, {}},
+        MarkCase{"infinion_512_words_not_reported", 0x88, kSmallWide, {}, false, 55, {{0, 1}, {7, 15}}, {}},
         MarkCase{"veltrin_64_entries", 0xBE, kDev, {"Special BB Mark Valid=1", "Bad Block Marker Offset=2"}, true, 64,
                  {{0, 3}, {2, 3}, {63, 15}}, {}},
         MarkCase{"veltrin_offset_on_the_end_entry_not_applied", 0xBE, kDev,
                  {"Special BB Mark Valid=1", "Bad Block Marker Offset=63"}, true, 64, {{0, 3}, {63, 15}}, {}},
-        MarkCase{"mlc_64_entries_small_page", 0x99, kSmall, {}, true, 64, {{0, 3}, {5, 3}, {63, 15}}, {}},
+        MarkCase{"mlc_64_entries_small_page", 0x99, kSmall, {}, true, 64, {{0, 3}, {5, 3}, {15, 15}}, {}},
         MarkCase{"omap_by_main_area_512", 0xD9, kSmall, {}, true, 16, {{0, 3}, {5, 3}, {15, 15}}, {}},
         MarkCase{"omap_by_main_area_4096", 0xD9, kDev, kOffset10, true, 224, {{0, 3}, {10, 3}, {223, 15}}, {}},
         MarkCase{"omap_unlisted_page_one_entry_per_spare_byte", 0xD9, kOddPage, {}, true, 32, {{0, 3}, {31, 15}}, {}},

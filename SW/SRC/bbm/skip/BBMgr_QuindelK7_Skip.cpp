@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "bbm/skip/PseudoWindow.h"
 #include "bbm/skip/shm_gen_ecc520.h"
 #include "ose.h"
 
@@ -228,8 +229,9 @@ int BBMgr_QuindelK7_Skip::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsi
   mode = DATA_MODE_PER_DUT;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     data[i] = m_built[i] && m_system_image[i] ? m_system_image[i] + m_rawpage_sz_bytes * page : nullptr;
-    if (data[i]) DumpPage(i, data[i]);
+    if (data[i] && !pseudo_window::Is(info)) DumpPage(i, data[i]);
   }
+  if (pseudo_window::Is(info)) pseudo_window::Fill(info, data, m_rawpage_sz_bytes);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/skip/CalculateECC_SpareArea.h"
+#include "bbm/skip/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Skip HCC EFFS", 0xA6, "..\\BBMgr_Skip_HCC_EFFS", &BBMgr_Skip_HCC_EFFS::Construct)
@@ -71,5 +72,6 @@ int BBMgr_Skip_HCC_EFFS::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsig
   if (blk != 0 || page + 1 != m_pages_per_blk) return BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   mode = DATA_MODE_PER_DUT;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = m_refusal ? nullptr : m_pPageBuf[i].get();
+  if (pseudo_window::Is(info)) pseudo_window::Fill(info, data, m_dwRawPageBytes);
   return 0;
 }

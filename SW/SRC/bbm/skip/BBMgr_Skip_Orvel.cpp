@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "bbm/skip/PseudoWindow.h"
 #include "bbm/skip/SkipBchCodes.h"
 #include "ose.h"
 
@@ -151,6 +152,13 @@ int BBMgr_Skip_Orvel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned
     mode = DATA_MODE_COMMON;
     return r;
   }
+  mode = DATA_MODE_PER_DUT;
+  // The pages built on the first call stay.
+  if (pseudo_window::Is(info)) {
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = m_pPageBuf[s];
+    pseudo_window::Fill(info, data, m_rawpage_sz_bytes);
+    return 0;
+  }
   const u32 main = m_mainarea_sz_bytes, spare = m_spare_sz_bytes;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     unsigned char* p = m_pPageBuf[s];
@@ -166,6 +174,5 @@ int BBMgr_Skip_Orvel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned
     }
     data[s] = p;
   }
-  mode = DATA_MODE_PER_DUT;
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "bbm/skip/BBMgr_Skip_Partition_OMAP_boot.h"
 
+#include "bbm/skip/PseudoWindow.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;
@@ -47,5 +48,6 @@ int BBMgr_SkipMPF_OMAP::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsign
   mode = DATA_MODE_PER_DUT;
   unsigned char* p = m_pBootBlockData && page < m_pages_per_blk ? m_pBootBlockData + page * m_rawpage_sz_bytes : nullptr;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = p;
+  if (pseudo_window::Is(info)) pseudo_window::Fill(info, data, m_rawpage_sz_bytes);
   return 0;
 }

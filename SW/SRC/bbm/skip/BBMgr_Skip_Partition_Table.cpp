@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "bbm/skip/PseudoWindow.h"
 #include "bbm/skip/SkipBchCodes.h"
 #include "bbm/skip/SkipPartition.h"
 #include "ose.h"
@@ -215,6 +216,13 @@ int BBMgr_Skip_Partition_Table::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode
   const long table_q = 236L - 3L * static_cast<long>(m_pages_per_blk / 2);
   const bool table = blk >= t && blk - t < kTableBlocks &&
                      (blk - t < 6 || static_cast<long>(page >> 1) < table_q);
+  if (table && !m_refusal && pseudo_window::Is(info)) {
+    // The second look sees no image page: the pages patched on the first call stay.
+    mode = DATA_MODE_PER_DUT;
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = m_pPageBuf[s];
+    pseudo_window::Fill(info, data, m_rawpage_sz_bytes);
+    return 0;
+  }
   const int r = BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   if (!table || m_refusal) return r;
   unsigned char* image = data[0];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "bbm/skip/PseudoWindow.h"
 #include "bbm/skip/calc_crc.h"
 #include "ose.h"
 
@@ -102,11 +103,13 @@ int BBMgr_Skip_Zarnwick::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsig
                                      ImagePageInfo& info) {
   if (blk != kListBlock || page != kListPage) return BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   mode = DATA_MODE_PER_DUT;
+  const bool again = pseudo_window::Is(info);  // the pages built on the first call stay
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     data[i] = nullptr;
     if (m_refusal || !m_table_page[i]) continue;
-    BuildListPage(i);
+    if (!again) BuildListPage(i);
     data[i] = m_table_page[i];
   }
+  if (again) pseudo_window::Fill(info, data, m_page_sz_bytes);
   return 0;
 }

@@ -30,4 +30,31 @@ inline void Fill(ImagePageInfo& info, const HostMem<u8> (&pages)[4], u32 bytes) 
   Fill(info, p, bytes);
 }
 
+// The pages one call served, for a scheme whose per-socket pages come from
+// the stream window itself: the second look cannot see that window, so it
+// repeats what the call just before gave.
+class LastServed {
+ public:
+  void Forget() { blk_ = kNone; }
+  void Keep(u32 blk, u32 page, unsigned char* const data[4]) {
+    blk_ = blk;
+    page_ = page;
+    for (int i = 0; i < 4; ++i) pages_[i] = data[i];
+  }
+  // On the second look at the page kept: the same pages, one of them into the
+  // window. False on any other call.
+  bool Replay(u32 blk, u32 page, unsigned char* data[4], ImagePageInfo& info, u32 bytes) const {
+    if (!Is(info) || blk_ == kNone || blk != blk_ || page != page_) return false;
+    for (int i = 0; i < 4; ++i) data[i] = pages_[i];
+    Fill(info, data, bytes);
+    return true;
+  }
+
+ private:
+  static constexpr u32 kNone = 0xFFFFFFFFu;
+  u32 blk_ = kNone;
+  u32 page_ = 0;
+  u8* pages_[4] = {nullptr, nullptr, nullptr, nullptr};
+};
+
 }  // namespace pseudo_window

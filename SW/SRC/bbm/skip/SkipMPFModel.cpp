@@ -143,6 +143,11 @@ void SkipMPFModel::MapPartition(int dut, u32 j) {
 }
 
 int SkipMPFModel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
+  if (m_served.Replay(blk, page, data, info, m_rawpage_sz_bytes)) {
+    mode = DATA_MODE_PER_DUT;
+    return 0;
+  }
+  m_served.Forget();
   const int r = BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   if (!Var().first_spill_null || m_dwPartitionCount == 0) return r;
   const u32 start = m_dwDevicePartitionStartBlock[0], end = m_dwDevicePartitionEndBlock[0];
@@ -154,5 +159,6 @@ int SkipMPFModel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned cha
       data[s] = nullptr;
     }
   }
+  if (mode == DATA_MODE_PER_DUT) m_served.Keep(blk, page, data);
   return r;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include "bbm/BBMgr_Skip.h"
 #include "bbm/HostMem.h"
+#include "bbm/skip/PseudoWindow.h"
 #include "bbm/skip/SkipPartition.h"
 
 class SkipMPFModel : public BBMgr_Skip {
@@ -73,4 +74,6 @@ class SkipMPFModel : public BBMgr_Skip {
   void MapPartition(int dut, u32 j);
 
   const char* m_refusal = nullptr;
+  // The first partition's pages given last (the streaming path asks again).
+  pseudo_window::LastServed m_served;
 };
