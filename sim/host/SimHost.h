@@ -27,6 +27,9 @@ struct SocketFailRecord {
   u8 dut_mask;
   u32 address;
   u16 data;
+  // The event-log line written just before the report, the module's own words
+  // for it (empty when the report came without one).
+  std::string text;
 };
 
 // A call the module made on power, pins or timing, kept in order.
@@ -110,7 +113,8 @@ class SimHost : public FlashProgAPI {
     image_.clear();
     sparse_ = std::move(image);
   }
-  bool LoadImageFile(const std::string& path, std::string* error);
+  // Refuses a file longer than max_bytes without reading past that bound.
+  bool LoadImageFile(const std::string& path, std::string* error, u64 max_bytes = ~0ull);
   const std::vector<u8>& Image() const { return image_; }
   u64 ImageSize() const { return sparse_ ? sparse_->size : image_.size(); }
   // Copies image bytes [offset, offset + n) that lie inside the image; returns how many.
@@ -203,7 +207,10 @@ class SimHost : public FlashProgAPI {
     bool numeric;
     u32 value;
   };
-  void Record(const char* call, u32 a, u32 b) { hw_calls_.push_back({call, a, b}); }
+  void Record(const char* call, u32 a, u32 b) {
+    hw_calls_.push_back({call, a, b});
+    reason_pending_ = false;
+  }
 
   BoardLink* board_ = nullptr;
   std::map<std::string, Setting> settings_;
@@ -218,6 +225,9 @@ class SimHost : public FlashProgAPI {
   std::vector<std::string> event_log_;
   std::vector<ErrorRecord> errors_;
   std::vector<SocketFailRecord> socket_fails_;
+  // The last event-log line was the module's last call: a socket failure
+  // reported next takes it as its reason.
+  bool reason_pending_ = false;
   std::vector<HwCallRecord> hw_calls_;
   std::map<void*, u32> allocations_;
   long alloc_fail_after_ = -1;

@@ -57,6 +57,8 @@ struct Options {
 };
 
 // Parsers of the command-line forms; false with a message in `error`.
+bool ParseCount(const std::string& option, const std::string& text, long* out, std::string* error);  // 0 .. 2^31-1
+bool ParseSocketList(const std::string& text, std::vector<int>* out, std::string* error);  // 1,2,4
 bool ParseBadBlocks(const std::string& text, Options& opt, std::string* error);    // S:B[,B...]
 bool ParsePageRef(const std::string& text, bool with_page, PageRef* out, std::string* error);  // S:B[:P]
 bool ParseFlip(const std::string& text, BitFlip* out, std::string* error);         // S:B:P:N

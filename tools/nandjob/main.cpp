@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -24,24 +23,11 @@ std::vector<std::string> SplitList(const std::string& s) {
   return out;
 }
 
-bool ParseSocketList(const std::vector<std::string>& items, std::vector<int>* out, std::string* error) {
-  for (const std::string& s : items) {
-    int n = 0;
-    char extra = 0;
-    if (std::sscanf(s.c_str(), "%d%c", &n, &extra) != 1 || n < 1 || n > 4) {
-      *error = "bad socket \"" + s + "\" (sockets are 1 to 4)";
-      return false;
-    }
-    out->push_back(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   nandjob::Options opt;
-  std::string sockets = "1,2,3,4", ops, select, dump_blocks, wrong_id, empty;
+  std::string sockets = "1,2,3,4", abort_after, ops, select, dump_blocks, wrong_id, empty;
   std::vector<std::string> sets, bad, fail_program, fail_erase, flips;
 
   CLI::App app{"Runs a programming job with the load module on the simulated programmer."};
@@ -62,8 +48,10 @@ int main(int argc, char** argv) {
   app.add_option("--fail-program", fail_program, "Program failure S:B[:P] (repeatable)");
   app.add_option("--fail-erase", fail_erase, "Erase failure S:B (repeatable)");
   app.add_option("--flip", flips, "Read bit errors S:B:P:N (repeatable)");
-  app.add_option("--abort-after", opt.abort_after, "The host stops the job after N abort polls");
-  app.add_option("--window-blocks", opt.window_blocks, "Blocks per image window")->capture_default_str();
+  app.add_option("--abort-after", abort_after, "The host stops the job after N abort polls");
+  app.add_option("--window-blocks", opt.window_blocks, "Blocks per image window (1 to 2048)")
+      ->check(CLI::Range(1u, 2048u))
+      ->capture_default_str();
   app.add_option("--select", select, "Host sectors to work on, e.g. 0-15,2048-2049 (default: the image's)");
   app.add_option("--dump", opt.dump_dir, "Write each socket's device to DIR/socketN.bin and socketN-otp.bin");
   app.add_option("--dump-blocks", dump_blocks, "Blocks to dump, A-B");
@@ -72,12 +60,18 @@ int main(int argc, char** argv) {
   app.add_option("--log", opt.log_path, "Also write the console, event log and summary to FILE");
   app.add_flag("--demo", opt.demo, "Run the demonstration job");
   app.add_flag("--echo", opt.echo, "Echo the debug console while the job runs");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help is not an error; every parse error is a usage error.
+    const int rc = app.exit(e);
+    return rc == 0 ? 0 : 2;
+  }
 
   std::string error;
-  bool ok = ParseSocketList(SplitList(sockets), &opt.sockets, &error) &&
-            ParseSocketList(SplitList(wrong_id), &opt.wrong_id, &error) &&
-            ParseSocketList(SplitList(empty), &opt.empty, &error);
+  bool ok = nandjob::ParseSocketList(sockets, &opt.sockets, &error) &&
+            nandjob::ParseSocketList(wrong_id, &opt.wrong_id, &error) &&
+            nandjob::ParseSocketList(empty, &opt.empty, &error);
   for (const std::string& b : bad) ok = ok && nandjob::ParseBadBlocks(b, opt, &error);
   for (const std::string& f : fail_program) {
     nandjob::PageRef r{};
@@ -94,6 +88,7 @@ int main(int argc, char** argv) {
     ok = ok && nandjob::ParseFlip(f, &b, &error);
     opt.flips.push_back(b);
   }
+  if (ok && !abort_after.empty()) ok = nandjob::ParseCount("--abort-after", abort_after, &opt.abort_after, &error);
   if (ok && !select.empty()) ok = nandjob::ParseRanges(select, &opt.select, &error);
   if (ok && !dump_blocks.empty()) ok = nandjob::ParseRange(dump_blocks, &opt.dump_blocks, &error);
   opt.ops = SplitList(ops);
