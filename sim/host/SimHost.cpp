@@ -61,7 +61,7 @@ size_t SparseImage::Read(u64 offset, u8* dst, size_t n) const {
   return n;
 }
 
-SimHost::SimHost() : work_space_(1u << 20, 0) {
+SimHost::SimHost() {
   for (u32& s : socket_state_) s = ProgAPIConst::SOCKET_ACTIVE;
 }
 
@@ -329,6 +329,7 @@ u32 SimHost::SocketStateGet(u16 socket) {
 }
 
 u32 SimHost::WorkSpaceGet(void** out) {
+  if (work_space_.size() != work_space_bytes_) work_space_.assign(work_space_bytes_, 0);
   if (out) *out = work_space_.empty() ? nullptr : work_space_.data();
   return static_cast<u32>(work_space_.size());
 }

@@ -130,7 +130,18 @@ class SimHost : public FlashProgAPI {
   // Fault injection.
   void FailAllocationAfter(long n) { alloc_fail_after_ = n; }  // -1: never
   void AbortAfterPolls(long n) { abort_after_polls_ = n; }     // -1: never
-  void SetWorkSpaceSize(u32 bytes) { work_space_.assign(bytes, 0); }
+  // The work space (WorkSpaceGet). By default 64 MiB, as a production host
+  // gives: the largest need of a registered scheme on this device is 140 raw
+  // blocks (38,707,200 bytes: the four-region Kestrelax2 at its highest count),
+  // then 100 raw blocks (27,648,000 bytes); 64 MiB holds either with room. It
+  // is allocated at the first request, so a host whose scheme never asks
+  // costs nothing.
+  static constexpr u32 kDefaultWorkSpaceBytes = 64u << 20;
+  void SetWorkSpaceSize(u32 bytes) {
+    work_space_bytes_ = bytes;
+    work_space_.clear();
+  }
+  u32 WorkSpaceSize() const { return work_space_bytes_; }
 
   // ---- inspection ---------------------------------------------------------
   const std::vector<std::string>& EventLog() const { return event_log_; }
@@ -233,7 +244,8 @@ class SimHost : public FlashProgAPI {
   long alloc_fail_after_ = -1;
   long abort_after_polls_ = -1;
   u32 polls_ = 0;
-  std::vector<u8> work_space_;
+  u32 work_space_bytes_ = kDefaultWorkSpaceBytes;
+  std::vector<u8> work_space_;  // allocated at the first request
   // Per selection kind: the sectors whose selection differs from the default.
   bool default_selected_[3] = {true, true, true};
   std::set<u32> toggled_[3];

@@ -612,6 +612,24 @@ bool ParseCount(const std::string& option, const std::string& text, long* out, s
   return true;
 }
 
+bool ParseWorkSpace(const std::string& text, u32* out, std::string* error) {
+  constexpr u64 kMin = 1u << 10, kMax = 1u << 30;
+  std::string digits = text;
+  u64 unit = 1;
+  if (!digits.empty() && (digits.back() == 'K' || digits.back() == 'M')) {
+    unit = digits.back() == 'K' ? 1u << 10 : 1u << 20;
+    digits.pop_back();
+  }
+  u32 v = 0;
+  const bool parsed = ParseU32(digits, &v);
+  if (!parsed || static_cast<u64>(v) * unit < kMin || static_cast<u64>(v) * unit > kMax) {
+    *error = "bad --work-space \"" + text + "\" (bytes from 1K to 1024M, e.g. 65536, 512K, 64M)";
+    return false;
+  }
+  *out = static_cast<u32>(static_cast<u64>(v) * unit);
+  return true;
+}
+
 bool ParseSocketList(const std::string& text, std::vector<int>* out, std::string* error) {
   for (const std::string& s : Split(text, ',')) {
     if (s.empty()) continue;
@@ -749,6 +767,7 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
     host.SetSocketActive(s, used);
   }
   if (opt.abort_after >= 0) host.AbortAfterPolls(opt.abort_after);
+  host.SetWorkSpaceSize(opt.work_space);
   HostJob job(opt, programmer);
   job.Select();
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/SimHost.h"
 #include "lm_types.h"
 
 namespace nandjob {
@@ -49,6 +50,7 @@ struct Options {
   long abort_after = -1;              // host system event after N polls
   // The host's side of the job.
   u32 window_blocks = 8;
+  u32 work_space = simhost::SimHost::kDefaultWorkSpaceBytes;
   std::vector<Range> select;          // empty: every block the image covers
   std::string dump_dir;
   Range dump_blocks{0, 2047};
@@ -58,6 +60,8 @@ struct Options {
 
 // Parsers of the command-line forms; false with a message in `error`.
 bool ParseCount(const std::string& option, const std::string& text, long* out, std::string* error);  // 0 .. 2^31-1
+// BYTES, BYTESK or BYTESM, from 1 KiB to 1 GiB.
+bool ParseWorkSpace(const std::string& text, u32* out, std::string* error);
 bool ParseSocketList(const std::string& text, std::vector<int>* out, std::string* error);  // 1,2,4
 bool ParseBadBlocks(const std::string& text, Options& opt, std::string* error);    // S:B[,B...]
 bool ParsePageRef(const std::string& text, bool with_page, PageRef* out, std::string* error);  // S:B[:P]

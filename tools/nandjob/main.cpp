@@ -27,7 +27,7 @@ std::vector<std::string> SplitList(const std::string& s) {
 
 int main(int argc, char** argv) {
   nandjob::Options opt;
-  std::string sockets = "1,2,3,4", abort_after, ops, select, dump_blocks, wrong_id, empty;
+  std::string sockets = "1,2,3,4", abort_after, work_space, ops, select, dump_blocks, wrong_id, empty;
   std::vector<std::string> sets, bad, fail_program, fail_erase, flips;
 
   CLI::App app{"Runs a programming job with the load module on the simulated programmer."};
@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
   app.add_option("--window-blocks", opt.window_blocks, "Blocks per image window (1 to 2048)")
       ->check(CLI::Range(1u, 2048u))
       ->capture_default_str();
+  app.add_option("--work-space", work_space,
+                 "The host's work space in bytes, with K or M for KiB or MiB, 1K to 1024M (default 64M)");
   app.add_option("--select", select, "Host sectors to work on, e.g. 0-15,2048-2049 (default: the image's)");
   app.add_option("--dump", opt.dump_dir, "Write each socket's device to DIR/socketN.bin and socketN-otp.bin");
   app.add_option("--dump-blocks", dump_blocks, "Blocks to dump, A-B");
@@ -89,6 +91,7 @@ int main(int argc, char** argv) {
     opt.flips.push_back(b);
   }
   if (ok && !abort_after.empty()) ok = nandjob::ParseCount("--abort-after", abort_after, &opt.abort_after, &error);
+  if (ok && !work_space.empty()) ok = nandjob::ParseWorkSpace(work_space, &opt.work_space, &error);
   if (ok && !select.empty()) ok = nandjob::ParseRanges(select, &opt.select, &error);
   if (ok && !dump_blocks.empty()) ok = nandjob::ParseRange(dump_blocks, &opt.dump_blocks, &error);
   opt.ops = SplitList(ops);
