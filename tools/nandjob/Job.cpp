@@ -113,6 +113,8 @@ simhw::BoardConfig BoardConfigFor(const Options& opt) {
   }
   for (const PageRef& p : opt.fail_program) cfg.dut[4 - p.socket].faults.program_fail.push_back({p.block, p.page});
   for (const PageRef& p : opt.fail_erase) cfg.dut[4 - p.socket].faults.erase_fail.push_back(p.block);
+  for (const PageRef& p : opt.grow_bad) cfg.dut[4 - p.socket].faults.grows_bad.push_back({p.block, 1});
+  for (int s : opt.stuck_busy) cfg.dut[4 - s].faults.stuck_busy = true;
   for (const BitFlip& f : opt.flips) {
     simhw::ReadErrorFault e;
     e.block = f.block;
@@ -153,7 +155,10 @@ class HostJob {
     for (SECTOR_OP_E kind : {ERASE_SECTOR_OP, PROGRAM_SECTOR_OP, PROTECT_SECTOR_OP}) {
       host_.SelectAll(kind, false);
       if (opt_.select.empty()) {
-        for (u32 b = 0; b < blocks_; ++b) host_.SectorSelectSet(kind, b, true);
+        // Erase and blank check cover the whole device, as production does:
+        // a scheme may place image blocks past the image's extent.
+        const u32 blocks = kind == ERASE_SECTOR_OP ? kBlocks : blocks_;
+        for (u32 b = 0; b < blocks; ++b) host_.SectorSelectSet(kind, b, true);
         for (u32 p = 0; p < otp_pages_; ++p) host_.SectorSelectSet(kind, kOtpFirstSector + p, true);
       } else {
         for (const Range& r : opt_.select)
@@ -323,7 +328,12 @@ struct SocketVerdict {
   bool present;
   std::vector<SocketFailure> failures;  // in the order they happened
   std::vector<std::string> bad_block_lines;
+  std::vector<simhw::Breach> breaches;  // what the device recorded the job did wrong to it
 };
+
+std::string BreachText(const simhw::Breach& b) {
+  return "device breach: " + b.text + " at block " + std::to_string(b.block) + " page " + std::to_string(b.page);
+}
 
 std::string FailureText(const simhost::SocketFailRecord& f) {
   std::ostringstream s;
@@ -347,7 +357,8 @@ std::vector<SocketVerdict> Verdicts(const Options& opt, simrig::Programmer& prog
   const std::vector<simhost::SocketFailRecord>& fails = prog.Host().SocketFails();
   for (int s = 1; s <= 4; ++s) {
     if (!SocketUsed(opt, s)) continue;
-    SocketVerdict sv{s, prog.Board().Socket(s) != nullptr, {}, {}};
+    simhw::NandDevice* dev = prog.Board().Socket(s);
+    SocketVerdict sv{s, dev != nullptr, {}, {}, dev ? dev->Breaches() : std::vector<simhw::Breach>()};
     const u8 bit = static_cast<u8>(1u << (4 - s));
     size_t from = 0;
     for (const StepResult& st : steps) {
@@ -366,11 +377,18 @@ std::vector<SocketVerdict> Verdicts(const Options& opt, simrig::Programmer& prog
   return v;
 }
 
-bool Passed(const SocketVerdict& v) { return !v.present || v.failures.empty(); }
+bool Passed(const SocketVerdict& v) { return !v.present || (v.failures.empty() && v.breaches.empty()); }
+
+std::string FirstFailure(const SocketVerdict& v);
 
 std::string Trimmed(const std::string& l) {
   const size_t e = l.find_last_not_of(" \n");
   return e == std::string::npos ? "" : l.substr(0, e + 1);
+}
+
+std::string FirstFailure(const SocketVerdict& v) {
+  if (!v.failures.empty()) return Trimmed(v.failures.front().text);
+  return v.breaches.empty() ? "" : BreachText(v.breaches.front());
 }
 
 void PrintRecords(const simhost::SimHost& host, std::ostream& out) {
@@ -398,16 +416,22 @@ void PrintSummary(const std::vector<StepResult>& steps, const std::vector<Socket
     out << "socket " << v.socket << ": ";
     if (!v.present)
       out << "empty\n";
-    else if (v.failures.empty())
+    else if (Passed(v))
       out << "pass\n";
     else
-      out << "FAIL: " << Trimmed(v.failures.front().text) << "\n";
+      out << "FAIL: " << FirstFailure(v) << "\n";
     for (const auto& f : v.failures) {
       if (f.record)
         out << "  " << FailureText(*f.record) << "\n";
       else
         out << "  " << f.text << "\n";
     }
+    // The report holds every breach; the summary the first few.
+    constexpr size_t kShownBreaches = 8;
+    for (size_t i = 0; i < v.breaches.size() && i < kShownBreaches; ++i)
+      out << "  " << BreachText(v.breaches[i]) << "\n";
+    if (v.breaches.size() > kShownBreaches)
+      out << "  ... " << v.breaches.size() - kShownBreaches << " more device breaches\n";
     for (const auto& l : v.bad_block_lines) out << "  " << l << (l.empty() || l.back() != '\n' ? "\n" : "");
   }
   out << "hardware time: " << hw_s << " s\n";
@@ -453,8 +477,11 @@ bool WriteReport(const Options& opt, const std::vector<StepResult>& steps, const
     j["operations"].push_back({{"name", s.name}, {"result", s.result}, {"text", s.text}, {"path", s.path}});
   for (const SocketVerdict& v : verdicts) {
     nlohmann::json sj = {{"socket", v.socket}, {"present", v.present},
-                         {"verdict", !v.present ? "empty" : v.failures.empty() ? "pass" : "fail"}};
-    if (v.present && !v.failures.empty()) sj["first_failure"] = Trimmed(v.failures.front().text);
+                         {"verdict", !v.present ? "empty" : Passed(v) ? "pass" : "fail"}};
+    if (!Passed(v)) sj["first_failure"] = FirstFailure(v);
+    sj["breaches"] = nlohmann::json::array();
+    for (const auto& b : v.breaches)
+      sj["breaches"].push_back({{"kind", static_cast<int>(b.kind)}, {"block", b.block}, {"page", b.page}, {"text", b.text}});
     sj["failures"] = nlohmann::json::array();
     for (const auto& f : v.failures) {
       if (f.record)
@@ -727,7 +754,8 @@ std::vector<std::string> ProductionOperations() { return {"powerup", "erase", "b
 std::vector<std::string> DemoOperations() { return ProductionOperations(); }
 
 void SetUpDemo(Options& opt) {
-  if (opt.settings_path.empty() && opt.settings.empty()) opt.settings.push_back("Bad block handling type=1");
+  // Its scheme unless the settings file or --set names one.
+  opt.default_settings.push_back("Bad block handling type=1");
   bool any_bad = false;
   for (const auto& b : opt.bad) any_bad |= !b.empty();
   if (!any_bad) {
@@ -745,6 +773,7 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
   }
   simrig::Programmer programmer(BoardConfigFor(opt));
   simhost::SimHost& host = programmer.Host();
+  for (const std::string& s : opt.default_settings) host.SetSetting(s);
   if (!opt.settings_path.empty() && !host.LoadSettingsFile(opt.settings_path, &error)) {
     err << "nandjob: " << error << "\n";
     return 2;

@@ -33,6 +33,8 @@ struct Options {
   std::string image_path;
   std::string settings_path;
   std::vector<std::string> settings;  // NAME=VALUE
+  // Applied before the settings file and --set, which override them.
+  std::vector<std::string> default_settings;
   std::vector<int> sockets;           // sockets in use (empty: all)
   std::vector<std::string> ops;
   std::string log_path;
@@ -47,11 +49,15 @@ struct Options {
   std::vector<PageRef> fail_program;
   std::vector<PageRef> fail_erase;
   std::vector<BitFlip> flips;
+  std::vector<PageRef> grow_bad;      // blocks that fail after their first erase or program
+  std::vector<int> stuck_busy;        // sockets whose device never leaves busy
   long abort_after = -1;              // host system event after N polls
   // The host's side of the job.
   u32 window_blocks = 8;
   u32 work_space = simhost::SimHost::kDefaultWorkSpaceBytes;
-  std::vector<Range> select;          // empty: every block the image covers
+  // Empty: erase and blank check the whole device, program and verify what
+  // the image covers.
+  std::vector<Range> select;
   std::string dump_dir;
   Range dump_blocks{0, 2047};
   std::string read_out;

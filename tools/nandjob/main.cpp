@@ -28,7 +28,8 @@ std::vector<std::string> SplitList(const std::string& s) {
 int main(int argc, char** argv) {
   nandjob::Options opt;
   std::string sockets = "1,2,3,4", abort_after, work_space, ops, select, dump_blocks, wrong_id, empty;
-  std::vector<std::string> sets, bad, fail_program, fail_erase, flips;
+  std::vector<std::string> sets, bad, fail_program, fail_erase, flips, grow_bad;
+  std::string stuck_busy;
 
   CLI::App app{"Runs a programming job with the load module on the simulated programmer."};
   app.add_option("--module", opt.module_path, "Load module file")->capture_default_str();
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
   app.add_option("--fail-program", fail_program, "Program failure S:B[:P] (repeatable)");
   app.add_option("--fail-erase", fail_erase, "Erase failure S:B (repeatable)");
   app.add_option("--flip", flips, "Read bit errors S:B:P:N (repeatable)");
+  app.add_option("--grow-bad", grow_bad, "A block that fails after its first erase or program S:B (repeatable)");
+  app.add_option("--stuck-busy", stuck_busy, "Sockets whose device stays busy for ever, e.g. 3");
   app.add_option("--abort-after", abort_after, "The host stops the job after N abort polls");
   app.add_option("--window-blocks", opt.window_blocks, "Blocks per image window (1 to 2048)")
       ->check(CLI::Range(1u, 2048u))
@@ -73,18 +76,19 @@ int main(int argc, char** argv) {
   std::string error;
   bool ok = nandjob::ParseSocketList(sockets, &opt.sockets, &error) &&
             nandjob::ParseSocketList(wrong_id, &opt.wrong_id, &error) &&
-            nandjob::ParseSocketList(empty, &opt.empty, &error);
+            nandjob::ParseSocketList(empty, &opt.empty, &error) &&
+            nandjob::ParseSocketList(stuck_busy, &opt.stuck_busy, &error);
   for (const std::string& b : bad) ok = ok && nandjob::ParseBadBlocks(b, opt, &error);
-  for (const std::string& f : fail_program) {
-    nandjob::PageRef r{};
-    ok = ok && nandjob::ParsePageRef(f, true, &r, &error);
-    opt.fail_program.push_back(r);
-  }
-  for (const std::string& f : fail_erase) {
-    nandjob::PageRef r{};
-    ok = ok && nandjob::ParsePageRef(f, false, &r, &error);
-    opt.fail_erase.push_back(r);
-  }
+  const auto faults = [&](const std::vector<std::string>& texts, bool with_page, std::vector<nandjob::PageRef>* out) {
+    for (const std::string& f : texts) {
+      nandjob::PageRef r{};
+      ok = ok && nandjob::ParsePageRef(f, with_page, &r, &error);
+      out->push_back(r);
+    }
+  };
+  faults(fail_program, true, &opt.fail_program);
+  faults(fail_erase, false, &opt.fail_erase);
+  faults(grow_bad, false, &opt.grow_bad);
   for (const std::string& f : flips) {
     nandjob::BitFlip b{};
     ok = ok && nandjob::ParseFlip(f, &b, &error);
