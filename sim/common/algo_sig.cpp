@@ -82,7 +82,23 @@ bool ModuleDigest(const ElfFile& elf, std::string* hex, std::string* error) {
   const ElfSection* code = elf.FindSection(kCodeSection);
   if (!code || code->type == ElfFile::kShtNobits || code->size == 0)
     return Fail(error, "module has no code section .text");
-  Sha256::Digest d = Sha256::Of(elf.SectionData(*code), code->size);
+  // The ELF and program headers steer the loader; every loaded section's
+  // place and bytes follow (code, read-only data, data, relocations, symbol
+  // tables), but the signature block, which carries the digest.
+  Sha256 h;
+  const std::vector<uint8_t>& bytes = elf.Bytes();
+  h.Update(bytes.data(), ElfFile::kHeaderBytes);
+  if (!elf.ProgramHeaders().empty()) h.Update(elf.ProgramHeaders().data(), elf.ProgramHeaders().size());
+  for (const ElfSection& s : elf.Sections()) {
+    if (!(s.flags & ElfFile::kShfAlloc) || s.name == kAlgoSigSection) continue;
+    uint8_t place[24];
+    const uint64_t fields[3] = {s.type, s.addr, s.size};
+    for (int f = 0; f < 3; ++f)
+      for (int b = 0; b < 8; ++b) place[8 * f + b] = static_cast<uint8_t>(fields[f] >> (56 - 8 * b));
+    h.Update(place, sizeof place);
+    if (s.type != ElfFile::kShtNobits) h.Update(elf.SectionData(s), s.size);
+  }
+  const Sha256::Digest d = h.Final();
   *hex = HexUpper(d.data(), kDigestBytes);
   return true;
 }

@@ -34,8 +34,9 @@ bool ParseAlgoSig(const uint8_t* block, size_t size, AlgoSigFields* out, std::st
 // Rewrites the text area of the block (zero-filled behind the text).
 bool WriteAlgoSigText(uint8_t* block, size_t size, const AlgoSigFields& f, std::string* error);
 
-// SHA-256 over the contents of the code section, first kDigestBytes bytes, as
-// upper-case hexadecimal digits.
+// SHA-256 over the ELF header, the program headers and every loaded section
+// (its type, address, size and bytes) but the signature block; the first
+// kDigestBytes bytes as upper-case hexadecimal digits.
 bool ModuleDigest(const ElfFile& elf, std::string* hex, std::string* error);
 
 // "March 21 2017 19:40:29": month name, day, four-digit year, 24-hour time.

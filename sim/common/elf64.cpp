@@ -55,9 +55,19 @@ bool ElfFile::Parse(std::vector<uint8_t> bytes, std::string* error) {
   if (bytes_[4] != 2) return fail("not an ELF64 file");
   if (bytes_[5] != 1 && bytes_[5] != 2) return fail("unknown ELF byte order");
   big_endian_ = bytes_[5] == 2;
-  uint64_t shoff = 0;
-  uint16_t shentsize = 0, shnum = 0, shstrndx = 0;
+  uint64_t shoff = 0, phoff = 0;
+  uint16_t shentsize = 0, shnum = 0, shstrndx = 0, phentsize = 0, phnum = 0;
+  program_headers_.clear();
   U16(18, &machine_);
+  U64(32, &phoff);
+  U16(54, &phentsize);
+  U16(56, &phnum);
+  if (phnum) {
+    if (phentsize < 56) return fail("ELF program header entries too short");
+    if (!Fits(phoff, uint64_t(phnum) * phentsize)) return fail("ELF program header table outside the file");
+    program_headers_.assign(bytes_.begin() + static_cast<long>(phoff),
+                            bytes_.begin() + static_cast<long>(phoff + uint64_t(phnum) * phentsize));
+  }
   U64(40, &shoff);
   U16(58, &shentsize);
   U16(60, &shnum);
@@ -80,6 +90,7 @@ bool ElfFile::Parse(std::vector<uint8_t> bytes, std::string* error) {
     if (s.type != kShtNobits && !Fits(s.offset, s.size)) return fail("ELF section outside the file");
   }
   const ElfSection& names = sections_[shstrndx];
+  if (names.type == kShtNobits) return fail("ELF section-name table has no bytes in the file");
   for (uint16_t i = 0; i < shnum; ++i) {
     ElfSection& s = sections_[i];
     uint64_t off = name_offs[i];

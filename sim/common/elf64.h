@@ -21,14 +21,19 @@ struct ElfSection {
 class ElfFile {
  public:
   static constexpr uint32_t kShtNobits = 8;
+  static constexpr uint64_t kShfAlloc = 2;
+  static constexpr size_t kHeaderBytes = 64;
 
-  // Takes the whole file. False (with a reason) when it is no ELF64 file or
-  // its section table does not fit the file.
+  // Takes the whole file. False (with a reason) when it is no ELF64 file, or
+  // its program header table, section table, a section with file bytes or the
+  // section-name table does not fit the file.
   bool Parse(std::vector<uint8_t> bytes, std::string* error);
 
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
   std::vector<uint8_t>& MutableBytes() { return bytes_; }
   const std::vector<ElfSection>& Sections() const { return sections_; }
+  // The program header table's bytes (empty when the file has none).
+  const std::vector<uint8_t>& ProgramHeaders() const { return program_headers_; }
   const ElfSection* FindSection(const std::string& name) const;
   // Contents of a section that occupies file space (never null for a parsed file).
   const uint8_t* SectionData(const ElfSection& s) const { return bytes_.data() + s.offset; }
@@ -52,6 +57,7 @@ class ElfFile {
 
   std::vector<uint8_t> bytes_;
   std::vector<ElfSection> sections_;
+  std::vector<uint8_t> program_headers_;
   bool big_endian_ = false;
   uint16_t machine_ = 0;
 };

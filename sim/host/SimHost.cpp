@@ -61,7 +61,7 @@ size_t SparseImage::Read(u64 offset, u8* dst, size_t n) const {
   return n;
 }
 
-SimHost::SimHost() : work_space_(1u << 20, 0) {
+SimHost::SimHost() {
   for (u32& s : socket_state_) s = ProgAPIConst::SOCKET_ACTIVE;
 }
 
@@ -112,13 +112,31 @@ bool SimHost::LoadSettingsFile(const std::string& path, std::string* error) {
   return true;
 }
 
-bool SimHost::LoadImageFile(const std::string& path, std::string* error) {
+bool SimHost::LoadImageFile(const std::string& path, std::string* error, u64 max_bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot open image file " + path;
     return false;
   }
-  image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Read in pieces up to one byte past the bound: a device file or pipe that
+  // never ends costs no more than that.
+  std::vector<u8> bytes;
+  std::vector<char> piece(1u << 20);
+  while (in && bytes.size() <= max_bytes) {
+    const u64 left = max_bytes - bytes.size();
+    const u64 want = left >= piece.size() ? piece.size() : left + 1;
+    in.read(piece.data(), static_cast<std::streamsize>(want));
+    bytes.insert(bytes.end(), piece.begin(), piece.begin() + in.gcount());
+  }
+  if (in.bad()) {
+    if (error) *error = "cannot read image file " + path;
+    return false;
+  }
+  if (bytes.size() > max_bytes) {
+    if (error) *error = "image file " + path + " is larger than " + std::to_string(max_bytes) + " bytes";
+    return false;
+  }
+  image_ = std::move(bytes);
   sparse_.reset();
   return true;
 }
@@ -178,6 +196,7 @@ void SimHost::PinLevelSet(PIN_NAME_E pin, PIN_LEVEL_E level, u32, u32) {
 
 u32 SimHost::SysEvtPoll() {
   ++polls_;
+  reason_pending_ = false;
   if (abort_after_polls_ < 0) return 0;
   if (abort_after_polls_ == 0) return 1;
   --abort_after_polls_;
@@ -215,7 +234,8 @@ u32 SimHost::SingleSktAddrGet() { return board_ ? board_->SingleSktAddr() : 0; }
 void SimHost::PinInitStart(u32 n) { Record("PinInitStart", n, 0); }
 
 bool SimHost::SocketFailReport(DEV_OP_E op, u8 dut_mask, u32 address, u16 data) {
-  socket_fails_.push_back({op, dut_mask, address, data});
+  socket_fails_.push_back({op, dut_mask, address, data, reason_pending_ ? event_log_.back() : std::string()});
+  reason_pending_ = false;
   // A reported socket stays off for the rest of the job.
   for (int d = 0; d < kSockets; ++d)
     if (dut_mask & (1u << d)) SetSocketActive(4 - d, false);
@@ -284,7 +304,10 @@ bool SimHost::SFStringGet(const char* name, char* out) {
   return true;
 }
 
-void SimHost::EvtLogWrite(const char* text) { event_log_.push_back(text ? text : ""); }
+void SimHost::EvtLogWrite(const char* text) {
+  event_log_.push_back(text ? text : "");
+  reason_pending_ = !event_log_.back().empty();
+}
 
 bool SimHost::PinValidCheck(PIN_NAME_E pin) { return pin != PIN_NONE && pin != PIN_UNUSED; }
 
@@ -306,6 +329,7 @@ u32 SimHost::SocketStateGet(u16 socket) {
 }
 
 u32 SimHost::WorkSpaceGet(void** out) {
+  if (work_space_.size() != work_space_bytes_) work_space_.assign(work_space_bytes_, 0);
   if (out) *out = work_space_.empty() ? nullptr : work_space_.data();
   return static_cast<u32>(work_space_.size());
 }

@@ -27,6 +27,9 @@ struct SocketFailRecord {
   u8 dut_mask;
   u32 address;
   u16 data;
+  // The event-log line written just before the report, the module's own words
+  // for it (empty when the report came without one).
+  std::string text;
 };
 
 // A call the module made on power, pins or timing, kept in order.
@@ -110,7 +113,8 @@ class SimHost : public FlashProgAPI {
     image_.clear();
     sparse_ = std::move(image);
   }
-  bool LoadImageFile(const std::string& path, std::string* error);
+  // Refuses a file longer than max_bytes without reading past that bound.
+  bool LoadImageFile(const std::string& path, std::string* error, u64 max_bytes = ~0ull);
   const std::vector<u8>& Image() const { return image_; }
   u64 ImageSize() const { return sparse_ ? sparse_->size : image_.size(); }
   // Copies image bytes [offset, offset + n) that lie inside the image; returns how many.
@@ -126,7 +130,18 @@ class SimHost : public FlashProgAPI {
   // Fault injection.
   void FailAllocationAfter(long n) { alloc_fail_after_ = n; }  // -1: never
   void AbortAfterPolls(long n) { abort_after_polls_ = n; }     // -1: never
-  void SetWorkSpaceSize(u32 bytes) { work_space_.assign(bytes, 0); }
+  // The work space (WorkSpaceGet). By default 64 MiB, as a production host
+  // gives: the largest need of a registered scheme on this device is 140 raw
+  // blocks (38,707,200 bytes: the four-region Kestrelax2 at its highest count),
+  // then 100 raw blocks (27,648,000 bytes); 64 MiB holds either with room. It
+  // is allocated at the first request, so a host whose scheme never asks
+  // costs nothing.
+  static constexpr u32 kDefaultWorkSpaceBytes = 64u << 20;
+  void SetWorkSpaceSize(u32 bytes) {
+    work_space_bytes_ = bytes;
+    work_space_.clear();
+  }
+  u32 WorkSpaceSize() const { return work_space_bytes_; }
 
   // ---- inspection ---------------------------------------------------------
   const std::vector<std::string>& EventLog() const { return event_log_; }
@@ -203,7 +218,10 @@ class SimHost : public FlashProgAPI {
     bool numeric;
     u32 value;
   };
-  void Record(const char* call, u32 a, u32 b) { hw_calls_.push_back({call, a, b}); }
+  void Record(const char* call, u32 a, u32 b) {
+    hw_calls_.push_back({call, a, b});
+    reason_pending_ = false;
+  }
 
   BoardLink* board_ = nullptr;
   std::map<std::string, Setting> settings_;
@@ -218,12 +236,16 @@ class SimHost : public FlashProgAPI {
   std::vector<std::string> event_log_;
   std::vector<ErrorRecord> errors_;
   std::vector<SocketFailRecord> socket_fails_;
+  // The last event-log line was the module's last call: a socket failure
+  // reported next takes it as its reason.
+  bool reason_pending_ = false;
   std::vector<HwCallRecord> hw_calls_;
   std::map<void*, u32> allocations_;
   long alloc_fail_after_ = -1;
   long abort_after_polls_ = -1;
   u32 polls_ = 0;
-  std::vector<u8> work_space_;
+  u32 work_space_bytes_ = kDefaultWorkSpaceBytes;
+  std::vector<u8> work_space_;  // allocated at the first request
   // Per selection kind: the sectors whose selection differs from the default.
   bool default_selected_[3] = {true, true, true};
   std::set<u32> toggled_[3];

@@ -1,5 +1,5 @@
 // lmsign <module file>: stamps the build date and the digest of the module's
-// code into the algorithm signature block of a built load module, in place.
+// loaded sections into the algorithm signature block of a built load module, in place.
 #include <cstdio>
 #include <ctime>
 #include <fstream>

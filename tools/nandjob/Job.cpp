@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -112,6 +113,8 @@ simhw::BoardConfig BoardConfigFor(const Options& opt) {
   }
   for (const PageRef& p : opt.fail_program) cfg.dut[4 - p.socket].faults.program_fail.push_back({p.block, p.page});
   for (const PageRef& p : opt.fail_erase) cfg.dut[4 - p.socket].faults.erase_fail.push_back(p.block);
+  for (const PageRef& p : opt.grow_bad) cfg.dut[4 - p.socket].faults.grows_bad.push_back({p.block, 1});
+  for (int s : opt.stuck_busy) cfg.dut[4 - s].faults.stuck_busy = true;
   for (const BitFlip& f : opt.flips) {
     simhw::ReadErrorFault e;
     e.block = f.block;
@@ -152,7 +155,10 @@ class HostJob {
     for (SECTOR_OP_E kind : {ERASE_SECTOR_OP, PROGRAM_SECTOR_OP, PROTECT_SECTOR_OP}) {
       host_.SelectAll(kind, false);
       if (opt_.select.empty()) {
-        for (u32 b = 0; b < blocks_; ++b) host_.SectorSelectSet(kind, b, true);
+        // Erase and blank check cover the whole device, as production does:
+        // a scheme may place image blocks past the image's extent.
+        const u32 blocks = kind == ERASE_SECTOR_OP ? kBlocks : blocks_;
+        for (u32 b = 0; b < blocks; ++b) host_.SectorSelectSet(kind, b, true);
         for (u32 p = 0; p < otp_pages_; ++p) host_.SectorSelectSet(kind, kOtpFirstSector + p, true);
       } else {
         for (const Range& r : opt_.select)
@@ -249,6 +255,8 @@ struct StepResult {
   u32 result;  // ALG_RESULT_E; identification: 0 pass, 1 fail
   std::string text;
   std::string path;  // program/verify/read: the engine's path, from its trace
+  size_t fails_end = 0;  // failure reports made up to the step's end
+  u8 active_after = 0;   // bit s - 1: socket s still active after the step
 };
 
 // The path an image operation took, as the engine's trace names it.
@@ -270,19 +278,19 @@ StepResult Step(const std::string& name, TWAlgorithm* alg, simhost::SimHost& hos
   if (name == "program") job.programmed = true;
   if (name == "init") {
     alg->Initialize();
-    return {name, ALG_OK, "done", ""};
+    return {name, ALG_OK, "done", "", 0, 0};
   }
   if (name == "powerup") {
     alg->PowerUp();
-    return {name, ALG_OK, "done", ""};
+    return {name, ALG_OK, "done", "", 0, 0};
   }
   if (name == "powerdown") {
     alg->PowerDown();
-    return {name, ALG_OK, "done", ""};
+    return {name, ALG_OK, "done", "", 0, 0};
   }
   if (name == "idcheck") {
     const bool pass = flash->IDCheck();
-    return {name, pass ? 0u : 1u, pass ? "pass" : "fail", ""};
+    return {name, pass ? 0u : 1u, pass ? "pass" : "fail", "", 0, 0};
   }
   u32 r = ALG_NOT_SUPPORTED;
   const size_t trace_from = simos::ConsoleText().size();
@@ -295,25 +303,72 @@ StepResult Step(const std::string& name, TWAlgorithm* alg, simhost::SimHost& hos
   if (name == "read") r = job.Windows("read", true, [&](ImagePageInfo& i) { return full->Read(i); });
   std::string path;
   if (name == "program" || name == "verify" || name == "readverify" || name == "read") path = PathTaken(simos::ConsoleText().substr(trace_from));
-  return {name, r, ResultText(r), path};
+  return {name, r, ResultText(r), path, 0, 0};
+}
+
+// One thing that went wrong on a socket: a failure the module reported, or an
+// operation that failed as a whole while the socket was still in the job.
+struct SocketFailure {
+  const simhost::SocketFailRecord* record;  // null: the operation failed as a whole
+  std::string operation;                    // as a whole: the operation's name
+  std::string text;                         // the module's words, else the decoded report
+};
+
+// Runs one operation and notes what the sockets' verdicts need of it.
+StepResult RunStep(const std::string& name, TWAlgorithm* alg, simhost::SimHost& host, HostJob& job) {
+  StepResult r = Step(name, alg, host, job);
+  r.fails_end = host.SocketFails().size();
+  for (int s = 1; s <= 4; ++s)
+    if (host.SocketState(s) == ProgAPIConst::SOCKET_ACTIVE) r.active_after |= static_cast<u8>(1u << (s - 1));
+  return r;
 }
 
 struct SocketVerdict {
   int socket;
   bool present;
-  std::vector<simhost::SocketFailRecord> failures;
+  std::vector<SocketFailure> failures;  // in the order they happened
   std::vector<std::string> bad_block_lines;
+  std::vector<simhw::Breach> breaches;  // what the device recorded the job did wrong to it
 };
 
-std::vector<SocketVerdict> Verdicts(const Options& opt, simrig::Programmer& prog) {
+std::string BreachText(const simhw::Breach& b) {
+  return "device breach: " + b.text + " at block " + std::to_string(b.block) + " page " + std::to_string(b.page);
+}
+
+std::string FailureText(const simhost::SocketFailRecord& f) {
+  std::ostringstream s;
+  s << OpName(f.op) << " failed at block " << (f.address >> 12) << " page " << (f.address & 0xFFF) << " (data 0x"
+    << std::hex << f.data << ")";
+  return s.str();
+}
+
+bool StepFailed(const StepResult& s) { return s.result != ALG_OK; }
+
+bool SocketUsed(const Options& opt, int s) {
+  return opt.sockets.empty() || std::find(opt.sockets.begin(), opt.sockets.end(), s) != opt.sockets.end();
+}
+
+// A socket passes only if every operation passed on it: besides the failures
+// the module reported for it, an operation that failed as a whole (no scheme,
+// an initialisation error, a host stop) fails every socket still active then.
+std::vector<SocketVerdict> Verdicts(const Options& opt, simrig::Programmer& prog,
+                                    const std::vector<StepResult>& steps) {
   std::vector<SocketVerdict> v;
-  const bool any_selected = opt.sockets.empty();
+  const std::vector<simhost::SocketFailRecord>& fails = prog.Host().SocketFails();
   for (int s = 1; s <= 4; ++s) {
-    const bool used = any_selected || std::find(opt.sockets.begin(), opt.sockets.end(), s) != opt.sockets.end();
-    if (!used) continue;
-    SocketVerdict sv{s, prog.Board().Socket(s) != nullptr, {}, {}};
-    for (const auto& f : prog.Host().SocketFails())
-      if (f.dut_mask & (1u << (4 - s))) sv.failures.push_back(f);
+    if (!SocketUsed(opt, s)) continue;
+    simhw::NandDevice* dev = prog.Board().Socket(s);
+    SocketVerdict sv{s, dev != nullptr, {}, {}, dev ? dev->Breaches() : std::vector<simhw::Breach>()};
+    const u8 bit = static_cast<u8>(1u << (4 - s));
+    size_t from = 0;
+    for (const StepResult& st : steps) {
+      for (size_t i = from; i < st.fails_end && i < fails.size(); ++i)
+        if (fails[i].dut_mask & bit)
+          sv.failures.push_back({&fails[i], "", fails[i].text.empty() ? FailureText(fails[i]) : fails[i].text});
+      from = std::max(from, st.fails_end);
+      if (StepFailed(st) && (st.active_after & (1u << (s - 1))))
+        sv.failures.push_back({nullptr, st.name, st.name + ": " + st.text});
+    }
     const std::string tag = "Skt" + std::to_string(s) + " bad blocks=";
     for (const std::string& l : prog.Host().EventLog())
       if (l.compare(0, tag.size(), tag) == 0) sv.bad_block_lines.push_back(l);
@@ -322,11 +377,18 @@ std::vector<SocketVerdict> Verdicts(const Options& opt, simrig::Programmer& prog
   return v;
 }
 
-std::string FailureText(const simhost::SocketFailRecord& f) {
-  std::ostringstream s;
-  s << OpName(f.op) << " failed at block " << (f.address >> 12) << " page " << (f.address & 0xFFF) << " (data 0x"
-    << std::hex << f.data << ")";
-  return s.str();
+bool Passed(const SocketVerdict& v) { return !v.present || (v.failures.empty() && v.breaches.empty()); }
+
+std::string FirstFailure(const SocketVerdict& v);
+
+std::string Trimmed(const std::string& l) {
+  const size_t e = l.find_last_not_of(" \n");
+  return e == std::string::npos ? "" : l.substr(0, e + 1);
+}
+
+std::string FirstFailure(const SocketVerdict& v) {
+  if (!v.failures.empty()) return Trimmed(v.failures.front().text);
+  return v.breaches.empty() ? "" : BreachText(v.breaches.front());
 }
 
 void PrintRecords(const simhost::SimHost& host, std::ostream& out) {
@@ -354,11 +416,22 @@ void PrintSummary(const std::vector<StepResult>& steps, const std::vector<Socket
     out << "socket " << v.socket << ": ";
     if (!v.present)
       out << "empty\n";
-    else if (v.failures.empty())
+    else if (Passed(v))
       out << "pass\n";
     else
-      out << "FAIL\n";
-    for (const auto& f : v.failures) out << "  " << FailureText(f) << "\n";
+      out << "FAIL: " << FirstFailure(v) << "\n";
+    for (const auto& f : v.failures) {
+      if (f.record)
+        out << "  " << FailureText(*f.record) << "\n";
+      else
+        out << "  " << f.text << "\n";
+    }
+    // The report holds every breach; the summary the first few.
+    constexpr size_t kShownBreaches = 8;
+    for (size_t i = 0; i < v.breaches.size() && i < kShownBreaches; ++i)
+      out << "  " << BreachText(v.breaches[i]) << "\n";
+    if (v.breaches.size() > kShownBreaches)
+      out << "  ... " << v.breaches.size() - kShownBreaches << " more device breaches\n";
     for (const auto& l : v.bad_block_lines) out << "  " << l << (l.empty() || l.back() != '\n' ? "\n" : "");
   }
   out << "hardware time: " << hw_s << " s\n";
@@ -404,11 +477,23 @@ bool WriteReport(const Options& opt, const std::vector<StepResult>& steps, const
     j["operations"].push_back({{"name", s.name}, {"result", s.result}, {"text", s.text}, {"path", s.path}});
   for (const SocketVerdict& v : verdicts) {
     nlohmann::json sj = {{"socket", v.socket}, {"present", v.present},
-                         {"verdict", !v.present ? "empty" : v.failures.empty() ? "pass" : "fail"}};
+                         {"verdict", !v.present ? "empty" : Passed(v) ? "pass" : "fail"}};
+    if (!Passed(v)) sj["first_failure"] = FirstFailure(v);
+    sj["breaches"] = nlohmann::json::array();
+    for (const auto& b : v.breaches)
+      sj["breaches"].push_back({{"kind", static_cast<int>(b.kind)}, {"block", b.block}, {"page", b.page}, {"text", b.text}});
     sj["failures"] = nlohmann::json::array();
-    for (const auto& f : v.failures)
-      sj["failures"].push_back({{"operation", static_cast<u32>(f.op)}, {"operation_name", OpName(f.op)},
-                                {"block", f.address >> 12}, {"page", f.address & 0xFFF}, {"data", f.data}});
+    for (const auto& f : v.failures) {
+      if (f.record)
+        sj["failures"].push_back({{"operation", static_cast<u32>(f.record->op)},
+                                  {"operation_name", OpName(f.record->op)},
+                                  {"block", f.record->address >> 12},
+                                  {"page", f.record->address & 0xFFF},
+                                  {"data", f.record->data},
+                                  {"text", f.record->text}});
+      else
+        sj["failures"].push_back({{"job_operation", f.operation}, {"text", f.text}});
+    }
     sj["bad_block_report"] = v.bad_block_lines;
     j["sockets"].push_back(sj);
   }
@@ -424,7 +509,166 @@ bool WriteReport(const Options& opt, const std::vector<StepResult>& steps, const
   return static_cast<bool>(f);
 }
 
+// A file the job reads: it must be a regular file (not a directory, device or pipe).
+bool CheckInputFile(const std::string& what, const std::string& path, std::string* error) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(st)) {
+    *error = "cannot open " + what + " " + path;
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(st)) {
+    *error = what + " " + path + " is not a regular file";
+    return false;
+  }
+  return true;
+}
+
+// A file the job writes: opened for appending, so nothing is lost when the
+// check fails or the job never reaches it.
+bool CheckOutputFile(const std::string& what, const std::string& path, std::string* error) {
+  if (path.empty()) return true;
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path, ec);
+  std::ofstream f(path, std::ios::app);
+  if (!f) {
+    *error = "cannot write " + what + " " + path;
+    return false;
+  }
+  f.close();
+  if (!existed) std::filesystem::remove(path, ec);
+  return true;
+}
+
+constexpr u64 kMaxImageBytes = kOtpImageOffset + static_cast<u64>(kOtpPages) * kPageBytes;
+
+bool CheckImage(const std::string& path, std::string* error) {
+  if (!CheckInputFile("image file", path, error)) return false;
+  std::error_code ec;
+  const u64 size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    *error = "cannot open image file " + path;
+    return false;
+  }
+  if (size == 0) {
+    *error = "image file " + path + " is empty";
+    return false;
+  }
+  if (size % kPageBytes) {
+    *error = "image file " + path + " has " + std::to_string(size) + " bytes, not a whole number of " +
+             std::to_string(kPageBytes) + "-byte pages";
+    return false;
+  }
+  if (size > kMaxImageBytes) {
+    *error = "image file " + path + " has " + std::to_string(size) + " bytes, more than the device's " +
+             std::to_string(kBlocks) + " blocks and " + std::to_string(kOtpPages) + " OTP pages (" +
+             std::to_string(kMaxImageBytes) + " bytes)";
+    return false;
+  }
+  return true;
+}
+
+bool IsDeviceOperation(const std::string& op) {
+  return op == "erase" || op == "blank" || op == "program" || op == "verify" || op == "readverify" ||
+         op == "read" || op == "protect";
+}
+
+// What can be known wrong before the job starts; nothing is programmed then.
+bool CheckJob(const Options& opt, std::string* error) {
+  if (!CheckInputFile("module file", opt.module_path, error)) {
+    *error = "cannot load the module: " + *error;
+    return false;
+  }
+  if (!opt.settings_path.empty() && !CheckInputFile("settings file", opt.settings_path, error)) return false;
+  if (!opt.image_path.empty() && !CheckImage(opt.image_path, error)) return false;
+  if (opt.window_blocks < 1 || opt.window_blocks > kBlocks) {
+    *error = "--window-blocks " + std::to_string(opt.window_blocks) + " is out of range (1 to " +
+             std::to_string(kBlocks) + ")";
+    return false;
+  }
+  for (const Range& r : opt.select)
+    if (r.last >= kOtpFirstSector + kOtpPages) {
+      *error = "--select " + std::to_string(r.last) + " is beyond the device (sectors 0 to " +
+               std::to_string(kOtpFirstSector + kOtpPages - 1) + ")";
+      return false;
+    }
+  if (opt.dump_blocks.last >= kBlocks) {
+    *error = "--dump-blocks " + std::to_string(opt.dump_blocks.last) + " is beyond the device (blocks 0 to " +
+             std::to_string(kBlocks - 1) + ")";
+    return false;
+  }
+  bool powered = false;
+  for (const std::string& op : opt.ops) {
+    if (op == "powerup") powered = true;
+    if (op == "powerdown") powered = false;
+    if (IsDeviceOperation(op) && !powered) {
+      *error = "--ops: " + op + " needs a powerup before it (the bad-block scan runs there)";
+      return false;
+    }
+  }
+  bool any_device = false;
+  for (int s = 1; s <= 4; ++s)
+    any_device |= SocketUsed(opt, s) && std::find(opt.empty.begin(), opt.empty.end(), s) == opt.empty.end();
+  if (!any_device) {
+    *error = "every socket in use is empty: there is no device to work on";
+    return false;
+  }
+  if (!CheckOutputFile("log file", opt.log_path, error) || !CheckOutputFile("report file", opt.report, error) ||
+      !CheckOutputFile("read-out file", opt.read_out, error))
+    return false;
+  if (!opt.dump_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(opt.dump_dir, ec);
+    if (ec || !std::filesystem::is_directory(opt.dump_dir, ec)) {
+      *error = "cannot create dump directory " + opt.dump_dir;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool ParseCount(const std::string& option, const std::string& text, long* out, std::string* error) {
+  u32 v = 0;
+  if (!ParseU32(text, &v) || v > 0x7FFFFFFFu) {
+    *error = "bad " + option + " \"" + text + "\" (a count from 0 to 2147483647)";
+    return false;
+  }
+  *out = static_cast<long>(v);
+  return true;
+}
+
+bool ParseWorkSpace(const std::string& text, u32* out, std::string* error) {
+  constexpr u64 kMin = 1u << 10, kMax = 1u << 30;
+  std::string digits = text;
+  u64 unit = 1;
+  if (!digits.empty() && (digits.back() == 'K' || digits.back() == 'M')) {
+    unit = digits.back() == 'K' ? 1u << 10 : 1u << 20;
+    digits.pop_back();
+  }
+  u32 v = 0;
+  const bool parsed = ParseU32(digits, &v);
+  if (!parsed || static_cast<u64>(v) * unit < kMin || static_cast<u64>(v) * unit > kMax) {
+    *error = "bad --work-space \"" + text + "\" (bytes from 1K to 1024M, e.g. 65536, 512K, 64M)";
+    return false;
+  }
+  *out = static_cast<u32>(static_cast<u64>(v) * unit);
+  return true;
+}
+
+bool ParseSocketList(const std::string& text, std::vector<int>* out, std::string* error) {
+  for (const std::string& s : Split(text, ',')) {
+    if (s.empty()) continue;
+    int n = 0;
+    if (!ParseSocket(s, &n)) {
+      *error = "bad socket \"" + s + "\" (sockets are 1 to 4)";
+      return false;
+    }
+    out->push_back(n);
+  }
+  return true;
+}
 
 bool ParseBadBlocks(const std::string& text, Options& opt, std::string* error) {
   const size_t colon = text.find(':');
@@ -510,7 +754,8 @@ std::vector<std::string> ProductionOperations() { return {"powerup", "erase", "b
 std::vector<std::string> DemoOperations() { return ProductionOperations(); }
 
 void SetUpDemo(Options& opt) {
-  if (opt.settings_path.empty() && opt.settings.empty()) opt.settings.push_back("Bad block handling type=1");
+  // Its scheme unless the settings file or --set names one.
+  opt.default_settings.push_back("Bad block handling type=1");
   bool any_bad = false;
   for (const auto& b : opt.bad) any_bad |= !b.empty();
   if (!any_bad) {
@@ -521,9 +766,14 @@ void SetUpDemo(Options& opt) {
 
 int Run(const Options& opt, std::ostream& out, std::ostream& err) {
   const auto wall_start = std::chrono::steady_clock::now();
+  std::string error;
+  if (!CheckJob(opt, &error)) {
+    err << "nandjob: " << error << "\n";
+    return 2;
+  }
   simrig::Programmer programmer(BoardConfigFor(opt));
   simhost::SimHost& host = programmer.Host();
-  std::string error;
+  for (const std::string& s : opt.default_settings) host.SetSetting(s);
   if (!opt.settings_path.empty() && !host.LoadSettingsFile(opt.settings_path, &error)) {
     err << "nandjob: " << error << "\n";
     return 2;
@@ -534,7 +784,7 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
       return 2;
     }
   if (!opt.image_path.empty()) {
-    if (!host.LoadImageFile(opt.image_path, &error)) {
+    if (!host.LoadImageFile(opt.image_path, &error, kMaxImageBytes)) {
       err << "nandjob: " << error << "\n";
       return 2;
     }
@@ -546,6 +796,7 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
     host.SetSocketActive(s, used);
   }
   if (opt.abort_after >= 0) host.AbortAfterPolls(opt.abort_after);
+  host.SetWorkSpaceSize(opt.work_space);
   HostJob job(opt, programmer);
   job.Select();
 
@@ -554,7 +805,9 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
   std::vector<StepResult> steps;
   {
     simhost::ModuleSession session;
-    if (!session.LoadFile(opt.module_path, &error)) {
+    // A bare file name is the file in the current directory, not a library search.
+    const std::string module = opt.module_path.find('/') == std::string::npos ? "./" + opt.module_path : opt.module_path;
+    if (!session.LoadFile(module, &error)) {
       err << "nandjob: cannot load the module: " << error << "\n";
       return 2;
     }
@@ -564,9 +817,9 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
       rc = 1;
     } else {
       // The host initialises the algorithm before anything else.
-      if (opt.ops.empty() || opt.ops.front() != "init") steps.push_back(Step("init", alg, host, job));
+      if (opt.ops.empty() || opt.ops.front() != "init") steps.push_back(RunStep("init", alg, host, job));
       for (const std::string& op : opt.ops) {
-        steps.push_back(Step(op, alg, host, job));
+        steps.push_back(RunStep(op, alg, host, job));
         if (steps.back().result != ALG_OK) rc = 1;
       }
       if (!session.Destruct()) {
@@ -576,9 +829,9 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
     }
     session.Stop();
   }
-  const std::vector<SocketVerdict> verdicts = Verdicts(opt, programmer);
+  const std::vector<SocketVerdict> verdicts = Verdicts(opt, programmer, steps);
   for (const SocketVerdict& v : verdicts)
-    if (v.present && !v.failures.empty()) rc = 1;
+    if (!Passed(v)) rc = 1;
   const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
 
   PrintRecords(host, out);
@@ -587,6 +840,10 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
     std::ofstream log(opt.log_path);
     PrintRecords(host, log);
     PrintSummary(steps, verdicts, programmer.HardwareSeconds(), wall_s, log);
+    if (!log) {
+      err << "nandjob: cannot write " << opt.log_path << "\n";
+      rc = rc ? rc : 2;
+    }
   }
   if (!opt.dump_dir.empty() && !Dump(opt, programmer, err)) rc = rc ? rc : 2;
   if (!opt.read_out.empty() && !WriteFile(opt.read_out, job.ReadBuffer(), err)) rc = rc ? rc : 2;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/SimHost.h"
 #include "lm_types.h"
 
 namespace nandjob {
@@ -32,6 +33,8 @@ struct Options {
   std::string image_path;
   std::string settings_path;
   std::vector<std::string> settings;  // NAME=VALUE
+  // Applied before the settings file and --set, which override them.
+  std::vector<std::string> default_settings;
   std::vector<int> sockets;           // sockets in use (empty: all)
   std::vector<std::string> ops;
   std::string log_path;
@@ -46,10 +49,15 @@ struct Options {
   std::vector<PageRef> fail_program;
   std::vector<PageRef> fail_erase;
   std::vector<BitFlip> flips;
+  std::vector<PageRef> grow_bad;      // blocks that fail after their first erase or program
+  std::vector<int> stuck_busy;        // sockets whose device never leaves busy
   long abort_after = -1;              // host system event after N polls
   // The host's side of the job.
   u32 window_blocks = 8;
-  std::vector<Range> select;          // empty: every block the image covers
+  u32 work_space = simhost::SimHost::kDefaultWorkSpaceBytes;
+  // Empty: erase and blank check the whole device, program and verify what
+  // the image covers.
+  std::vector<Range> select;
   std::string dump_dir;
   Range dump_blocks{0, 2047};
   std::string read_out;
@@ -57,6 +65,10 @@ struct Options {
 };
 
 // Parsers of the command-line forms; false with a message in `error`.
+bool ParseCount(const std::string& option, const std::string& text, long* out, std::string* error);  // 0 .. 2^31-1
+// BYTES, BYTESK or BYTESM, from 1 KiB to 1 GiB.
+bool ParseWorkSpace(const std::string& text, u32* out, std::string* error);
+bool ParseSocketList(const std::string& text, std::vector<int>* out, std::string* error);  // 1,2,4
 bool ParseBadBlocks(const std::string& text, Options& opt, std::string* error);    // S:B[,B...]
 bool ParsePageRef(const std::string& text, bool with_page, PageRef* out, std::string* error);  // S:B[:P]
 bool ParseFlip(const std::string& text, BitFlip* out, std::string* error);         // S:B:P:N

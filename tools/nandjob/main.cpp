@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -24,25 +23,13 @@ std::vector<std::string> SplitList(const std::string& s) {
   return out;
 }
 
-bool ParseSocketList(const std::vector<std::string>& items, std::vector<int>* out, std::string* error) {
-  for (const std::string& s : items) {
-    int n = 0;
-    char extra = 0;
-    if (std::sscanf(s.c_str(), "%d%c", &n, &extra) != 1 || n < 1 || n > 4) {
-      *error = "bad socket \"" + s + "\" (sockets are 1 to 4)";
-      return false;
-    }
-    out->push_back(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   nandjob::Options opt;
-  std::string sockets = "1,2,3,4", ops, select, dump_blocks, wrong_id, empty;
-  std::vector<std::string> sets, bad, fail_program, fail_erase, flips;
+  std::string sockets = "1,2,3,4", abort_after, work_space, ops, select, dump_blocks, wrong_id, empty;
+  std::vector<std::string> sets, bad, fail_program, fail_erase, flips, grow_bad;
+  std::string stuck_busy;
 
   CLI::App app{"Runs a programming job with the load module on the simulated programmer."};
   app.add_option("--module", opt.module_path, "Load module file")->capture_default_str();
@@ -62,8 +49,14 @@ int main(int argc, char** argv) {
   app.add_option("--fail-program", fail_program, "Program failure S:B[:P] (repeatable)");
   app.add_option("--fail-erase", fail_erase, "Erase failure S:B (repeatable)");
   app.add_option("--flip", flips, "Read bit errors S:B:P:N (repeatable)");
-  app.add_option("--abort-after", opt.abort_after, "The host stops the job after N abort polls");
-  app.add_option("--window-blocks", opt.window_blocks, "Blocks per image window")->capture_default_str();
+  app.add_option("--grow-bad", grow_bad, "A block that fails after its first erase or program S:B (repeatable)");
+  app.add_option("--stuck-busy", stuck_busy, "Sockets whose device stays busy for ever, e.g. 3");
+  app.add_option("--abort-after", abort_after, "The host stops the job after N abort polls");
+  app.add_option("--window-blocks", opt.window_blocks, "Blocks per image window (1 to 2048)")
+      ->check(CLI::Range(1u, 2048u))
+      ->capture_default_str();
+  app.add_option("--work-space", work_space,
+                 "The host's work space in bytes, with K or M for KiB or MiB, 1K to 1024M (default 64M)");
   app.add_option("--select", select, "Host sectors to work on, e.g. 0-15,2048-2049 (default: the image's)");
   app.add_option("--dump", opt.dump_dir, "Write each socket's device to DIR/socketN.bin and socketN-otp.bin");
   app.add_option("--dump-blocks", dump_blocks, "Blocks to dump, A-B");
@@ -72,28 +65,37 @@ int main(int argc, char** argv) {
   app.add_option("--log", opt.log_path, "Also write the console, event log and summary to FILE");
   app.add_flag("--demo", opt.demo, "Run the demonstration job");
   app.add_flag("--echo", opt.echo, "Echo the debug console while the job runs");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help is not an error; every parse error is a usage error.
+    const int rc = app.exit(e);
+    return rc == 0 ? 0 : 2;
+  }
 
   std::string error;
-  bool ok = ParseSocketList(SplitList(sockets), &opt.sockets, &error) &&
-            ParseSocketList(SplitList(wrong_id), &opt.wrong_id, &error) &&
-            ParseSocketList(SplitList(empty), &opt.empty, &error);
+  bool ok = nandjob::ParseSocketList(sockets, &opt.sockets, &error) &&
+            nandjob::ParseSocketList(wrong_id, &opt.wrong_id, &error) &&
+            nandjob::ParseSocketList(empty, &opt.empty, &error) &&
+            nandjob::ParseSocketList(stuck_busy, &opt.stuck_busy, &error);
   for (const std::string& b : bad) ok = ok && nandjob::ParseBadBlocks(b, opt, &error);
-  for (const std::string& f : fail_program) {
-    nandjob::PageRef r{};
-    ok = ok && nandjob::ParsePageRef(f, true, &r, &error);
-    opt.fail_program.push_back(r);
-  }
-  for (const std::string& f : fail_erase) {
-    nandjob::PageRef r{};
-    ok = ok && nandjob::ParsePageRef(f, false, &r, &error);
-    opt.fail_erase.push_back(r);
-  }
+  const auto faults = [&](const std::vector<std::string>& texts, bool with_page, std::vector<nandjob::PageRef>* out) {
+    for (const std::string& f : texts) {
+      nandjob::PageRef r{};
+      ok = ok && nandjob::ParsePageRef(f, with_page, &r, &error);
+      out->push_back(r);
+    }
+  };
+  faults(fail_program, true, &opt.fail_program);
+  faults(fail_erase, false, &opt.fail_erase);
+  faults(grow_bad, false, &opt.grow_bad);
   for (const std::string& f : flips) {
     nandjob::BitFlip b{};
     ok = ok && nandjob::ParseFlip(f, &b, &error);
     opt.flips.push_back(b);
   }
+  if (ok && !abort_after.empty()) ok = nandjob::ParseCount("--abort-after", abort_after, &opt.abort_after, &error);
+  if (ok && !work_space.empty()) ok = nandjob::ParseWorkSpace(work_space, &opt.work_space, &error);
   if (ok && !select.empty()) ok = nandjob::ParseRanges(select, &opt.select, &error);
   if (ok && !dump_blocks.empty()) ok = nandjob::ParseRange(dump_blocks, &opt.dump_blocks, &error);
   opt.ops = SplitList(ops);

@@ -91,7 +91,7 @@ struct SchemeFixture {
   // byte 0) as bad-block marks: on the board its image keeps its spare areas
   // erased, and the devices carry no factory bad blocks it could not see.
   bool own_mark_bytes = false;
-  // The host's work space in bytes (0: the host's default of 1 MiB).
+  // The host's work space in bytes (0: the host's default, 64 MiB).
   u32 work_space_bytes = 0;
   // The scan setting "bad block detection" (0: not given): 2 runs the scheme's
   // table or page-check reader and falls back to the mark scan when it finds

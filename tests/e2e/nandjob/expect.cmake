@@ -1,11 +1,15 @@
 # Runs nandjob and checks its exit code and output.
 #   -DCMD=<nandjob|||args...> -DEXPECT_RC=<n> -DEXPECT=<regex|||regex...> -DREJECT=<regex|||...>
+#   [-DEXPECT_FILE=<a file the run must leave>]
 foreach(v CMD EXPECT REJECT)
   string(REPLACE "|||" ";" ${v} "${${v}}")
 endforeach()
 execute_process(COMMAND ${CMD} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL ${EXPECT_RC})
   message(FATAL_ERROR "exit code ${rc}, expected ${EXPECT_RC}\n--- stdout\n${out}\n--- stderr\n${err}")
+endif()
+if(DEFINED EXPECT_FILE AND NOT EXISTS "${EXPECT_FILE}")
+  message(FATAL_ERROR "missing file: ${EXPECT_FILE}\n--- stdout\n${out}\n--- stderr\n${err}")
 endif()
 foreach(re IN LISTS EXPECT)
   if(NOT "${out}${err}" MATCHES "${re}")

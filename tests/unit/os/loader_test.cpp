@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -213,6 +214,117 @@ INSTANTIATE_TEST_SUITE_P(Modules, RefusalTest, ::testing::Values(OS_TEST_MODULE,
                          [](const ::testing::TestParamInfo<const char*>& p) {
                            return std::string(p.index == 0 ? "TestModule" : "NandModule");
                          });
+
+// Writes a little-endian word into a copy of the file (the built modules are
+// little-endian ELF files).
+void Put(std::vector<uint8_t>& bytes, uint64_t off, uint64_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes.at(off + i) = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint64_t Get(const std::vector<uint8_t>& bytes, uint64_t off, int width) {
+  uint64_t v = 0;
+  for (int i = width - 1; i >= 0; --i) v = (v << 8) | bytes.at(off + i);
+  return v;
+}
+
+// Refuses the copy with the reason, through the check and the load, and
+// leaves nothing running.
+void ExpectRefused(const std::vector<uint8_t>& bytes, const std::string& name, const std::string& reason) {
+  const std::string copy = ::testing::TempDir() + "refused_" + name + ".lm";
+  WriteFile(copy, bytes);
+  std::string error;
+  EXPECT_FALSE(simos::CheckModuleFile(copy, &error)) << name;
+  EXPECT_NE(error.find(reason), std::string::npos) << name << ": " << error;
+  std::string load_error;
+  EXPECT_FALSE(simos::LoadModule(copy, &load_error)) << name;
+  EXPECT_EQ(load_error, error) << name;
+  EXPECT_FALSE(simos::ModuleRunning()) << name;
+  std::remove(copy.c_str());
+}
+
+// A header or table that points outside the file is refused with its reason;
+// nothing is read out of bounds (the sanitizer build checks that).
+TEST_F(LoaderTest, HeadersAndTablesOutsideTheFileAreRefused) {
+  const std::vector<uint8_t> original = ReadFile(NAND_MODULE);
+  const uint64_t shoff = Get(original, 40, 8);
+  const uint64_t shentsize = Get(original, 58, 2);
+  const uint64_t shnum = Get(original, 60, 2);
+  const uint64_t shstrndx = Get(original, 62, 2);
+  const uint64_t names_header = shoff + shstrndx * shentsize;
+  const simcommon::ElfFile elf = Parse(NAND_MODULE);
+  uint64_t text_header = 0;
+  for (uint64_t i = 0; i < shnum; ++i)
+    if (elf.Sections()[i].name == ".text") text_header = shoff + i * shentsize;
+  ASSERT_NE(text_header, 0u);
+  constexpr uint64_t kFar = 1ull << 40;
+
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> corrupt;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"names_nobits_far", [&](std::vector<uint8_t>& b) {
+         Put(b, names_header + 4, simcommon::ElfFile::kShtNobits, 4);
+         Put(b, names_header + 24, kFar, 8);
+       }, "section-name table has no bytes in the file"},
+      {"names_far", [&](std::vector<uint8_t>& b) { Put(b, names_header + 24, kFar, 8); },
+       "ELF section outside the file"},
+      {"name_outside_table", [&](std::vector<uint8_t>& b) { Put(b, text_header, 0xFFFFFFF0u, 4); },
+       "section name outside the name table"},
+      {"section_table_far", [&](std::vector<uint8_t>& b) { Put(b, 40, kFar, 8); },
+       "section table outside the file"},
+      {"section_table_at_the_end", [&](std::vector<uint8_t>& b) { Put(b, 40, b.size() - 32, 8); },
+       "section table outside the file"},
+      {"names_index", [&](std::vector<uint8_t>& b) { Put(b, 62, shnum, 2); }, "without section table"},
+      {"code_far", [&](std::vector<uint8_t>& b) { Put(b, text_header + 24, kFar, 8); },
+       "ELF section outside the file"},
+      {"code_size", [&](std::vector<uint8_t>& b) { Put(b, text_header + 32, ~0ull, 8); },
+       "ELF section outside the file"},
+      {"program_headers_far", [&](std::vector<uint8_t>& b) { Put(b, 32, kFar, 8); },
+       "program header table outside the file"},
+      {"program_headers_at_the_end", [&](std::vector<uint8_t>& b) { Put(b, 32, b.size() - 8, 8); },
+       "program header table outside the file"},
+      {"truncated", [&](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }, "outside the file"},
+      {"header_only", [&](std::vector<uint8_t>& b) { b.resize(64); }, "outside the file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = original;
+    c.corrupt(bytes);
+    ExpectRefused(bytes, c.name, c.reason);
+  }
+}
+
+// The digest covers every loaded section but the signature block: one changed
+// byte of code, read-only data, data or relocations is refused before the
+// module is mapped.
+TEST_F(LoaderTest, AFlippedByteInAnyLoadedSectionIsRefused) {
+  const simcommon::ElfFile elf = Parse(NAND_MODULE);
+  for (const char* name : {".text", ".rodata", ".data", ".data.rel.ro", ".rela.dyn", ".dynamic", ".dynsym",
+                           ".init_array", ".got"}) {
+    const simcommon::ElfSection* s = elf.FindSection(name);
+    ASSERT_NE(s, nullptr) << name;
+    ASSERT_GT(s->size, 0u) << name;
+    for (uint64_t at : {s->offset, s->offset + s->size / 2, s->offset + s->size - 1}) {
+      std::vector<uint8_t> bytes = elf.Bytes();
+      bytes[at] ^= 0x01;
+      ExpectRefused(bytes, std::string(name + 1) + "_" + std::to_string(at), "signature does not match");
+    }
+  }
+}
+
+TEST_F(LoaderTest, BytesTheLoaderDoesNotMapAreNotSigned) {
+  const simcommon::ElfFile elf = Parse(NAND_MODULE);
+  const simcommon::ElfSection* s = elf.FindSection(".comment");
+  ASSERT_NE(s, nullptr);
+  std::vector<uint8_t> bytes = elf.Bytes();
+  bytes[s->offset] ^= 0x01;
+  const std::string copy = ::testing::TempDir() + "comment_changed.lm";
+  WriteFile(copy, bytes);
+  std::string error;
+  EXPECT_TRUE(simos::CheckModuleFile(copy, &error)) << error;
+  std::remove(copy.c_str());
+}
 
 TEST_F(LoaderTest, FilesThatAreNoModuleAreRefused) {
   struct Case {
