@@ -8,6 +8,9 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/MPFModel.cpp                 # multiple-partition model
   bbm/partition/UbiImageHeader.cpp # partition table in a UBI image
   bbm/partition/UbiPartitionScheme.cpp  # UBI partition model
+  bbm/replacement/GbbmAreas.cpp    # GBBM areas, their checks, data-block translation
+  bbm/replacement/GbbmPcbPages.cpp # GBBM header, map and spare bytes, sector assembly
+  bbm/replacement/GbbmReplacement.cpp # GBBM special blocks and replacements
   bbm/skip/Block0Fixed.cpp         # block 0 kept in physical block 0
   bbm/skip/FixedPageSkip.cpp       # fixed pages of logical block 0 left out
   bbm/skip/TablePageSkip.cpp       # table page in the first good block

@@ -8,6 +8,8 @@ set(NAND_SCHEME_SOURCES
   bbm/BBMgr_Skip.cpp                              # 0x1
   bbm/skip/BBMgr_MODE4.cpp                        # 0x35
   bbm/skip/BBMgr_MODE5.cpp                        # 0x48
+  bbm/replacement/BBMgr_GBBM2.cpp                 # 0x21
+  bbm/replacement/BBMgr_GBBM2_UPCB.cpp            # 0x1C
   bbm/skip/BBMgr_Skip_Zarnwick.cpp                # 0x27
   bbm/skip/BBMgr_Kestrelax2.cpp                   # 0x33
   bbm/skip/BBMgr_Skip_BBMark.cpp                  # 0x3C

@@ -44,6 +44,12 @@ std::vector<std::string> SmpPartitions(const std::vector<std::vector<u32>>& part
   return s;
 }
 
+// Replacement-model areas: RBA 1984-2047, UBA 0, unlocked area from 13.
+std::vector<std::string> GbbmAreas() {
+  return {"RBA area: Start block=1984", "RBA area: Number of blocks=64", "UBA area: Start block=0",
+          "Unlocked area: Start block=13", "OS: Start block=0", "OS: Number of blocks=13"};
+}
+
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -274,6 +280,17 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Lay(2044, 0, 0, BootStructure(26))
           .Lay(1, 0, 0, {'B', 'B', 'D', 'T'})
           .ReadBackBlocks(1),
+      // Replacement model: the RBA is the last 64 blocks, so the image covers
+      // the device and data sits at its start and just below the RBA. Logical
+      // 1984-1986 are the special blocks, whose pages this 4096-byte main area
+      // cannot take (552 "Not defined spare area." at power-up, nothing
+      // programmed there; the unit tests build them on other geometries).
+      Row(0x21).Settings(GbbmAreas()).ImageBlocks(2048).DataBlocks({{0, 4}, {1979, 5}}).MaxBad(61),
+      Row(0x1C)
+          .Settings(With(GbbmAreas(), {"LPCB location in image file=0"}))
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 4}, {1979, 5}})
+          .MaxBad(61),
   };
   return rows;
 }
