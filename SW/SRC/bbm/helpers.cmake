@@ -6,6 +6,8 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/ChunkLayout.cpp              # spare-area chunk layouts and the page filler
   bbm/MarkOffsetRule.cpp           # "Bad Block Marker Offset" = 1 rule
   bbm/MPFModel.cpp                 # multiple-partition model
+  bbm/mediatek/MTKFileTransModel.cpp # MediaTek file-transfer layout (0x63, 0x9D)
+  bbm/mediatek/MTKRegionWalk.cpp   # MediaTek skip placement, limits and region walk
   bbm/skip/Block0Fixed.cpp         # block 0 kept in physical block 0
   bbm/skip/FixedPageSkip.cpp       # fixed pages of logical block 0 left out
   bbm/skip/TablePageSkip.cpp       # table page in the first good block
