@@ -166,8 +166,12 @@ void MTKFileTransModel::Skipped(int dut, u32 from, u32 to) {
 
 int MTKFileTransModel::MapCodeArea(int dut, bool* failed) {
   Skipped(dut, 0, m_FS_Start);
-  // The code area must end below the file system.
-  if (!m_fs_present || m_FS_Start == 0 || Phys(dut, m_FS_Start - 1) < m_FS_Start) return 0;
+  // The last programmed code block must stay below the file system.
+  u64 end = 0;
+  for (u32 i = 0; i < m_Codepart_num; ++i)
+    if (Exists(i) && PartitionEnd(i) > end) end = PartitionEnd(i);
+  if (end > m_FS_Start) end = m_FS_Start;
+  if (!m_fs_present || end == 0 || Phys(dut, end - 1) < m_FS_Start) return 0;
   char line[96];
   std::snprintf(line, sizeof line, "Code area runs into the FS area at %d, on DUT%d \n", static_cast<int>(m_FS_Start),
                 static_cast<int>(SocketNumChange(static_cast<u32>(dut + 1))));
@@ -259,7 +263,7 @@ bool MTKFileTransModel::Build(const PageKind& k, u32, u32 page, int dut, unsigne
                       static_cast<u16>(m_dwPartitionSize[0] > i ? Phys(dut, i) : 0));
       break;
     case Kind::kPartitionTable:
-      BuildPartitionTable(0, m_Codepart_num - 1, CountBytes(), dut, buf);
+      BuildPartitionTable(1, m_Codepart_num - 1, CountBytes(), dut, buf);
       break;
     case Kind::kBlockAddress:
       BuildBlockAddress(k.index, page, dut, buf);
