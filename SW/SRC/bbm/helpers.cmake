@@ -11,6 +11,8 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/replacement/GbbmAreas.cpp    # GBBM areas, their checks, data-block translation
   bbm/replacement/GbbmPcbPages.cpp # GBBM header, map and spare bytes, sector assembly
   bbm/replacement/GbbmReplacement.cpp # GBBM special blocks and replacements
+  bbm/mediatek/MTKFileTransModel.cpp # MediaTek file-transfer layout (0x63, 0x9D)
+  bbm/mediatek/MTKRegionWalk.cpp   # MediaTek skip placement, limits and region walk
   bbm/skip/Block0Fixed.cpp         # block 0 kept in physical block 0
   bbm/skip/FixedPageSkip.cpp       # fixed pages of logical block 0 left out
   bbm/skip/TablePageSkip.cpp       # table page in the first good block

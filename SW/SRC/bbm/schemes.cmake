@@ -29,6 +29,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_PrivateArea.cpp             # 0x6B
   bbm/skip/BBMgr_Skip_Partition_OMAP_boot.cpp     # 0x78
   bbm/skip/BBMgr_Marvell.cpp                      # 0x69
+  bbm/mediatek/BBMgr_MTK.cpp                      # 0x63
   bbm/skip/BBMgr_YOR_No_Map.cpp                   # 0x7F
   bbm/skip/BBMgr_Skip_MX31.cpp                    # 0x86
   bbm/skip/BBMgr_Oskary_Nav_Skip.cpp              # 0x17
@@ -41,6 +42,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_InfinionMPF.cpp             # 0x88
   bbm/partition/BBMgr_SkipMPF_MLC.cpp             # 0x99
   bbm/skip/BBMgr_Skip_MLC3.cpp                    # 0x8B
+  bbm/mediatek/BBMgr_MTK_FDM45.cpp                # 0x9D
   bbm/skip/BBMgr_Skip_HCC_EFFS.cpp                # 0xA6
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
   bbm/partition/BBMgr_ZK310_Broadcom.cpp          # 0x56
@@ -50,12 +52,14 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_VeltrinMPF.cpp              # 0xBE
   bbm/skip/BBMgr_PyrelleSkipType.cpp              # 0xCB
   bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
+  bbm/mediatek/BBMgr_MTK_MTD_MP.cpp               # 0xD5
   bbm/skip/BBMgr_Skip_Partition_V21.cpp           # 0xD7
   bbm/partition/BBMgr_Skip_MPF_OMAP.cpp           # 0xD9
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
   bbm/partition/BBMgr_QMP_spBBM.cpp               # 0xDB
   bbm/partition/BBMgr_VeltrinMPF_V2.cpp           # 0xDD
   bbm/partition/BBMgr_QMP_BRCM_ECC.cpp            # 0xE7
+  bbm/mediatek/BBMgr_MTK_Android_NAND_6516.cpp    # 0xEE
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
   bbm/skip/BBMgr_QuindelK7_Skip.cpp               # 0x76
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
@@ -74,6 +78,7 @@ set(NAND_SCHEME_SOURCES
   bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111
   bbm/partition/BBMgr_Carvend_UBI.cpp             # 0x114
   bbm/skip/BBMgr_Skip_VRL.cpp                     # 0x10D
+  bbm/mediatek/BBMgr_Skip_MTK8636.cpp             # 0x122
   bbm/partition/BBMgr_J6XX_UBIFS.cpp             # 0x104
   bbm/skip/BBMgr_VeltrinMPF_V4.cpp                # 0x124
   bbm/partition/BBMgr_Skip_With_3ByteSAMECC.cpp   # 0x127

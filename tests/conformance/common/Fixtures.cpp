@@ -96,12 +96,38 @@ std::vector<u8> BootStructure(u32 shift) {
     const u32 tag_at = 100 + 48 * j + (j >= 9 ? shift : 0);
     s[tag_at] = j < 2 ? 1 : 255;
     s[tag_at + 4] = j == 0 ? 1 : 0;
+
+// MediaTek layout: code partitions 1 (blocks 0-1) and 2 (block 2, with its
+// partition-table page), the file system as partition 3 from block 3 with one
+// region and one file-system block; block 4 is the region's pattern block and
+// block 5 the region table. `flag` names the per-partition tag setting (the
+// file-system blocks too when `extra` is empty); `extra` holds them otherwise.
+std::vector<std::string> MtkPartitions(const std::string& flag, const std::string& extra) {
+  std::vector<std::string> s;
+  const u32 start[3] = {0, 2, 3}, size[3] = {2, 1, 256}, code[3] = {1, 1, 0};
+  for (u32 n = 1; n <= 16; ++n) {
+    const std::string p = "MTK Partition " + std::to_string(n) + " ";
+    const bool used = n <= 3;
+    s.push_back(p + "Start=" + (used ? std::to_string(start[n - 1]) : "0xFFFFFFFF"));
+    s.push_back(p + "Size=" + (used ? std::to_string(size[n - 1]) : "0"));
+    s.push_back(p + "CodeFlag=" + (used ? std::to_string(code[n - 1]) : "1"));
+    const std::string fs_blocks = n == 3 ? "1" : "0";
+    // Partition 2 carries block-address pages.
+    s.push_back(p + flag + "=" + (n == 2 || (extra.empty() && n == 3) ? "1" : "0"));
+    if (!extra.empty()) s.push_back(p + extra + "=" + fs_blocks);
   }
   return s;
 }
 
 constexpr u32 kRawBlockBytes = 64 * 4320;
 
+// Two MTD partitions of two and three blocks, the second 100 blocks up.
+std::vector<std::string> MtdPartitions() {
+  const u32 block = 4096 * 64;
+  return {"Partition 0 Physical Start=0", "Partition 0 Data Size=" + std::to_string(2 * block),
+          "Partition 1 Physical Start=" + std::to_string(100 * block),
+          "Partition 1 Data Size=" + std::to_string(4 * block)};
+}
 }  // namespace
 
 // Order does not matter; one row per registered identifier.
@@ -129,6 +155,17 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x1A).Settings(OnePartition("QMP", 6)),
       Row(0x74).Settings(OnePartition("QMP", 6)),
       Row(0x69).Settings(OnePartition("QMP", 6)),
+      // MediaTek layouts: pages rewritten per socket; the region table (block 5)
+      // names region 0 for the one file-system block.
+      Row(0x63).Settings(MtkPartitions("MFlag", "")).Lay(5, 0, 0, {0, 0, 0, 0}).ReadsBackImage(false),
+      Row(0x9D)
+          .Settings(With(MtkPartitions("MRFlag", "Max blocks"), {"Version=1", "Feature set=1"}))
+          .Lay(5, 0, 0, {0, 0, 0, 0})
+          .ReadsBackImage(false),
+      Row(0xD5).Settings(MtdPartitions()),
+      // The mark block after the image goes to the last block.
+      Row(0xEE),
+      Row(0x122),
       Row(0x11B).Settings(OnePartition("MMP", 6)),
       // Plain skip variants.
       Row(0xFB),
