@@ -96,6 +96,9 @@ std::vector<u8> BootStructure(u32 shift) {
     const u32 tag_at = 100 + 48 * j + (j >= 9 ? shift : 0);
     s[tag_at] = j < 2 ? 1 : 255;
     s[tag_at + 4] = j == 0 ? 1 : 0;
+  }
+  return s;
+}
 
 // MediaTek layout: code partitions 1 (blocks 0-1) and 2 (block 2, with its
 // partition-table page), the file system as partition 3 from block 3 with one
