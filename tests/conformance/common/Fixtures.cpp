@@ -168,7 +168,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0xD5).Settings(MtdPartitions()),
       // The mark block after the image goes to the last block.
       Row(0xEE),
-      Row(0x122),
+      // Built for 2048 + 64-byte pages: it says so at every Initialize and carries on.
+      Row(0x122).ExpectErrors({{553, "Current only support 2048+64 8bit."}}),
       Row(0x11B).Settings(OnePartition("MMP", 6)),
       // Plain skip variants.
       Row(0xFB),
@@ -325,12 +326,20 @@ const std::vector<SchemeFixture>& Fixtures() {
       // 1984-1986 are the special blocks, whose pages this 4096-byte main area
       // cannot take (552 "Not defined spare area." at power-up, nothing
       // programmed there; the unit tests build them on other geometries).
-      Row(0x21).Settings(GbbmAreas()).ImageBlocks(2048).DataBlocks({{0, 4}, {1979, 5}}).MaxBad(61),
+      // Its control pages are laid out for 512- and 1024-word pages only: on this
+      // device every page-table lookup raises 552 and the special pages stay unwritten.
+      Row(0x21)
+          .Settings(GbbmAreas())
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 4}, {1979, 5}})
+          .MaxBad(61)
+          .ExpectErrors({{552, "Not defined spare area."}}),
       Row(0x1C)
           .Settings(With(GbbmAreas(), {"LPCB location in image file=0"}))
           .ImageBlocks(2048)
           .DataBlocks({{0, 4}, {1979, 5}})
-          .MaxBad(61),
+          .MaxBad(61)
+          .ExpectErrors({{552, "Not defined spare area."}}),
   };
   return rows;
 }
