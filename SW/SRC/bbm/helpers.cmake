@@ -6,6 +6,11 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/ChunkLayout.cpp              # spare-area chunk layouts and the page filler
   bbm/MarkOffsetRule.cpp           # "Bad Block Marker Offset" = 1 rule
   bbm/MPFModel.cpp                 # multiple-partition model
+  bbm/PartitionGaps.cpp            # gap announcement over a partition table
+  bbm/PartitionSkipWalk.cpp        # skip walk of one partition on one socket
+  bbm/SocketMaps.cpp               # per-socket block maps: allocation, translation, null slots
+  bbm/partition/EfsLayout.cpp      # code partition and file-system region
+  bbm/partition/PartitionModelV21.cpp  # version 2.1 partition model
   bbm/skip/Block0Fixed.cpp         # block 0 kept in physical block 0
   bbm/skip/FixedPageSkip.cpp       # fixed pages of logical block 0 left out
   bbm/skip/TablePageSkip.cpp       # table page in the first good block
