@@ -171,7 +171,8 @@ void PartitionModelV21::PlaceFirstInPlace(int dut) {
   const u32 start = m_dwDevicePartitionStartBlock[0], end = m_dwDevicePartitionEndBlock[0];
   if (start > end || static_cast<s32>(start) < 0) return;
   // A data window running past End would be left to the next partition.
-  if (u64{m_data_offset_blocks} + m_dwPartitionLength[0] > Room(0)) Shortage(dut, 0);
+  const u64 length = m_dwPartitionLength[0];
+  if (length && m_data_offset_blocks + length > Room(0)) Shortage(dut, 0);
   u32* map = m_dwBlockMap[dut];
   if (!map) return;
   // Block for block, End included; a listed block leaves its image block unplaced.
@@ -195,7 +196,7 @@ void PartitionModelV21::MapPartition(int dut, u32 n) {
   const u64 length = m_dwPartitionLength[n];
   // Short: too few good blocks for Length, or a data window that runs past End
   // (its last blocks would be left to the next partition's walk).
-  if (met + length > Room(n) || d + length > Room(n) || OverLimit(dut, n, bad)) Shortage(dut, n);
+  if (met + length > Room(n) || (length && d + length > Room(n)) || OverLimit(dut, n, bad)) Shortage(dut, n);
   if (Var().first_in_place && IsListedBad(dut, 7)) {
     char msg[64];
     std::snprintf(msg, sizeof msg, "Block#7 is bad on DUT%d \n",
