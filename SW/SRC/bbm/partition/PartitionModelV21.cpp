@@ -26,7 +26,9 @@ bool PartitionModelV21::PartitionArrays(u32 parts) {
   if (parts == 0) return true;
   // A count above the device's blocks names blocks that do not exist.
   if (parts > m_dev_blocks) return false;
-  const u32 words = parts * (kModelArrays + ExtraArrays());
+  const u64 wide = u64{parts} * (kModelArrays + ExtraArrays());
+  if (wide > modheap::kCapacity / sizeof(u32)) return false;
+  const u32 words = static_cast<u32>(wide);
   u32* a = modheap::NewArray<u32>(words);
   if (!a) return false;
   m_part_store = a;
