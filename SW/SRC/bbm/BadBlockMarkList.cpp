@@ -43,6 +43,11 @@ User ReadUser(BadBlockMgr& s, UserRule rule, const char* file) {
                     : masks == 2 ? u16{SPECIAL_BBMARK_HIGH_GOOD}
                                  : u16{0};
       break;
+    case kMarkPositionHalved:
+    case kMarkPosition:
+      u.has_pos = host->SFValueGet("BB Mark position", &offset);
+      u.pos = rule == kMarkPositionHalved && s.m_dev_word_size == 2 ? offset / 2 : offset;
+      break;
   }
   return u;
 }
@@ -88,6 +93,7 @@ u16* BuildMarkList(BadBlockMgr& s, const MarkLayout& layout, const char* file) {
   for (u32 k = 0; k < bus->n; ++k) {
     const MarkAt& m = bus->marks[k];
     if (m.when == kSmallPage && !small) continue;
+    if (m.when == kLargePage && small) continue;
     const u16 code = m.code == kMaskCode ? user.mask_code : m.code;
     if (m.code == kMaskCode && code == 0) continue;
     if (m.entry == kUserEntry && !user_ok) continue;

@@ -13,6 +13,11 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/replacement/GbbmReplacement.cpp # GBBM special blocks and replacements
   bbm/mediatek/MTKFileTransModel.cpp # MediaTek file-transfer layout (0x63, 0x9D)
   bbm/mediatek/MTKRegionWalk.cpp   # MediaTek skip placement, limits and region walk
+  bbm/PartitionGaps.cpp            # gap announcement over a partition table
+  bbm/PartitionSkipWalk.cpp        # skip walk of one partition on one socket
+  bbm/SocketMaps.cpp               # per-socket block maps: allocation, translation, null slots
+  bbm/partition/EfsLayout.cpp      # code partition and file-system region
+  bbm/partition/PartitionModelV21.cpp  # version 2.1 partition model
   bbm/skip/Block0Fixed.cpp         # block 0 kept in physical block 0
   bbm/skip/FixedPageSkip.cpp       # fixed pages of logical block 0 left out
   bbm/skip/TablePageSkip.cpp       # table page in the first good block

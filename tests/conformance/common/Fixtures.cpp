@@ -50,6 +50,37 @@ std::vector<std::string> GbbmAreas() {
           "Unlocked area: Start block=13", "OS: Start block=0", "OS: Number of blocks=13"};
 }
 
+// Version 2.1 partitions, numbered from 0: (start, end, length) each, after a
+// header of `offset` bytes.
+std::vector<std::string> V21Partitions(const std::vector<std::vector<u32>>& parts, u32 offset = 0) {
+  std::vector<std::string> s{"QMP Max Partitions=" + std::to_string(parts.size()),
+                             "QMP Data Offset=" + std::to_string(offset)};
+  for (size_t n = 0; n < parts.size(); ++n) {
+    const std::string p = "QMP Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + std::to_string(parts[n][0]));
+    s.push_back(p + "End=" + std::to_string(parts[n][1]));
+    s.push_back(p + "Length=" + std::to_string(parts[n][2]));
+  }
+  return s;
+}
+
+// Code partition of image blocks 0-2, file-system region from image block 4
+// placed from device block 60 (padding 57).
+const std::vector<std::string> kEfsLayout{"EFS: Boot/Code Partition Size=3", "EFS: Image Start block=4",
+                                          "EFS: Device Start block=60"};
+
+// "ALG_MBBS: ..." partitions: (start, length, size) each, numbered from 0.
+std::vector<std::string> MbbsPartitions(const std::vector<std::vector<u32>>& parts) {
+  std::vector<std::string> s;
+  for (size_t n = 0; n < parts.size(); ++n) {
+    const std::string p = "ALG_MBBS: Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + std::to_string(parts[n][0]));
+    s.push_back(p + "Length=" + std::to_string(parts[n][1]));
+    s.push_back(p + "Size=" + std::to_string(parts[n][2]));
+  }
+  return s;
+}
+
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -340,6 +371,25 @@ const std::vector<SchemeFixture>& Fixtures() {
           .DataBlocks({{0, 4}, {1979, 5}})
           .MaxBad(61)
           .ExpectErrors({{552, "Not defined spare area."}}),
+      // Version 2.1 partitions: the image in partition 0 (0 .. 99).
+      Row(0x73).Settings(V21Partitions({{0, 99, 6}})),
+      Row(0x10A).Settings(V21Partitions({{0, 99, 6}})),
+      Row(0x125).Settings(V21Partitions({{0, 99, 6}})),
+      // One raw block of offset counts as none.
+      Row(0x132).Settings(V21Partitions({{0, 99, 6}}, 64 * 4320)),
+      Row(0x13C).Settings(With(V21Partitions({{0, 99, 6}}), {"QMP Partition 0 Attribute=40"})),
+      Row(0x12A).Settings(With(V21Partitions({{0, 99, 6}}), {"BBL Partition 1 Start=0", "BBL Partition 1 End=99",
+                                                             "BBL Partition 1 Maximum Num of BB Allowed=40"})),
+      // Partition 0 (blocks 0, 1) in place: a bad block 1 gets no data on its
+      // socket; a listed block 7 fails the socket.
+      Row(0xB6).Settings(V21Partitions({{0, 1, 2}, {2, 99, 4}})).SamePagesOnAllSockets(false),
+      // Image block 3 lies between code and file-system region and is never programmed.
+      Row(0x9).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}),
+      Row(0x38).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}),
+      Row(0x2B).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}),
+      // Group 1 blocks 0, 1 in place, group 2 pairs (2, 3) and (4, 5), group 3
+      // skipping from block 6: bad blocks of groups 1 and 2 get no data on their socket.
+      Row(0xF3).Settings(MbbsPartitions({{0, 2, 2}, {2, 4, 4}, {6, 2, 94}})).ImageBlocks(8).SamePagesOnAllSockets(false),
   };
   return rows;
 }
