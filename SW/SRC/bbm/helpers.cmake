@@ -6,6 +6,7 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/ChunkLayout.cpp              # spare-area chunk layouts and the page filler
   bbm/MarkOffsetRule.cpp           # "Bad Block Marker Offset" = 1 rule
   bbm/MPFModel.cpp                 # multiple-partition model
+  bbm/reserved/ReservedAreaModel.cpp # reserved-area replacement model and NR table page
   bbm/skip/Block0Fixed.cpp         # block 0 kept in physical block 0
   bbm/skip/FixedPageSkip.cpp       # fixed pages of logical block 0 left out
   bbm/skip/TablePageSkip.cpp       # table page in the first good block

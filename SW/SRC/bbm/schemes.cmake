@@ -22,6 +22,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_XLoader_Skip.cpp            # 0x72
   bbm/skip/BBMgr_Skip_MLC.cpp                     # 0x62
   bbm/skip/BBMgr_Skip_PrivateArea.cpp             # 0x6B
+  bbm/reserved/BBMgr_Monahans.cpp               # 0x6C
   bbm/skip/BBMgr_Skip_Partition_OMAP_boot.cpp     # 0x78
   bbm/skip/BBMgr_Marvell.cpp                      # 0x69
   bbm/skip/BBMgr_YOR_No_Map.cpp                   # 0x7F
@@ -41,6 +42,8 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_iMX51_2Kpage.cpp            # 0xC5
   bbm/skip/BBMgr_Skip_Partition_Table.cpp         # 0xB7
   bbm/partition/BBMgr_VeltrinMPF.cpp              # 0xBE
+  bbm/reserved/BBMgr_Skip_Monahans_ECC.cpp      # 0xC0
+  bbm/reserved/BBMgr_Monahans_AtmelECC.cpp      # 0xC9
   bbm/skip/BBMgr_PyrelleSkipType.cpp              # 0xCB
   bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
   bbm/skip/BBMgr_Skip_Partition_V21.cpp           # 0xD7
@@ -48,9 +51,13 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
   bbm/partition/BBMgr_QMP_spBBM.cpp               # 0xDB
   bbm/partition/BBMgr_VeltrinMPF_V2.cpp           # 0xDD
+  bbm/reserved/BBMgr_BootRom.cpp                # 0xE1
+  bbm/reserved/BBMgr_Monahans_InternalECC.cpp   # 0xE6
+  bbm/reserved/BBMgr_Monahans_InternalECC_V2.cpp# 0xE9
   bbm/partition/BBMgr_QMP_BRCM_ECC.cpp            # 0xE7
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
   bbm/skip/BBMgr_QuindelK7_Skip.cpp               # 0x76
+  bbm/reserved/BBMgr_Monahans_with_BCH_ECC.cpp  # 0xF8
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
   bbm/partition/BBMgr_Skip_MixedECC.cpp           # 0x103
@@ -65,6 +72,7 @@ set(NAND_SCHEME_SOURCES
   bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111
   bbm/partition/BBMgr_Carvend_UBI.cpp             # 0x114
   bbm/skip/BBMgr_Skip_VRL.cpp                     # 0x10D
+  bbm/reserved/BBMgr_Reserve_BBT.cpp            # 0x11E
   bbm/skip/BBMgr_VeltrinMPF_V4.cpp                # 0x124
   bbm/partition/BBMgr_Skip_With_3ByteSAMECC.cpp   # 0x127
   bbm/skip/BBMgr_VeltrinMPF_V41.cpp               # 0x126
