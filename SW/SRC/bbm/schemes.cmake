@@ -29,6 +29,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_QualcommMPF_21.cpp        # 0x73
   bbm/skip/BBMgr_Skip_MLC.cpp                     # 0x62
   bbm/skip/BBMgr_Skip_PrivateArea.cpp             # 0x6B
+  bbm/reserved/BBMgr_Monahans.cpp               # 0x6C
   bbm/skip/BBMgr_Skip_Partition_OMAP_boot.cpp     # 0x78
   bbm/skip/BBMgr_Marvell.cpp                      # 0x69
   bbm/mediatek/BBMgr_MTK.cpp                      # 0x63
@@ -54,6 +55,8 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_iMX51_2Kpage.cpp            # 0xC5
   bbm/skip/BBMgr_Skip_Partition_Table.cpp         # 0xB7
   bbm/partition/BBMgr_VeltrinMPF.cpp              # 0xBE
+  bbm/reserved/BBMgr_Skip_Monahans_ECC.cpp      # 0xC0
+  bbm/reserved/BBMgr_Monahans_AtmelECC.cpp      # 0xC9
   bbm/skip/BBMgr_PyrelleSkipType.cpp              # 0xCB
   bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
   bbm/mediatek/BBMgr_MTK_MTD_MP.cpp               # 0xD5
@@ -63,11 +66,15 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_QMP_spBBM.cpp               # 0xDB
   bbm/partition/BBMgr_JV_R710_04.cpp            # 0xB6
   bbm/partition/BBMgr_VeltrinMPF_V2.cpp           # 0xDD
+  bbm/reserved/BBMgr_BootRom.cpp                # 0xE1
+  bbm/reserved/BBMgr_Monahans_InternalECC.cpp   # 0xE6
+  bbm/reserved/BBMgr_Monahans_InternalECC_V2.cpp# 0xE9
   bbm/partition/BBMgr_QMP_BRCM_ECC.cpp            # 0xE7
   bbm/mediatek/BBMgr_MTK_Android_NAND_6516.cpp    # 0xEE
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
   bbm/partition/BBMgr_MBBS_MPF.cpp              # 0xF3
   bbm/skip/BBMgr_QuindelK7_Skip.cpp               # 0x76
+  bbm/reserved/BBMgr_Monahans_with_BCH_ECC.cpp  # 0xF8
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
   bbm/partition/BBMgr_PELLOXUBI.cpp              # 0xFA
@@ -86,6 +93,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_Carvend_UBI.cpp             # 0x114
   bbm/skip/BBMgr_Skip_VRL.cpp                     # 0x10D
   bbm/mediatek/BBMgr_Skip_MTK8636.cpp             # 0x122
+  bbm/reserved/BBMgr_Reserve_BBT.cpp            # 0x11E
   bbm/partition/BBMgr_J6XX_UBIFS.cpp             # 0x104
   bbm/skip/BBMgr_VeltrinMPF_V4.cpp                # 0x124
   bbm/partition/BBMgr_QMP_with_Partial_OOB_Region.cpp # 0x125

@@ -390,6 +390,28 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Group 1 blocks 0, 1 in place, group 2 pairs (2, 3) and (4, 5), group 3
       // skipping from block 6: bad blocks of groups 1 and 2 get no data on their socket.
       Row(0xF3).Settings(MbbsPartitions({{0, 2, 2}, {2, 4, 4}, {6, 2, 94}})).ImageBlocks(8).SamePagesOnAllSockets(false),
+      // Reserved-area schemes: the last page of logical block 0 holds each
+      // socket's NR table page (the verify compares it), not the image page
+      // the read-back gives. On this device's 224-byte spare area all but 0xC0
+      // raise 553 "Only Large page devices supportted by this BBM now" and go on.
+      Row(0x6C).Settings({"MON: Number of Reserved blocks=40", "Spare area=1"}).ReadsBackImage(false),
+      Row(0xC9).Settings({"MON: Number of Reserved blocks=40", "Spare area=1"}).ReadsBackImage(false),
+      // On-chip code on every block: the device fills the spare areas.
+      Row(0xE6).Settings({"MON: Number of Reserved blocks=40", "Spare area=1"}).OnchipEccFrom(0).ReadsBackImage(false),
+      Row(0xE9)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1", "OMAP ECC Block Cnt=1"})
+          .OnchipEccFrom(1)
+          .ReadsBackImage(false),
+      Row(0xE9)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1", "OMAP ECC Block Cnt=0"})
+          .OnchipEccFrom(0)
+          .ReadsBackImage(false),
+      Row(0xF8).Settings({"MON: Number of Reserved blocks=40", "Spare area=1"}).ReadsBackImage(false),
+      Row(0x11E).Settings({"MON: Number of Reserved blocks=40", "Spare area=1"}).ReadsBackImage(false),
+      // Replacements counted down from the top, and up from block 2008.
+      Row(0xE1).Settings({"RBA area: Number of blocks=40"}).ReadsBackImage(false),
+      Row(0xE1).Settings({"RBA area: Number of blocks=40", "Reserved block direction=0"}).ReadsBackImage(false),
+      Row(0xC0),  // plain skip
   };
   return rows;
 }
