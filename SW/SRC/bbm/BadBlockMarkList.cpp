@@ -74,8 +74,10 @@ u16* BuildMarkList(BadBlockMgr& s, const MarkLayout& layout, const char* file) {
   if (s.m_spare_sz && end >= s.m_spare_sz) end = s.m_spare_sz - 1;
   list[end] = SPECIAL_BBMARK_END;
   bool user_ok = user.has_pos;
-  // A position from a setting indexes the list only inside it.
-  if (user_ok && user.pos >= entries) {
+  // A "Bad Block Marker Offset" indexes the list only inside it; a "BB Mark
+  // position" past the list is simply not placed.
+  const bool offset_rule = layout.user == kValidOffsetMasks || layout.user == kOffsetMasks;
+  if (user_ok && offset_rule && user.pos >= entries) {
     char msg[80];
     std::snprintf(msg, sizeof msg, "Parameter out of range: %s ", kOffsetSetting);
     bbm_err::Raise(file, bbm_err::kParameter, __LINE__, msg);

@@ -392,25 +392,46 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0xF3).Settings(MbbsPartitions({{0, 2, 2}, {2, 4, 4}, {6, 2, 94}})).ImageBlocks(8).SamePagesOnAllSockets(false),
       // Reserved-area schemes: the last page of logical block 0 holds each
       // socket's NR table page (the verify compares it), not the image page
-      // the read-back gives. On this device's 224-byte spare area all but 0xC0
-      // raise 553 "Only Large page devices supportted by this BBM now" and go on.
-      Row(0x6C).Settings({"MON: Number of Reserved blocks=40", "Spare area=1"}).ReadsBackImage(false),
-      Row(0xC9).Settings({"MON: Number of Reserved blocks=40", "Spare area=1"}).ReadsBackImage(false),
+      // the read-back gives. Made for 64-byte spare areas: on this device's
+      // 224 bytes all but 0xC0 raise the large-page error and go on.
+      Row(0x6C)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
+      Row(0xC9)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
       // On-chip code on every block: the device fills the spare areas.
-      Row(0xE6).Settings({"MON: Number of Reserved blocks=40", "Spare area=1"}).OnchipEccFrom(0).ReadsBackImage(false),
+      Row(0xE6)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
+          .OnchipEccFrom(0)
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
       Row(0xE9)
           .Settings({"MON: Number of Reserved blocks=40", "Spare area=1", "OMAP ECC Block Cnt=1"})
           .OnchipEccFrom(1)
-          .ReadsBackImage(false),
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
       Row(0xE9)
           .Settings({"MON: Number of Reserved blocks=40", "Spare area=1", "OMAP ECC Block Cnt=0"})
           .OnchipEccFrom(0)
-          .ReadsBackImage(false),
-      Row(0xF8).Settings({"MON: Number of Reserved blocks=40", "Spare area=1"}).ReadsBackImage(false),
-      Row(0x11E).Settings({"MON: Number of Reserved blocks=40", "Spare area=1"}).ReadsBackImage(false),
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
+      Row(0xF8)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
+      Row(0x11E)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
       // Replacements counted down from the top, and up from block 2008.
-      Row(0xE1).Settings({"RBA area: Number of blocks=40"}).ReadsBackImage(false),
-      Row(0xE1).Settings({"RBA area: Number of blocks=40", "Reserved block direction=0"}).ReadsBackImage(false),
+      Row(0xE1).Settings({"RBA area: Number of blocks=40"}).ReadsBackImage(false).ExpectErrors({kLargePageOnly}),
+      Row(0xE1)
+          .Settings({"RBA area: Number of blocks=40", "Reserved block direction=0"})
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
       Row(0xC0),  // plain skip
   };
   return rows;

@@ -317,6 +317,8 @@ TEST_P(V21Marks, SixtyFourEntriesWithTheDefaultAndTheUsersPosition) {
   EXPECT_EQ(r.ErrorTexts(), std::vector<std::string>{});
 }
 
+// The end code stands on entry 63 or on the last spare-area word, whichever
+// comes first: 15 on the 16-byte spare, 55 on the 56-word spare.
 const Geometry kDev = Geometry::MT29C4G48();
 const Geometry kWide{2048, 64, 2048, 112, 16, 2048, 40};
 const Geometry kSmall{2048, 32, 512, 16, 8, 2048, 40};
@@ -326,15 +328,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MarkCase{"absent", 0x73, kDev, {}, {{0, 3}, {63, 15}}},
                       MarkCase{"position_2", 0x73, kDev, {"BB Mark position=2"}, {{0, 3}, {2, 3}, {63, 15}}},
                       MarkCase{"position_5", 0x73, kDev, {"BB Mark position=5"}, {{0, 3}, {5, 3}, {63, 15}}},
-                      MarkCase{"small_page_absent", 0x73, kSmall, {}, {{5, 3}, {63, 15}}},
-                      MarkCase{"small_page_position_0", 0x73, kSmall, {"BB Mark position=0"}, {{0, 3}, {5, 3}, {63, 15}}},
-                      MarkCase{"wide_bus_halved", 0x73, kWide, {"BB Mark position=10"}, {{0, 1}, {5, 1}, {63, 15}}},
+                      MarkCase{"small_page_absent", 0x73, kSmall, {}, {{5, 3}, {15, 15}}},
+                      MarkCase{"small_page_position_0", 0x73, kSmall, {"BB Mark position=0"}, {{0, 3}, {5, 3}, {15, 15}}},
+                      MarkCase{"wide_bus_halved", 0x73, kWide, {"BB Mark position=10"}, {{0, 1}, {5, 1}, {55, 15}}},
                       MarkCase{"wide_bus_r710_unhalved", 0xB6, kWide, {"BB Mark position=10"},
-                               {{0, 1}, {10, 1}, {63, 15}}},
+                               {{0, 1}, {10, 1}, {55, 15}}},
                       MarkCase{"position_on_the_end_entry_not_applied", 0x73, kDev, {"BB Mark position=63"},
                                {{0, 3}, {63, 15}}},
                       MarkCase{"wide_position_past_the_list_not_applied", 0x13C, kWide,
-                               {"BB Mark position=130", "QMP Partition 0 Attribute=40"}, {{0, 1}, {63, 15}}}),
+                               {"BB Mark position=130", "QMP Partition 0 Attribute=40"}, {{0, 1}, {55, 15}}}),
     [](const ::testing::TestParamInfo<MarkCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

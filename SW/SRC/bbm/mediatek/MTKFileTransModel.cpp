@@ -5,6 +5,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/mediatek/GetECCVal.h"
+#include "bbm/skip/PseudoWindow.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;
@@ -291,6 +292,14 @@ int MTKFileTransModel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
   if (k.kind == Kind::kImage) return 0;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s)
     if (!m_page_buf[s]) return 0;
+  mode = DATA_MODE_PER_DUT;
+  // The streaming path's second look over its pseudo window: the pages built
+  // on the first call are the ones the processor writes, so they stay.
+  if (pseudo_window::Is(info)) {
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = m_page_buf[s];
+    pseudo_window::Fill(info, m_page_buf, m_rawpage_sz_bytes);
+    return 0;
+  }
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     unsigned char* buf = m_page_buf[s];
     std::memset(buf, 0xFF, m_rawpage_sz_bytes);
@@ -302,6 +311,5 @@ int MTKFileTransModel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
     }
     data[s] = buf;
   }
-  mode = DATA_MODE_PER_DUT;
   return 0;
 }

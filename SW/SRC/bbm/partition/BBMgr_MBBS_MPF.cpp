@@ -180,7 +180,12 @@ int BBMgr_MBBS_MPF::BlockNumTranslate(u32 blk, u32* phys) {
 u32 BBMgr_MBBS_MPF::NumBlocksProgGet() { return m_dev_blocks; }
 
 int BBMgr_MBBS_MPF::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
+  if (m_served.Serve(blk, page, data, info, m_page_sz_bytes)) {
+    mode = DATA_MODE_PER_DUT;
+    return 0;
+  }
   const int r = BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   socket_maps::NullUnmapped(m_dwBlockMap, m_dev_blocks, blk, mode, data);
+  m_served.Keep(blk, page, data);
   return r;
 }

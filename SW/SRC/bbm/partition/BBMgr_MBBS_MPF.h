@@ -5,6 +5,7 @@
 #pragma once
 #include "bbm/BBMgr_Qualcomm.h"
 #include "bbm/HostMem.h"
+#include "bbm/skip/PseudoWindow.h"
 
 class BBMgr_MBBS_MPF : public BBMgr_Qualcomm {
  public:
@@ -51,4 +52,5 @@ class BBMgr_MBBS_MPF : public BBMgr_Qualcomm {
   void ReadGroups();
   // The shortage line and the socket's failure.
   void Short(int dut, u32 n);
+  pseudo_window::LastServed m_served;
 };

@@ -30,4 +30,29 @@ inline void Fill(ImagePageInfo& info, const HostMem<u8> (&pages)[4], u32 bytes) 
   Fill(info, p, bytes);
 }
 
+// The pages a scheme handed out on its last call, for the second look at the
+// same page: a scheme whose per-socket answer comes from the image serves it
+// again without deciding anew.
+struct LastServed {
+  static constexpr u32 kNone = 0xFFFFFFFFu;
+  u32 blk = kNone;
+  u32 page = 0;
+  u8* pages[4] = {nullptr, nullptr, nullptr, nullptr};
+
+  void Keep(u32 b, u32 p, u8* const data[4]) {
+    blk = b;
+    page = p;
+    for (int i = 0; i < 4; ++i) pages[i] = data[i];
+  }
+  void Forget() { blk = kNone; }
+  // True on the second look at the kept page: data gets the kept pages and
+  // the window the first of them.
+  bool Serve(u32 b, u32 p, u8* data[4], ImagePageInfo& info, u32 bytes) const {
+    if (!Is(info) || blk == kNone || b != blk || p != page) return false;
+    for (int i = 0; i < 4; ++i) data[i] = pages[i];
+    Fill(info, pages, bytes);
+    return true;
+  }
+};
+
 }  // namespace pseudo_window
