@@ -325,8 +325,10 @@ bool Kestrelax2Regions::IsCopied(u32 logical) const {
 int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
   // The streaming path's second look only learns that the page is given per
   // socket: what each socket receives was decided by the call just before.
-  if (m_last.Serve(blk, page, data, info, m_page_sz_bytes)) {
+  if (pseudo_window::Is(info) && blk == m_last_blk && page == m_last_page) {
     mode = DATA_MODE_PER_DUT;
+    for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = m_last_served[i];
+    pseudo_window::Fill(info, data, m_page_sz_bytes);
     return 0;
   }
   int result = 0;
@@ -339,7 +341,7 @@ int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
   } else {
     result = BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   }
-  m_last.Forget();
+  m_last_blk = kNoBlock;
   if (!m_mapped || blk >= m_dev_blocks || page >= m_pages_per_blk) return result;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     const u32 phys = m_map[i][blk];
@@ -363,6 +365,8 @@ int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
     data[i] = nullptr;
     FailRow(i, RowOf(blk));
   }
-  m_last.Keep(blk, page, data);
+  m_last_blk = blk;
+  m_last_page = page;
+  for (int i = 0; i < MAX_SOCKET_NUM; ++i) m_last_served[i] = data[i];
   return result;
 }

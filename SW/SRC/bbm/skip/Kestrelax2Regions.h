@@ -12,7 +12,6 @@
 #pragma once
 #include "bbm/BBMgr_Skip.h"
 #include "bbm/HostMem.h"
-#include "bbm/skip/PseudoWindow.h"
 #include "bbm/skip/WorkSpaceCopies.h"
 
 class Kestrelax2Regions : public BBMgr_Skip {
@@ -142,7 +141,9 @@ class Kestrelax2Regions : public BBMgr_Skip {
   HostMem<u32> m_owner[4];
   Plan m_plan;
   // The page decided last and what each socket received (the streaming path asks again).
-  pseudo_window::LastServed m_last;
+  u32 m_last_blk = kNoBlock;
+  u32 m_last_page = 0;
+  u8* m_last_served[4] = {nullptr, nullptr, nullptr, nullptr};
   bool m_none_left = false;
   bool m_mapped = false;
 };
