@@ -43,6 +43,11 @@ User ReadUser(BadBlockMgr& s, UserRule rule, const char* file) {
                     : masks == 2 ? u16{SPECIAL_BBMARK_HIGH_GOOD}
                                  : u16{0};
       break;
+    case kMarkPositionHalved:
+    case kMarkPosition:
+      u.has_pos = host->SFValueGet("BB Mark position", &offset);
+      u.pos = rule == kMarkPositionHalved && s.m_dev_word_size == 2 ? offset / 2 : offset;
+      break;
   }
   return u;
 }
@@ -69,8 +74,10 @@ u16* BuildMarkList(BadBlockMgr& s, const MarkLayout& layout, const char* file) {
   if (s.m_spare_sz && end >= s.m_spare_sz) end = s.m_spare_sz - 1;
   list[end] = SPECIAL_BBMARK_END;
   bool user_ok = user.has_pos;
-  // A position from a setting indexes the list only inside it.
-  if (user_ok && user.pos >= entries) {
+  // A "Bad Block Marker Offset" indexes the list only inside it; a "BB Mark
+  // position" past the list is simply not placed.
+  const bool offset_rule = layout.user == kValidOffsetMasks || layout.user == kOffsetMasks;
+  if (user_ok && offset_rule && user.pos >= entries) {
     char msg[80];
     std::snprintf(msg, sizeof msg, "Parameter out of range: %s ", kOffsetSetting);
     bbm_err::Raise(file, bbm_err::kParameter, __LINE__, msg);
@@ -88,6 +95,7 @@ u16* BuildMarkList(BadBlockMgr& s, const MarkLayout& layout, const char* file) {
   for (u32 k = 0; k < bus->n; ++k) {
     const MarkAt& m = bus->marks[k];
     if (m.when == kSmallPage && !small) continue;
+    if (m.when == kLargePage && small) continue;
     const u16 code = m.code == kMaskCode ? user.mask_code : m.code;
     if (m.code == kMaskCode && code == 0) continue;
     if (m.entry == kUserEntry && !user_ok) continue;

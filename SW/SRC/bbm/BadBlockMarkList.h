@@ -20,6 +20,7 @@ constexpr u32 kLastEntry = 0xFFFFFFFFu;
 enum MarkWhen : u8 {
   kAlways = 0,
   kSmallPage = 1,  // only with 512 main-area bytes
+  kLargePage = 2,  // only with other main-area sizes
 };
 
 // One code at one entry; entries on or past the end entry are not placed.
@@ -59,6 +60,12 @@ enum UserRule : u8 {
   // placed; the mask code is WORD_GOOD, LOW_GOOD or HIGH_GOOD for masks 0, 1, 2
   // and none (nothing placed) for any other value.
   kOffsetMasks = 2,
+  // "BB Mark position" through the host: the user position when present (the
+  // list's default positions stand for it when absent), halved on a 16-bit bus.
+  // Positions past the list are not placed.
+  kMarkPositionHalved = 3,
+  // The same, the position taken as given on either bus.
+  kMarkPosition = 4,
 };
 
 enum WidthRule : u8 {

@@ -226,10 +226,11 @@ class BadBlockMgr {
   // m_blk_bad_max says later.
   u32 m_bad_blk_list_len;
 
- protected:
   // Skip walk of one DUT: the block reached from blk when the DUT's listed bad
   // blocks at or after start are skipped. Computed wide so it cannot wrap.
   u64 SkipWalk(int dut, u32 blk, u32 start) const;
+
+ protected:
   // The skip translation every skip-style scheme shares: the walk of each DUT
   // into phys, kept as walked past the device end (see the contract above);
   // error 40 (no text, `file`, `line`) for each DUT of `report` that ran past

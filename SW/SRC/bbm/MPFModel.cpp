@@ -4,6 +4,8 @@
 
 #include "LM_Phapi.h"
 #include "ModHeap.h"
+#include "bbm/PartitionGaps.h"
+#include "bbm/SocketMaps.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;
@@ -145,50 +147,14 @@ void MPFModelOn<Base>::RefuseMisplacedPartitions() {
 }
 
 template <class Base>
-void MPFModelOn<Base>::AnnounceOff(u64 lo, u64 hi) {
-  if (hi > m_dev_blocks) hi = m_dev_blocks;
-  for (u64 b = hi; b > lo; --b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, static_cast<u32>(b - 1), false);
-}
-
-template <class Base>
 u64 MPFModelOn<Base>::DataEnd(u32 n) const { return u64{m_dwDevicePartitionStartBlock[n]} + m_dwPartitionLength[n]; }
 
 template <class Base>
 void MPFModelOn<Base>::AnnounceGaps(bool tail_and_updates) {
-  const u64 dev = m_dev_blocks;
-  bool any_used = false;
-  for (u32 n = 0; n < m_max_parts; ++n) any_used |= IsPartitionUsed(n);
-  for (u32 n = m_max_parts; n-- > 0;) {
-    // Gap blocks are [lo, hi); a gap that would be negative announces nothing.
-    u64 lo = 0, hi = 0;
-    if (IsPartitionUsed(n)) {
-      if (n + 1 == m_max_parts && tail_and_updates && DataEnd(n) < dev) AnnounceOff(DataEnd(n), dev);
-      // Without the tail, the blocks after the last partition's End belong to
-      // no partition and so have no block: they carry no image data either.
-      if (n + 1 == m_max_parts && !tail_and_updates) {
-        const u64 after_end = u64{m_dwDevicePartitionEndBlock[n]} + 1;
-        AnnounceOff(after_end > DataEnd(n) ? after_end : DataEnd(n), dev);
-      }
-      hi = m_dwDevicePartitionStartBlock[n];
-      // From the image data of the used partition before it (none: block 0).
-      for (u32 m = n; m-- > 0;) {
-        if (!IsPartitionUsed(m)) continue;
-        lo = DataEnd(m);
-        break;
-      }
-    } else if (n >= 1 && IsPartitionUsed(n - 1)) {
-      hi = dev;
-      lo = DataEnd(n - 1);
-    } else if (n == 0 && !any_used) {
-      // No partition at all: no block carries image data.
-      hi = dev;
-    }
-    const u64 gap = hi > lo ? hi - lo : 0;
-    m_dwPartitionGapBlocks[n] = static_cast<u32>(gap);
-    GapNoted(n);
-    if (gap) AnnounceOff(lo, hi);
-    if (tail_and_updates) m_flashapi_p->SectorSelectUpdate();
-  }
+  const partition_gaps::Table t{m_max_parts, m_dwDevicePartitionStartBlock, m_dwPartitionLength,
+                                m_dwPartitionGapBlocks, m_dwDevicePartitionEndBlock};
+  partition_gaps::Announce(m_flashapi_p, m_dev_blocks, t, tail_and_updates,
+                           [](void* ctx, u32 n) { static_cast<MPFModelOn*>(ctx)->GapNoted(n); }, this);
 }
 
 template <class Base>
@@ -278,12 +244,7 @@ void MPFModelOn<Base>::MapPartition(int d, u32 n) {
 
 template <class Base>
 int MPFModelOn<Base>::BlockNumTranslate(u32 blk, u32* phys) {
-  int result = 0;
-  for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
-    phys[d] = (m_dwBlockMap[d] && blk < m_dev_blocks) ? m_dwBlockMap[d][blk] : BadBlockMgr::kNoBlock;
-    if (phys[d] == BadBlockMgr::kNoBlock) result = 1;
-  }
-  return result;
+  return socket_maps::Translate(m_dwBlockMap, m_dev_blocks, blk, phys);
 }
 
 template <class Base>

@@ -124,8 +124,6 @@ class MPFModelOn : public Base {
   void RefuseMisplacedPartitions();
   void AnnounceGaps(bool tail_and_updates);
   void AnnounceAll();
-  // Announce [lo, hi) off, highest first.
-  void AnnounceOff(u64 lo, u64 hi);
   void MapPartition(int dut, u32 n);
   // First block after partition n's image data.
   u64 DataEnd(u32 n) const;

@@ -14,6 +14,10 @@ set(NAND_CODE_SOURCES
   bbm/bbt/CalcBCH8m3ECC.cpp
   bbm/skip/SkipBchCodes.cpp
   bbm/reserved/Monahans_BCH.cpp
+  bbm/mediatek/GetECCVal.cpp
+  bbm/mediatek/SetSpareAreaValues_Ver2.cpp
+  bbm/reserved/ECC_Monahans_6BYTE.cpp
+  bbm/reserved/ECC_Monahans_2_3BByte.cpp
   bbm/skip/calc_crc.cpp
   bbm/skip/CalculateECC_SpareArea.cpp
   bbm/skip/FS__ECC256_Calc.cpp

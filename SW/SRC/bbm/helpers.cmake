@@ -8,6 +8,17 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/MPFModel.cpp                 # multiple-partition model
   bbm/partition/UbiImageHeader.cpp # partition table in a UBI image
   bbm/partition/UbiPartitionScheme.cpp  # UBI partition model
+  bbm/replacement/GbbmAreas.cpp    # GBBM areas, their checks, data-block translation
+  bbm/replacement/GbbmPcbPages.cpp # GBBM header, map and spare bytes, sector assembly
+  bbm/replacement/GbbmReplacement.cpp # GBBM special blocks and replacements
+  bbm/mediatek/MTKFileTransModel.cpp # MediaTek file-transfer layout (0x63, 0x9D)
+  bbm/mediatek/MTKRegionWalk.cpp   # MediaTek skip placement, limits and region walk
+  bbm/PartitionGaps.cpp            # gap announcement over a partition table
+  bbm/PartitionSkipWalk.cpp        # skip walk of one partition on one socket
+  bbm/SocketMaps.cpp               # per-socket block maps: allocation, translation, null slots
+  bbm/partition/EfsLayout.cpp      # code partition and file-system region
+  bbm/partition/PartitionModelV21.cpp  # version 2.1 partition model
+  bbm/reserved/ReservedAreaModel.cpp # reserved-area replacement model and NR table page
   bbm/skip/Block0Fixed.cpp         # block 0 kept in physical block 0
   bbm/skip/FixedPageSkip.cpp       # fixed pages of logical block 0 left out
   bbm/skip/TablePageSkip.cpp       # table page in the first good block

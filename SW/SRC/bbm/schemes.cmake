@@ -8,6 +8,8 @@ set(NAND_SCHEME_SOURCES
   bbm/BBMgr_Skip.cpp                              # 0x1
   bbm/skip/BBMgr_MODE4.cpp                        # 0x35
   bbm/skip/BBMgr_MODE5.cpp                        # 0x48
+  bbm/replacement/BBMgr_GBBM2.cpp                 # 0x21
+  bbm/replacement/BBMgr_GBBM2_UPCB.cpp            # 0x1C
   bbm/skip/BBMgr_Skip_Zarnwick.cpp                # 0x27
   bbm/skip/BBMgr_Kestrelax2.cpp                   # 0x33
   bbm/skip/BBMgr_Skip_BBMark.cpp                  # 0x3C
@@ -17,28 +19,35 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_Partition.cpp               # 0x42
   bbm/BBMgr_Qualcomm.cpp                          # 0x6
   bbm/BBMgr_QualcommMPF.cpp                       # 0x1A
+  bbm/partition/BBMgr_QualcommEFS.cpp           # 0x9
   bbm/skip/BBMgr_Skip_Ralvenor.cpp                # 0x58
   bbm/skip/BBMgr_Skip_QDS.cpp                     # 0x54
   bbm/skip/BBMgr_Zarn_MultiPartition.cpp          # 0x5D
   bbm/skip/BBMgr_Skip_RGB.cpp                     # 0x5E
   bbm/BBMgr_GenericMPF.cpp                        # 0x74
   bbm/partition/BBMgr_XLoader_Skip.cpp            # 0x72
+  bbm/partition/BBMgr_QualcommMPF_21.cpp        # 0x73
   bbm/skip/BBMgr_Skip_MLC.cpp                     # 0x62
   bbm/skip/BBMgr_Skip_PrivateArea.cpp             # 0x6B
+  bbm/reserved/BBMgr_Monahans.cpp               # 0x6C
   bbm/skip/BBMgr_Skip_Partition_OMAP_boot.cpp     # 0x78
   bbm/skip/BBMgr_Marvell.cpp                      # 0x69
+  bbm/mediatek/BBMgr_MTK.cpp                      # 0x63
   bbm/skip/BBMgr_YOR_No_Map.cpp                   # 0x7F
   bbm/skip/BBMgr_Skip_MX31.cpp                    # 0x86
   bbm/skip/BBMgr_Oskary_Nav_Skip.cpp              # 0x17
+  bbm/partition/BBMgr_Qualcomm6280EFS.cpp       # 0x38
   bbm/skip/BBMgr_Skip_MLC2.cpp                    # 0x8A
   bbm/skip/BBMgr_Skip_MLC4.cpp                    # 0xB0
   bbm/skip/BBMgr_Skip_MLC5.cpp                    # 0xBA
   bbm/skip/BBMgr_ReadBack.cpp                     # 0x8C
   bbm/skip/BBMgr_Skip_Partition_NO_OMAP_boot.cpp  # 0x95
   bbm/skip/BBMgr_Durmaven_Nav_Skip.cpp            # 0x96
+  bbm/partition/BBMgr_QualcommSkipEFS.cpp       # 0x2B
   bbm/partition/BBMgr_InfinionMPF.cpp             # 0x88
   bbm/partition/BBMgr_SkipMPF_MLC.cpp             # 0x99
   bbm/skip/BBMgr_Skip_MLC3.cpp                    # 0x8B
+  bbm/mediatek/BBMgr_MTK_FDM45.cpp                # 0x9D
   bbm/skip/BBMgr_Skip_HCC_EFFS.cpp                # 0xA6
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
   bbm/partition/BBMgr_ZK310_Broadcom.cpp          # 0x56
@@ -46,20 +55,31 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_iMX51_2Kpage.cpp            # 0xC5
   bbm/skip/BBMgr_Skip_Partition_Table.cpp         # 0xB7
   bbm/partition/BBMgr_VeltrinMPF.cpp              # 0xBE
+  bbm/reserved/BBMgr_Skip_Monahans_ECC.cpp      # 0xC0
+  bbm/reserved/BBMgr_Monahans_AtmelECC.cpp      # 0xC9
   bbm/skip/BBMgr_PyrelleSkipType.cpp              # 0xCB
   bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
+  bbm/mediatek/BBMgr_MTK_MTD_MP.cpp               # 0xD5
   bbm/skip/BBMgr_Skip_Partition_V21.cpp           # 0xD7
   bbm/partition/BBMgr_Skip_MPF_OMAP.cpp           # 0xD9
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
   bbm/partition/BBMgr_QMP_spBBM.cpp               # 0xDB
+  bbm/partition/BBMgr_JV_R710_04.cpp            # 0xB6
   bbm/partition/BBMgr_VeltrinMPF_V2.cpp           # 0xDD
+  bbm/reserved/BBMgr_BootRom.cpp                # 0xE1
+  bbm/reserved/BBMgr_Monahans_InternalECC.cpp   # 0xE6
+  bbm/reserved/BBMgr_Monahans_InternalECC_V2.cpp# 0xE9
   bbm/partition/BBMgr_QMP_BRCM_ECC.cpp            # 0xE7
+  bbm/mediatek/BBMgr_MTK_Android_NAND_6516.cpp    # 0xEE
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
+  bbm/partition/BBMgr_MBBS_MPF.cpp              # 0xF3
   bbm/skip/BBMgr_QuindelK7_Skip.cpp               # 0x76
+  bbm/reserved/BBMgr_Monahans_with_BCH_ECC.cpp  # 0xF8
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
   bbm/partition/BBMgr_PELLOXUBI.cpp              # 0xFA
   bbm/partition/BBMgr_Skip_MixedECC.cpp           # 0x103
+  bbm/partition/BBMgr_QualcommMPF_21_Enhance.cpp # 0x10A
   bbm/skip/BBMgr_Skip_Orvel.cpp                   # 0x10B
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
   bbm/skip/BBMgr_MarvellMPF.cpp                   # 0x11B
@@ -72,16 +92,22 @@ set(NAND_SCHEME_SOURCES
   bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111
   bbm/partition/BBMgr_Carvend_UBI.cpp             # 0x114
   bbm/skip/BBMgr_Skip_VRL.cpp                     # 0x10D
+  bbm/mediatek/BBMgr_Skip_MTK8636.cpp             # 0x122
+  bbm/reserved/BBMgr_Reserve_BBT.cpp            # 0x11E
   bbm/partition/BBMgr_J6XX_UBIFS.cpp             # 0x104
   bbm/skip/BBMgr_VeltrinMPF_V4.cpp                # 0x124
+  bbm/partition/BBMgr_QMP_with_Partial_OOB_Region.cpp # 0x125
   bbm/partition/BBMgr_Skip_With_3ByteSAMECC.cpp   # 0x127
   bbm/skip/BBMgr_VeltrinMPF_V41.cpp               # 0x126
   bbm/skip/BBMgr_MP_with_MX6BCH_ECC.cpp           # 0x128
+  bbm/partition/BBMgr_QMP_v21_En_with_BB_Limitation.cpp # 0x12A
   bbm/partition/BBMgr_XR4415E_MICRON_UBI.cpp     # 0xFD
   bbm/skip/BBMgr_SkipWithECC.cpp                  # 0x12B
+  bbm/partition/BBMgr_QualcommMultiFormat_21.cpp # 0x132
   bbm/skip/BBMgr_Segger_StorageLayer.cpp          # 0x136
   bbm/partition/BBMgr_Skip_BCH4.cpp               # 0x137
   bbm/skip/BBMgr_Skip_BB_With_Hamming_Ecc.cpp     # 0x13B
+  bbm/partition/BBMgr_QualcommMPF_21_MaxBB.cpp  # 0x13C
   bbm/skip/BBMgr_Ship_With_Segger_Emfile.cpp      # 0x13D
   bbm/skip/BBMgr_Skip_BB_With_BBT_With_BCH4_Ecc.cpp# 0x142
   bbm/skip/BBMgr_BBM_Skip_ZV_BCH4_32B_Spare.cpp   # 0x149

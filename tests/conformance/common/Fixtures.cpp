@@ -44,6 +44,43 @@ std::vector<std::string> SmpPartitions(const std::vector<std::vector<u32>>& part
   return s;
 }
 
+// Replacement-model areas: RBA 1984-2047, UBA 0, unlocked area from 13.
+std::vector<std::string> GbbmAreas() {
+  return {"RBA area: Start block=1984", "RBA area: Number of blocks=64", "UBA area: Start block=0",
+          "Unlocked area: Start block=13", "OS: Start block=0", "OS: Number of blocks=13"};
+}
+
+// Version 2.1 partitions, numbered from 0: (start, end, length) each, after a
+// header of `offset` bytes.
+std::vector<std::string> V21Partitions(const std::vector<std::vector<u32>>& parts, u32 offset = 0) {
+  std::vector<std::string> s{"QMP Max Partitions=" + std::to_string(parts.size()),
+                             "QMP Data Offset=" + std::to_string(offset)};
+  for (size_t n = 0; n < parts.size(); ++n) {
+    const std::string p = "QMP Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + std::to_string(parts[n][0]));
+    s.push_back(p + "End=" + std::to_string(parts[n][1]));
+    s.push_back(p + "Length=" + std::to_string(parts[n][2]));
+  }
+  return s;
+}
+
+// Code partition of image blocks 0-2, file-system region from image block 4
+// placed from device block 60 (padding 57).
+const std::vector<std::string> kEfsLayout{"EFS: Boot/Code Partition Size=3", "EFS: Image Start block=4",
+                                          "EFS: Device Start block=60"};
+
+// "ALG_MBBS: ..." partitions: (start, length, size) each, numbered from 0.
+std::vector<std::string> MbbsPartitions(const std::vector<std::vector<u32>>& parts) {
+  std::vector<std::string> s;
+  for (size_t n = 0; n < parts.size(); ++n) {
+    const std::string p = "ALG_MBBS: Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + std::to_string(parts[n][0]));
+    s.push_back(p + "Length=" + std::to_string(parts[n][1]));
+    s.push_back(p + "Size=" + std::to_string(parts[n][2]));
+  }
+  return s;
+}
+
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -99,8 +136,37 @@ std::vector<u8> BootStructure(u32 shift) {
   return s;
 }
 
+// MediaTek layout: code partitions 1 (blocks 0-1) and 2 (block 2, with its
+// partition-table page), the file system as partition 3 from block 3 with one
+// region and one file-system block; block 4 is the region's pattern block and
+// block 5 the region table. `flag` names the per-partition tag setting (the
+// file-system blocks too when `extra` is empty); `extra` holds them otherwise.
+std::vector<std::string> MtkPartitions(const std::string& flag, const std::string& extra) {
+  std::vector<std::string> s;
+  const u32 start[3] = {0, 2, 3}, size[3] = {2, 1, 256}, code[3] = {1, 1, 0};
+  for (u32 n = 1; n <= 16; ++n) {
+    const std::string p = "MTK Partition " + std::to_string(n) + " ";
+    const bool used = n <= 3;
+    s.push_back(p + "Start=" + (used ? std::to_string(start[n - 1]) : "0xFFFFFFFF"));
+    s.push_back(p + "Size=" + (used ? std::to_string(size[n - 1]) : "0"));
+    s.push_back(p + "CodeFlag=" + (used ? std::to_string(code[n - 1]) : "1"));
+    const std::string fs_blocks = n == 3 ? "1" : "0";
+    // Partition 2 carries block-address pages.
+    s.push_back(p + flag + "=" + (n == 2 || (extra.empty() && n == 3) ? "1" : "0"));
+    if (!extra.empty()) s.push_back(p + extra + "=" + fs_blocks);
+  }
+  return s;
+}
+
 constexpr u32 kRawBlockBytes = 64 * 4320;
 
+// Two MTD partitions of two and three blocks, the second 100 blocks up.
+std::vector<std::string> MtdPartitions() {
+  const u32 block = 4096 * 64;
+  return {"Partition 0 Physical Start=0", "Partition 0 Data Size=" + std::to_string(2 * block),
+          "Partition 1 Physical Start=" + std::to_string(100 * block),
+          "Partition 1 Data Size=" + std::to_string(4 * block)};
+}
 }  // namespace
 
 // Order does not matter; one row per registered identifier.
@@ -128,6 +194,18 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x1A).Settings(OnePartition("QMP", 6)),
       Row(0x74).Settings(OnePartition("QMP", 6)),
       Row(0x69).Settings(OnePartition("QMP", 6)),
+      // MediaTek layouts: pages rewritten per socket; the region table (block 5)
+      // names region 0 for the one file-system block.
+      Row(0x63).Settings(MtkPartitions("MFlag", "")).Lay(5, 0, 0, {0, 0, 0, 0}).ReadsBackImage(false),
+      Row(0x9D)
+          .Settings(With(MtkPartitions("MRFlag", "Max blocks"), {"Version=1", "Feature set=1"}))
+          .Lay(5, 0, 0, {0, 0, 0, 0})
+          .ReadsBackImage(false),
+      Row(0xD5).Settings(MtdPartitions()),
+      // The mark block after the image goes to the last block.
+      Row(0xEE),
+      // Built for 2048 + 64-byte pages: it says so at every Initialize and carries on.
+      Row(0x122).ExpectErrors({{553, "Current only support 2048+64 8bit."}}),
       Row(0x11B).Settings(OnePartition("MMP", 6)),
       // Plain skip variants.
       Row(0xFB),
@@ -289,6 +367,87 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Lay(2044, 0, 0, BootStructure(26))
           .Lay(1, 0, 0, {'B', 'B', 'D', 'T'})
           .ReadBackBlocks(1),
+      // Replacement model: the RBA is the last 64 blocks, so the image covers
+      // the device and data sits at its start and just below the RBA. Logical
+      // 1984-1986 are the special blocks, whose pages this 4096-byte main area
+      // cannot take (552 "Not defined spare area." at power-up, nothing
+      // programmed there; the unit tests build them on other geometries).
+      // Its control pages are laid out for 512- and 1024-word pages only: on this
+      // device every page-table lookup raises 552 and the special pages stay unwritten.
+      Row(0x21)
+          .Settings(GbbmAreas())
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 4}, {1979, 5}})
+          .MaxBad(61)
+          .ExpectErrors({{552, "Not defined spare area."}}),
+      Row(0x1C)
+          .Settings(With(GbbmAreas(), {"LPCB location in image file=0"}))
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 4}, {1979, 5}})
+          .MaxBad(61)
+          .ExpectErrors({{552, "Not defined spare area."}}),
+      // Version 2.1 partitions: the image in partition 0 (0 .. 99).
+      Row(0x73).Settings(V21Partitions({{0, 99, 6}})),
+      Row(0x10A).Settings(V21Partitions({{0, 99, 6}})),
+      Row(0x125).Settings(V21Partitions({{0, 99, 6}})),
+      // One raw block of offset counts as none.
+      Row(0x132).Settings(V21Partitions({{0, 99, 6}}, 64 * 4320)),
+      Row(0x13C).Settings(With(V21Partitions({{0, 99, 6}}), {"QMP Partition 0 Attribute=40"})),
+      Row(0x12A).Settings(With(V21Partitions({{0, 99, 6}}), {"BBL Partition 1 Start=0", "BBL Partition 1 End=99",
+                                                             "BBL Partition 1 Maximum Num of BB Allowed=40"})),
+      // Partition 0 (blocks 0, 1) in place: a bad block 1 gets no data on its
+      // socket; a listed block 7 fails the socket.
+      Row(0xB6).Settings(V21Partitions({{0, 1, 2}, {2, 99, 4}})).SamePagesOnAllSockets(false),
+      // Image block 3 lies between code and file-system region and is never programmed.
+      Row(0x9).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}),
+      Row(0x38).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}),
+      Row(0x2B).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}),
+      // Group 1 blocks 0, 1 in place, group 2 pairs (2, 3) and (4, 5), group 3
+      // skipping from block 6: bad blocks of groups 1 and 2 get no data on their socket.
+      Row(0xF3).Settings(MbbsPartitions({{0, 2, 2}, {2, 4, 4}, {6, 2, 94}})).ImageBlocks(8).SamePagesOnAllSockets(false),
+      // Reserved-area schemes: the last page of logical block 0 holds each
+      // socket's NR table page (the verify compares it), not the image page
+      // the read-back gives. Made for 64-byte spare areas: on this device's
+      // 224 bytes all but 0xC0 raise the large-page error and go on.
+      Row(0x6C)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
+      Row(0xC9)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
+      // On-chip code on every block: the device fills the spare areas.
+      Row(0xE6)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
+          .OnchipEccFrom(0)
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
+      Row(0xE9)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1", "OMAP ECC Block Cnt=1"})
+          .OnchipEccFrom(1)
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
+      Row(0xE9)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1", "OMAP ECC Block Cnt=0"})
+          .OnchipEccFrom(0)
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
+      Row(0xF8)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
+      Row(0x11E)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
+      // Replacements counted down from the top, and up from block 2008.
+      Row(0xE1).Settings({"RBA area: Number of blocks=40"}).ReadsBackImage(false).ExpectErrors({kLargePageOnly}),
+      Row(0xE1)
+          .Settings({"RBA area: Number of blocks=40", "Reserved block direction=0"})
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
+      Row(0xC0),  // plain skip
   };
   return rows;
 }

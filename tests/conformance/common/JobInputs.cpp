@@ -141,6 +141,10 @@ std::string UnexpectedErrors(const SchemeFixture& f, const std::vector<simhost::
 std::string RowName(const ::testing::TestParamInfo<SchemeFixture>& info) {
   std::ostringstream s;
   s << "id_0x" << std::hex << info.param.id;
+  // A further row of the same identifier (other settings) gets its ordinal.
+  u32 before = 0;
+  for (size_t k = 0; k < info.index && k < Fixtures().size(); ++k) before += Fixtures()[k].id == info.param.id;
+  if (before) s << "_" << std::dec << before;
   return s.str();
 }
 

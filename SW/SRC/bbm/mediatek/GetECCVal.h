@@ -1,0 +1,18 @@
+// MediaTek sector code: four bytes of line and column parities over 512 bytes,
+// and the spare layout built on it (spare code 1) that the MediaTek schemes
+// write into every page they generate.
+#pragma once
+#include "lm_types.h"
+
+namespace mtk {
+
+// Code of data[0..511] into code[0..3]; 512 bytes of 0xFF give 00 00 00 00.
+void GetECCVal(const unsigned char* data, unsigned char* code);
+
+// Spare code 1 of one raw page: `data` is the main area, `spare` the spare area
+// of `spare_bytes` bytes; main_words is the main area in bus words (2048 selects
+// the four-sector layout). A pattern page carries `value` instead of the sum.
+void SetSpareAreaValues(const unsigned char* data, unsigned char* spare, bool pattern, int value, u32 main_words,
+                        u32 spare_bytes);
+
+}  // namespace mtk
