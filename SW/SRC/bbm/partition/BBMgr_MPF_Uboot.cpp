@@ -48,7 +48,9 @@ void BBMgr_MPF_Uboot::AfterPlacement() {
 
 void BBMgr_MPF_Uboot::Initialize() {
   BBMgr_GenericMPF::Initialize();
-  if (m_dev_blocks / 4 > m_mainarea_sz_bytes)
+  // A table that fills the whole main area is refused as well (1024 blocks on
+  // 256-byte main areas).
+  if (m_dev_blocks / 4 >= m_mainarea_sz_bytes)
     SchemeRaise(bbm_err::kParameter, __LINE__, "Bad block manager does not support creating tables larger than 1 page.");
   if (m_dev_blocks < kTableArea) return;
   for (u32 b = m_dev_blocks - kTableBlocks; b < m_dev_blocks; ++b) {
