@@ -53,6 +53,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_ZK310_Broadcom.cpp          # 0x56
   bbm/skip/BBMgr_Skip_MX51.cpp                    # 0xB1
   bbm/skip/BBMgr_Skip_iMX51_2Kpage.cpp            # 0xC5
+  bbm/partition/BBMgr_MPF_Uboot.cpp               # 0xB8
   bbm/skip/BBMgr_Skip_Partition_Table.cpp         # 0xB7
   bbm/partition/BBMgr_VeltrinMPF.cpp              # 0xBE
   bbm/reserved/BBMgr_Skip_Monahans_ECC.cpp      # 0xC0
@@ -69,6 +70,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_BootRom.cpp                # 0xE1
   bbm/reserved/BBMgr_Monahans_InternalECC.cpp   # 0xE6
   bbm/reserved/BBMgr_Monahans_InternalECC_V2.cpp# 0xE9
+  bbm/partition/BBMgr_MPF_DWSM.cpp                # 0xED
   bbm/partition/BBMgr_QMP_BRCM_ECC.cpp            # 0xE7
   bbm/mediatek/BBMgr_MTK_Android_NAND_6516.cpp    # 0xEE
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
@@ -79,6 +81,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
   bbm/partition/BBMgr_PELLOXUBI.cpp              # 0xFA
   bbm/partition/BBMgr_Skip_MixedECC.cpp           # 0x103
+  bbm/partition/BBMgr_Skip_ECC_BL.cpp            # 0x105
   bbm/partition/BBMgr_QualcommMPF_21_Enhance.cpp # 0x10A
   bbm/skip/BBMgr_Skip_Orvel.cpp                   # 0x10B
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116

@@ -20,6 +20,13 @@ std::vector<std::string> OnePartition(const std::string& prefix, u32 length, int
   return s;
 }
 
+// OnePartition("QMP", 6) with every partition's Attribute setting.
+std::vector<std::string> DwsmPartitions() {
+  std::vector<std::string> s = OnePartition("QMP", 6);
+  for (int n = 1; n <= 16; ++n) s.push_back("QMP Partition " + std::to_string(n) + " Attribute=0");
+  return s;
+}
+
 // Eight update areas: the first covers pages 2 and 3 of block 0, the rest unused.
 std::vector<std::string> VrlAreas() {
   std::vector<std::string> s;
@@ -324,6 +331,21 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x56).Settings(OnePartition("QMP", 6)),
       Row(0xDD).Settings(OnePartition("QMP", 6)),
       Row(0x103).Settings(OnePartition("QMP", 6)),
+      // Page 0 of each of the last two blocks holds the socket's two-bit table
+      // (pages 1 and up 0xFF, served from one common buffer: on the streaming
+      // path the engine draws its buf_p error for them).
+      Row(0xB8)
+          .Settings(OnePartition("QMP", 6))
+          .SamePagesOnAllSockets(false)
+          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+      // Pages 0 to 3 of logical block 0 are the socket's list and status pages.
+      Row(0xED).Settings(DwsmPartitions()).SamePagesOnAllSockets(false).ReadsBackImage(false),
+      // Page 0 of logical block 0 carries the socket's boot map and codes; its
+      // first code byte lands on spare byte 0, so the image's mark check is off.
+      Row(0x105)
+          .Settings(With(OnePartition("QMP", 6), {"Check BB Marker In DataFile=0"}))
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false),
       // Its page check reads main-area byte 0 of pages 0 and 1, where no factory
       // marks are: "bad block detection" stays off and the default scan lists them.
       Row(0xDB).Settings(OnePartition("QMP", 6)),
