@@ -63,7 +63,7 @@ class RbaTableModel : public BadBlockMgr {
   HostMem<unsigned char> m_PBankpage;
 
  protected:
-  // Scheme-specific rules; positions are set before InitializeArea runs.
+  // The scheme's rules; positions are set before InitializeArea runs.
   virtual const RbaRules& Rules() const = 0;
   // Logical blocks the scheme programs (before the device clamp).
   virtual u32 ProgBlocks() const = 0;
