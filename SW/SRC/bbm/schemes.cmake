@@ -76,6 +76,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
   bbm/partition/BBMgr_MBBS_MPF.cpp              # 0xF3
   bbm/skip/BBMgr_QuindelK7_Skip.cpp               # 0x76
+  bbm/reserved/BBMgr_Sorvanix.cpp              # 0xDA
   bbm/reserved/BBMgr_Monahans_with_BCH_ECC.cpp  # 0xF8
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
@@ -84,12 +85,16 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_Skip_ECC_BL.cpp            # 0x105
   bbm/partition/BBMgr_QualcommMPF_21_Enhance.cpp # 0x10A
   bbm/skip/BBMgr_Skip_Orvel.cpp                   # 0x10B
+  bbm/reserved/BBMgr_RBA_KVB25.cpp              # 0x113
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
+  bbm/reserved/BBMgr_RBA_KVB14.cpp              # 0x115
+  bbm/reserved/BBMgr_RBA_KVB22.cpp              # 0x118
   bbm/skip/BBMgr_MarvellMPF.cpp                   # 0x11B
   bbm/skip/BBMgr_SKIP_OMAP4QT4100.cpp             # 0xE4
   bbm/skip/BBMgr_VeltrinMPF_V3.cpp                # 0x100
   bbm/partition/BBMgr_PelloxKDLMPF.cpp            # 0x9A
   bbm/partition/BBMgr_UBIFSMPF.cpp               # 0x11A
+  bbm/reserved/BBMgr_RBA4BCM.cpp                # 0xC1
   bbm/skip/BBMgr_VeltrinMPF_V21.cpp               # 0xA7
   bbm/partition/BBMgr_Carvend.cpp                 # 0x109
   bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111

@@ -469,6 +469,25 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Settings({"RBA area: Number of blocks=40", "Reserved block direction=0"})
           .ReadsBackImage(false)
           .ExpectErrors({kLargePageOnly}),
+      // RBA table schemes: page 0 of the table blocks holds each socket's
+      // RBA table page (the verify compares it), so the image does not read
+      // back there. The long images carry data only in a few leading blocks
+      // and the table blocks. The zero pages of the table blocks come from a
+      // buffer of the scheme in common mode.
+      Row(0x113)
+          .ImageBlocks(1978)
+          .DataBlocks({{0, 2}, {1976, 2}})
+          .ReadsBackImage(false)
+          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+      // Its layout needs 3968 blocks: refused on this device (the engine then
+      // reports that no socket is left).
+      Row(0x118).ImageBlocks(6).ReadsBackImage(false).RefusedOnDevice().ExpectErrors(
+          {{553, "RBA area exceeds device size."},
+           {553, "unexpected number or position of bad blocks see eventlog"}}),
+      // Table in block 0, whatever its state; reserved area from block 960.
+      Row(0x115).ImageBlocks(6).ReadsBackImage(false).ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+      Row(0xC1).ImageBlocks(1984).DataBlocks({{0, 2}, {1968, 1}, {1983, 1}}).ReadsBackImage(false),
+      Row(0xDA).ImageBlocks(2048).DataBlocks({{0, 2}, {2046, 2}}).ReadsBackImage(false),
       Row(0xC0),  // plain skip
   };
   return rows;

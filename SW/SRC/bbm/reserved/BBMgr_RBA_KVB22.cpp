@@ -1,0 +1,21 @@
+#include "bbm/reserved/BBMgr_RBA_KVB22.h"
+
+#include "ose.h"
+
+BBM_REGISTER_SCHEME("RBAKVB22", 0x118, "..\\BBMgr_RBA_KVB22", &BBMgrRBAKVB22::Construct)
+
+namespace {
+// The table-copy walk is the inherited one and keeps its file text.
+const RbaRules kRules = {kSchemeFile, "..\\BBMgr_RBA_KVB25", "Device Total Blocks=%d, Reserved Area Blocks = %d",
+                         {261, 264, 267, 270}, RbaRules::kBig32, 0x8192A5A7u, 0x00, true, false, true, true,
+                         RbaRules::kLowestThenHighest};
+}  // namespace
+
+BBMgrRBAKVB22::~BBMgrRBAKVB22() { ose::dbgprintf("BBMgrRBAKVB22: dtor\n"); }
+BadBlockMgr* BBMgrRBAKVB22::Construct(BB_SCHEME_PARAMS* p) { return PlaceScheme<BBMgrRBAKVB22>(p); }
+const RbaRules& BBMgrRBAKVB22::Rules() const { return kRules; }
+
+void BBMgrRBAKVB22::Initialize() {
+  SetPositions(2);
+  InitializeArea();
+}
