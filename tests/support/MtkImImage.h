@@ -53,6 +53,7 @@ struct ImFile {
     v[44] = static_cast<u8>(boot.size()); v[45] = static_cast<u8>(boot.size() >> 8);
     v[46] = static_cast<u8>(images.size()); v[47] = static_cast<u8>(images.size() >> 8);
     auto recs = [&](size_t at, const std::vector<Rec>& r) {
+      if (at >= main_bytes) return;  // a table placed outside the first page is left unwritten
       for (size_t i = 0; i < r.size(); ++i) {
         Put32(v, at + 16 * i, r[i].start);
         Put32(v, at + 16 * i + 4, r[i].blocks);
@@ -62,6 +63,7 @@ struct ImFile {
     };
     recs(boot_at, boot);
     recs(image_at, images);
+    if (list_at >= main_bytes) return v;
     Put32(v, list_at, static_cast<u32>(list.size()));
     for (size_t k = 0; k < list.size(); ++k) Put32(v, list_at + 4 + 4 * k, list[k]);
     return v;

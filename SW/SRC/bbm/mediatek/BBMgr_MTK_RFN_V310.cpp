@@ -189,7 +189,7 @@ void BBMgr_MTK_RFN_V310::Initialize() {
 
 int BBMgr_MTK_RFN_V310::FailNoBlocks(int s) {
   char msg[64];
-  std::snprintf(msg, sizeof msg, "Not enough blocks on SKT %d \n", s);
+  std::snprintf(msg, sizeof msg, "Not enough blocks on SKT %d \n", 4 - s);
   if (m_dwBlockMap[s]) std::memset(m_dwBlockMap[s], 0xFF, sizeof(u32) * m_img_blocks);
   if (m_fsTableBytes[s]) std::memset(m_fsTableBytes[s], 0, sizeof(u32) * m_img_blocks);
   return FailSocket(s, msg);
@@ -378,7 +378,8 @@ bool BBMgr_MTK_RFN_V310::FsRemap(int s) {
 }
 
 int BBMgr_MTK_RFN_V310::BadBlocksReadNotify() {
-  const int r = BadBlockMgr::BadBlocksReadNotify();
+  // Block 0 may be bad: boot image 0 then takes the next good block.
+  const int r = CheckBadBlockLists(false);
   if (r) return r;
   if (m_refusal) return RefuseAllSockets(m_refusal);
   const u16 active = ActiveDUTMask();
