@@ -117,10 +117,6 @@ SchemeFixture UbiTable(u32 id) {
 // Refused by the schemes built for 64-word spare areas, which carry on.
 const ExpectedError kLargePageOnly{553, "Only Large page devices supportted by this BBM now"};
 
-
-// An i.MX boot structure: the signature, entry 0 naming logical block 1 and
-// entry 1 block 0 (the table-page pattern), the others unused; entries 9 to
-// 15 sit `shift` bytes further on.
 // Scheme 0xE8 takes its layout from the IM file laid into the image.
 Row WithImFile(Row r) {
   const mtkim::ImFile f = mtkim::ImFile::Small();
@@ -129,6 +125,9 @@ Row WithImFile(Row r) {
   return r;
 }
 
+// An i.MX boot structure: the signature, entry 0 naming logical block 1 and
+// entry 1 block 0 (the table-page pattern), the others unused; entries 9 to
+// 15 sit `shift` bytes further on.
 std::vector<u8> BootStructure(u32 shift) {
   std::vector<u8> s(1024, 0);
   const u8 sig[4] = {0xB1, 0xB1, 0x0D, 0x40};
@@ -212,7 +211,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Built for 2048 + 64-byte pages: it says so at every Initialize and carries on.
       // Pages in 528-byte sectors with a code per sector: the image does not
       // read back as laid. Common pages come from the scheme's own buffer.
-      WithImFile(Row(0xE8)).ReadsBackImage(false).ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+      // Block 0 may be bad: boot image 0 takes the next good block.
+      WithImFile(Row(0xE8)).ProtectedBlocks(0).ReadsBackImage(false).ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       Row(0x122).ExpectErrors({{553, "Current only support 2048+64 8bit."}}),
       Row(0x11B).Settings(OnePartition("MMP", 6)),
       // Plain skip variants.
