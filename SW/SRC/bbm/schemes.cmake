@@ -70,6 +70,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_BootRom.cpp                # 0xE1
   bbm/reserved/BBMgr_Monahans_InternalECC.cpp   # 0xE6
   bbm/reserved/BBMgr_Monahans_InternalECC_V2.cpp# 0xE9
+  bbm/mediatek/BBMgr_MTK_RFN_V310.cpp             # 0xE8
   bbm/partition/BBMgr_MPF_DWSM.cpp                # 0xED
   bbm/partition/BBMgr_QMP_BRCM_ECC.cpp            # 0xE7
   bbm/mediatek/BBMgr_MTK_Android_NAND_6516.cpp    # 0xEE

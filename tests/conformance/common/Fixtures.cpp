@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "../../support/MtkImImage.h"
+
 namespace conformance {
 
 namespace {
@@ -127,6 +129,13 @@ const ExpectedError kLargePageOnly{553, "Only Large page devices supportted by t
 const ExpectedError kWalkPastEnd{40, ""};
 const ExpectedError kRefusedAfterScan{553, "unexpected number or position of bad blocks see eventlog"};
 
+// Scheme 0xE8 takes its layout from the IM file laid into the image.
+Row WithImFile(Row r) {
+  const mtkim::ImFile f = mtkim::ImFile::Small();
+  r.ImageBlocks(mtkim::ImFile::kSmallBlocks);
+  for (const mtkim::Laid& l : f.Lays()) r.Lay(l.block, l.page, l.offset, l.bytes);
+  return r;
+}
 
 // An i.MX boot structure: the signature, entry 0 naming logical block 1 and
 // entry 1 block 0 (the table-page pattern), the others unused; entries 9 to
@@ -212,6 +221,10 @@ const std::vector<SchemeFixture>& Fixtures() {
       // The mark block after the image goes to the last block.
       Row(0xEE),
       // Built for 2048 + 64-byte pages: it says so at every Initialize and carries on.
+      // Pages in 528-byte sectors with a code per sector: the image does not
+      // read back as laid. Common pages come from the scheme's own buffer.
+      // Block 0 may be bad: boot image 0 takes the next good block.
+      WithImFile(Row(0xE8)).ProtectedBlocks(0).ReadsBackImage(false).ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       Row(0x122).ExpectErrors({{553, "Current only support 2048+64 8bit."}}),
       Row(0x11B).Settings(OnePartition("MMP", 6)),
       // Plain skip variants.
