@@ -13,39 +13,17 @@
 #include <set>
 #include <sstream>
 
-#include "DevTables.h"
-#include "FlashAlg64.h"
-#include "JobInputs.h"
-#include "LM_Phapi.h"
-#include "ModHeap.h"
-#include "nand/StdNand_MT29FOTP.h"
-#include "rig/Programmer.h"
+#include "BoardJob.h"
 
 namespace conformance {
 namespace {
 
 using namespace AlgorithmTypes;
 constexpr u32 kRaw = simhw::kRawPageBytes;
-constexpr u32 kBlockBytes = kRaw * simhw::kPagesPerBlock;
+constexpr u32 kBlockBytes = kBoardBlockBytes;
 
-constexpr PageLayout kLayout{simhw::kMainBytes, simhw::kSpareBytes, simhw::kPagesPerBlock};
-
-// The engine's three data paths, chosen by the board's FPGA and the windows' source.
-enum class Path { kStandard, kSequencer, kStream };
-constexpr Path kPaths[] = {Path::kStandard, Path::kSequencer, Path::kStream};
 // The path whose devices the others must leave.
 constexpr Path kReference = Path::kSequencer;
-
-const char* PathName(Path p) {
-  return p == Path::kStandard ? "standard path" : p == Path::kSequencer ? "sequencer path" : "streaming path";
-}
-
-simhw::BoardConfig BoardFor(Path p) {
-  simhw::BoardConfig cfg;
-  cfg.fpga_version = p == Path::kStandard ? 0x0010 : p == Path::kSequencer ? 0xF116 : 0xF117;
-  cfg.fpga_revision = p == Path::kStandard ? 0 : 6;
-  return cfg;
-}
 
 // Where the read-back of image blocks from `first` first departs from what the
 // scheme promises of the image ("" when it keeps it): the blocks it reads
@@ -65,103 +43,7 @@ std::string FirstDifference(const std::vector<u8>& got, const std::vector<u8>& w
   return "";
 }
 
-// One whole job; the programmer stays for the checks.
-struct Job {
-  std::unique_ptr<simrig::Programmer> rig;
-  StdNand* eng = nullptr;
-  DEVPARMS parms;
-  StdNandParamsPins params;
-  u8 failed_at_powerup = 0;
-  u32 program = 0, verify = 0;
-  // Module heap before the job, and what the job left in it: a job must hand
-  // back all it took, or the next jobs of the module's life run short.
-  u32 heap_before = 0, heap_left = 0;
-  std::vector<std::vector<std::vector<u8>>> read;  // per DUT, per data range (reference path only)
-
-  Path path;
-
-  Job(const SchemeFixture& f, const BadSet& set, const std::shared_ptr<const simhost::SparseImage>& img, Path p)
-      : path(p) {
-    LM_Phapi::m_flashapi_p = nullptr;
-    LM_Phapi::m_initialized = false;
-    while (LM_Phapi::AlignedLiveBlocks()) LM_Phapi::AlignedBufFree(nullptr);
-    bDisable_QV = 0;
-    heap_before = modheap::GetStats().used;
-    simhw::BoardConfig cfg = BoardFor(p);
-    for (int d = 0; d < 4; ++d) cfg.dut[d].faults.factory_bad_blocks = set.bad[d];
-    rig = std::make_unique<simrig::Programmer>(cfg);
-    simhost::SimHost& h = rig->Host();
-    h.SetValue("Bad block handling type", f.id);
-    SetUpHost(h, f, img);
-    parms = _parms;
-    params = alg_params;
-    void* block = LM_Phapi::AlignedBufGet(sizeof(StdNand_MT29FOTP));
-    eng = new (block) StdNand_MT29FOTP(&parms, _pins, IntWemSectorGroups, &params, &nandotp_info, nullptr, nullptr,
-                                       ALGO_TYPE_FLASH64, 0, 0, 0, 0, 0, false);
-    static_cast<FlashAlg*>(eng)->ProgApiPtrSet(&h);
-    eng->Initialize();
-    eng->PowerUp();
-    failed_at_powerup = static_cast<u8>(~h.ActiveDutMask() & 0xF);
-    const std::vector<BlockRange> ranges = DataRanges(f);
-    program = Windows(*img, ranges, true);
-    verify = Windows(*img, ranges, false);
-    // The read-back is the processor's on every path: read on the reference
-    // path only, the others are held to its devices page for page.
-    for (int d = 0; d < 4 && p == kReference; ++d) {
-      rig->Board().SetSingleSocket(4 - d);
-      read.emplace_back();
-      for (const BlockRange& r : ranges) {
-        std::vector<u8> bytes(static_cast<size_t>(r.count) * kBlockBytes, 0xA5);
-        ImagePageInfo w = Window(bytes.data(), r.first, r.count);
-        eng->Read(w);
-        read.back().push_back(std::move(bytes));
-      }
-    }
-    eng->PowerDown();
-    // The engine ends with its job: the next job's set-up takes back the
-    // aligned area, so an engine kept alive would be overwritten in place.
-    TWAlgorithm::AlgorithmDestruct(static_cast<FlashAlg*>(eng));
-    eng = nullptr;
-    while (LM_Phapi::AlignedLiveBlocks()) LM_Phapi::AlignedBufFree(nullptr);
-    LM_Phapi::m_flashapi_p = nullptr;
-    LM_Phapi::m_initialized = false;
-    heap_left = modheap::GetStats().used - heap_before;
-  }
-  ~Job() { rig.reset(); }
-  // A window over image blocks [first, first + count), whose bytes are at `data`.
-  static ImagePageInfo Window(u8* data, u32 first, u32 count) {
-    ImagePageInfo w{};
-    w.beg_data_p = data;
-    w.end_data_p = w.beg_data_p + static_cast<size_t>(count) * kBlockBytes - 1;
-    w.beg_offset = first * kBlockBytes;
-    w.first_sector = first;
-    w.num_sectors = count;
-    w.stream_pos = STREAM_POS_NONE;
-    return w;
-  }
-  // The host hands the data blocks in windows of two blocks (from its
-  // mass-storage stream on the streaming path).
-  u32 Windows(const simhost::SparseImage& img, const std::vector<BlockRange>& ranges, bool prog) {
-    rig->Host().SetCurrentOp(prog ? DEV_OP_PROGRAM : DEV_OP_VERIFY);
-    for (const BlockRange& range : ranges) {
-      std::vector<u8> copy = RangeBytes(img, range, kLayout);
-      for (u32 b = 0; b < range.count; b += 2) {
-        ImagePageInfo w = Window(copy.data() + static_cast<size_t>(b) * kBlockBytes, range.first + b,
-                                 std::min(2u, range.count - b));
-        if (path == Path::kStream) w.data_source = DATA_SOURCE_MASS_STORAGE;
-        const u32 r = prog ? eng->Program(w) : eng->Verify(w);
-        if (r) return r;
-      }
-    }
-    return 0;
-  }
-  simhw::NandDevice& Dut(int d) { return *rig->Board().Dut(d); }
-  std::string Errors() {
-    std::ostringstream s;
-    for (const simhost::ErrorRecord& e : rig->Host().Errors()) s << "\n  error " << e.code << ": " << e.text;
-    return s.str();
-  }
-};
+using Job = BoardJob;
 
 // Called after the jobs of every bad-block set (one per path, in kPaths order),
 // for a test's own checks.
@@ -213,27 +95,14 @@ void CheckJob(const SchemeFixture& f, const BadSet& set, const std::vector<Block
   }
 }
 
-// Where two jobs' devices first differ ("" when they are the same): which
-// pages were programmed, and the bytes of every programmed page.
+// Where two jobs' devices first differ ("" when they are the same).
 std::string DeviceDifference(Job& a, Job& b) {
   if (a.rig->Host().ActiveDutMask() != b.rig->Host().ActiveDutMask()) return "other sockets stayed in the job";
   const u8 active = a.rig->Host().ActiveDutMask();
-  std::vector<u8> pa(kRaw), pb(kRaw);
   for (int d = 0; d < 4; ++d) {
     if (!((active >> d) & 1)) continue;
-    for (u32 blk = 0; blk < simhw::kBlocks; ++blk) {
-      for (u32 p = 0; p < simhw::kPagesPerBlock; ++p) {
-        const u32 na = a.Dut(d).ProgramCount(blk, p), nb = b.Dut(d).ProgramCount(blk, p);
-        const auto at = [&] {
-          return "DUT" + std::to_string(d) + " block " + std::to_string(blk) + " page " + std::to_string(p);
-        };
-        if (na != nb) return at() + " programmed " + std::to_string(na) + " against " + std::to_string(nb) + " times";
-        if (a.Dut(d).PageErased(blk, p) && b.Dut(d).PageErased(blk, p)) continue;
-        a.Dut(d).ReadRaw(blk, p, pa.data());
-        b.Dut(d).ReadRaw(blk, p, pb.data());
-        if (pa != pb) return at() + " holds other bytes";
-      }
-    }
+    const std::string diff = SocketDifference(a, b, d);
+    if (!diff.empty()) return diff;
   }
   return "";
 }
@@ -241,15 +110,17 @@ std::string DeviceDifference(Job& a, Job& b) {
 // A row through whole jobs on every path over every bad-block set, with every check.
 void WholeJobsOnAllPaths(const SchemeFixture& f, const Inspect& inspect = nullptr) {
   ASSERT_EQ(RowProblem(f, simhw::kPagesPerBlock, kRaw), "");
-  const std::shared_ptr<const simhost::SparseImage> img = RowImage(f, kLayout, f.id + 17, f.own_mark_bytes);
+  const std::shared_ptr<const simhost::SparseImage> img = RowImage(f, kBoardLayout, f.id + 17, f.own_mark_bytes);
   const std::vector<BlockRange> ranges = DataRanges(f);
   std::vector<std::vector<u8>> want;  // per data range
-  for (const BlockRange& r : ranges) want.push_back(RangeBytes(*img, r, kLayout));
+  for (const BlockRange& r : ranges) want.push_back(RangeBytes(*img, r, kBoardLayout));
   for (const BadSet& set : BoardBadSets(f, simhw::kBlocks)) {
     SCOPED_TRACE(set.name);
     Jobs jobs;
     for (Path p : kPaths) {
-      jobs.push_back(std::make_unique<Job>(f, set, img, p));
+      JobHooks hooks;
+      hooks.read_back = p == kReference;
+      jobs.push_back(std::make_unique<Job>(f, set, img, p, hooks));
       SCOPED_TRACE(PathName(p));
       CheckJob(f, set, ranges, want, *jobs.back());
     }
@@ -300,7 +171,7 @@ TEST(BoardFixtureCapabilities, LaidBytesLandOnTheirPage) {
 // erased stretch between them is never handed to the engine.
 TEST(BoardFixtureCapabilities, SparseImageCarriesOnlyItsDataBlocks) {
   const SchemeFixture f = Row(0x1).ImageBlocks(2001).DataBlocks({{0, 2}, {1996, 5}});
-  const std::shared_ptr<const simhost::SparseImage> img = RowImage(f, kLayout, f.id + 17, false);
+  const std::shared_ptr<const simhost::SparseImage> img = RowImage(f, kBoardLayout, f.id + 17, false);
   WholeJobsOnAllPaths(f, [&](const BadSet& set, Jobs& jobs) {
     Job& std_job = *jobs[0];
     EXPECT_EQ(std_job.rig->Host().ImageSize(), 2001ull * kBlockBytes);
