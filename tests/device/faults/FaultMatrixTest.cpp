@@ -220,8 +220,15 @@ void FaultsOfRow(const SchemeFixture& f, size_t row) {
     const u8 kept = job.rig->Host().ActiveDutMask(), ref_kept = ref.rig->Host().ActiveDutMask();
 
     if (kind == Fault::kStopProgram || kind == Fault::kStopVerify) {
-      // The stop fails no socket; what was programmed is what the reference programmed.
-      EXPECT_TRUE(job.rig->Host().SocketFails().empty()) << "a socket failed by the host's stop";
+      // The stop fails no socket the reference did not fail (a socket the
+      // scheme refuses at power-up fails in both); what was programmed is what
+      // the reference programmed.
+      for (const simhost::SocketFailRecord& r : job.rig->Host().SocketFails()) {
+        bool in_ref = false;
+        for (const simhost::SocketFailRecord& q : ref.rig->Host().SocketFails())
+          in_ref |= q.op == r.op && q.dut_mask == r.dut_mask && q.address == r.address;
+        EXPECT_TRUE(in_ref) << "a socket failed by the host's stop: op " << r.op << " mask " << int{r.dut_mask};
+      }
       EXPECT_EQ(kind == Fault::kStopProgram ? job.program : job.verify, u32{ALG_ABORTED});
       for (int s = 0; s < 4; ++s) {
         if (!(ref_kept & (1u << s))) continue;
