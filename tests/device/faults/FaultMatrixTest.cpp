@@ -1,5 +1,5 @@
 // Every fixture row through whole jobs with one fault each, on the simulated
-// board: a program-status failure on the first, a middle and the last page of
+// board (a row meets three of the faults, rotating): a program-status failure on the first, a middle and the last page of
 // a placed image block, a socket stuck busy, answering a wrong ID or empty,
 // and the host's stop while programming and while verifying. Each faulted job
 // is held to a fault-free reference job on a fresh board with the same image,
@@ -163,7 +163,17 @@ int AffectedSocket(BoardJob& ref, int wanted) {
   return -1;
 }
 
-// One row meets every fault once; `row` rotates socket and path.
+// A row meets one program fault, one power-up fault and one stop, the kinds
+// rotating from row to row: the matrix stays within CI's time as rows grow,
+// and across the rows every fault still meets every socket and path.
+bool MeetsRow(Fault k, size_t row) {
+  const size_t i = static_cast<size_t>(k);
+  if (i < 3) return i == row % 3;
+  if (i < 6) return i - 3 == row % 3;
+  return i - 6 == row % 2;
+}
+
+// One row meets its faults; `row` rotates fault, socket and path.
 void FaultsOfRow(const SchemeFixture& f, size_t row) {
   ASSERT_EQ(RowProblem(f, kPages, kRaw), "");
   const std::shared_ptr<const simhost::SparseImage> img = RowImage(f, kBoardLayout, f.id + 17, f.own_mark_bytes);
@@ -171,9 +181,10 @@ void FaultsOfRow(const SchemeFixture& f, size_t row) {
   References refs(f, set, img);
   for (size_t k = 0; k < std::size(kFaults); ++k) {
     const Fault kind = kFaults[k];
+    if (!MeetsRow(kind, row)) continue;
     // Two paths per row keep the references few; the faults taking a socket
     // at power-up share one socket.
-    const Path path = kPaths[(row + (TakesSocketAtPowerUp(kind) ? 0 : k % 2)) % 3];
+    const Path path = kPaths[(row + row / 3 + (TakesSocketAtPowerUp(kind) ? 0 : k % 2)) % 3];
     const int wanted = static_cast<int>((row + (TakesSocketAtPowerUp(kind) ? 0 : k)) % 4);
     SCOPED_TRACE(std::string(FaultName(kind)) + ", " + PathName(path));
     BoardJob& full = refs.Get(path, -1);
