@@ -203,7 +203,8 @@ struct ByteCode {
 
 constexpr bool IsByteCode(u32 poly, u32 t) {
   return (poly == 0x201B && (t == 4 || t == 8 || t == 12)) || (poly == 0x5803 && t == 4) ||
-         (poly == 0x402B && t == 18) || (poly == 0x8003 && t == 16) || (poly == 0x4443 && t == 12);
+         (poly == 0x402B && t == 18) || (poly == 0x8003 && t == 16) || (poly == 0x4443 && t == 12) ||
+         (poly == 0x2E91 && t == 4);
 }
 
 const BchEncoder* ByteCodeGet(u32 poly, u32 t) {
@@ -217,6 +218,7 @@ const BchEncoder* ByteCodeGet(u32 poly, u32 t) {
     case 0x402B: return t == 18 ? ByteCode<0x402B, 18>::Get() : nullptr;
     case 0x8003: return t == 16 ? ByteCode<0x8003, 16>::Get() : nullptr;
     case 0x4443: return t == 12 ? ByteCode<0x4443, 12>::Get() : nullptr;
+    case 0x2E91: return t == 4 ? ByteCode<0x2E91, 4>::Get() : nullptr;
     default: return nullptr;
   }
 }

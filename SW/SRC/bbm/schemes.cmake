@@ -112,6 +112,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_QMP_v21_En_with_BB_Limitation.cpp # 0x12A
   bbm/partition/BBMgr_XR4415E_MICRON_UBI.cpp     # 0xFD
   bbm/skip/BBMgr_SkipWithECC.cpp                  # 0x12B
+  bbm/partition/BBMgr_BBM_PYR.cpp                # 0x12C
   bbm/partition/BBMgr_QualcommMultiFormat_21.cpp # 0x132
   bbm/skip/BBMgr_Segger_StorageLayer.cpp          # 0x136
   bbm/partition/BBMgr_Skip_BCH4.cpp               # 0x137

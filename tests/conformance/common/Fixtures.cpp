@@ -90,6 +90,21 @@ std::vector<std::string> MbbsPartitions(const std::vector<std::vector<u32>>& par
   return s;
 }
 
+// "PYR Partition" settings: {Start, End, Size, ID} per partition from 1, the
+// rest unused.
+std::vector<std::string> PyrPartitions(const std::vector<std::vector<u32>>& parts) {
+  std::vector<std::string> s;
+  for (size_t n = 0; n < 16; ++n) {
+    const std::string p = "PYR Partition " + std::to_string(n + 1) + " ";
+    const bool used = n < parts.size();
+    s.push_back(p + "Start=" + (used ? std::to_string(parts[n][0]) : "0xFFFFFFFF"));
+    s.push_back(p + "End=" + (used ? std::to_string(parts[n][1]) : "0xFFFFFFFF"));
+    s.push_back(p + "Size=" + (used ? std::to_string(parts[n][2]) : "0"));
+    s.push_back(p + "ID=" + (used ? std::to_string(parts[n][3]) : "0"));
+  }
+  return s;
+}
+
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -440,6 +455,13 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Group 1 blocks 0, 1 in place, group 2 pairs (2, 3) and (4, 5), group 3
       // skipping from block 6: bad blocks of groups 1 and 2 get no data on their socket.
       Row(0xF3).Settings(MbbsPartitions({{0, 2, 2}, {2, 4, 4}, {6, 2, 94}})).ImageBlocks(8).SamePagesOnAllSockets(false),
+      // Table partition 0 .. 1 (page 0 of its image block is the socket's table
+      // page), the two boot blocks 2 and 3, the range 4 .. 29 replaced from 40 .. 99.
+      Row(0x12C)
+          .Settings(PyrPartitions({{0, 1, 1, 0x4D42}, {2, 3, 2, 1}, {4, 29, 4, 0x534F}, {30, 39, 0, 0x524F},
+                                   {40, 99, 0, 2}}))
+          .ImageBlocks(8)
+          .SamePagesOnAllSockets(false),
       // Reserved-area schemes: the last page of logical block 0 holds each
       // socket's NR table page (the verify compares it), not the image page
       // the read-back gives. Made for 64-byte spare areas: on this device's
