@@ -8,6 +8,7 @@ set(NAND_SCHEME_SOURCES
   bbm/BBMgr_Skip.cpp                              # 0x1
   bbm/skip/BBMgr_MODE4.cpp                        # 0x35
   bbm/skip/BBMgr_MODE5.cpp                        # 0x48
+  bbm/reserved/BBMgr_FS.cpp                       # 0xB
   bbm/replacement/BBMgr_GBBM2.cpp                 # 0x21
   bbm/replacement/BBMgr_GBBM2_UPCB.cpp            # 0x1C
   bbm/skip/BBMgr_Skip_Zarnwick.cpp                # 0x27

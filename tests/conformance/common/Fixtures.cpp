@@ -300,6 +300,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       // A table page per socket in the first good block (Mode5: the image's last block).
       Row(0x35).Settings({"device blocks offset=3"}),
       Row(0x48).SamePagesOnAllSockets(false),
+      // Replacement pairs merged into block 0 page 0 (which must be good) per socket.
+      Row(0xB).ProtectedBlocks(1).SamePagesOnAllSockets(false).ReadsBackImage(false),
       // List page per socket; three bad blocks among blocks 0-3 fail a socket.
       Row(0x27).SamePagesOnAllSockets(false).ProtectedBlocks(4),
       Row(0xA6).SamePagesOnAllSockets(false),
