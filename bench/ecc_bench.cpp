@@ -6,7 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "bbm/BchEncoder.h"
 #include "bbm/EccGen3.h"
+#include "bbm/Hamming.h"
 #include "bbm/bbt/CalcBCH8m3ECC.h"
 #include "bbm/bbt/Ecc_bch_1kIn_Out32Byte.h"
 #include "bbm/bbt/nand_calculate_ecc_BRCM_bch.h"
@@ -36,7 +38,7 @@ std::vector<unsigned char> Data(size_t n) {
 template <class Fn>
 void Run(benchmark::State& state, size_t chunk, size_t calls, Fn fn) {
   auto d = Data(chunk * calls + 64);
-  unsigned char out[64];
+  unsigned char out[128];  // the widest parity: t = 40 over GF(2^14), 70 bytes
   for (auto _ : state) {
     for (size_t i = 0; i < calls; ++i) fn(d.data() + 16 + i * chunk, out);
     benchmark::DoNotOptimize(out);
@@ -83,6 +85,31 @@ const bool registered = [] {
   Register("BCH12_m13_CalcBCH8m3ECC", 512, Bch12Calc);
   Register("BCH40_m14_CalcBCH8m3ECC_nibble", 512, Bch40Calc);
   Register("BCH16_m15_BootRom", 2080, BootRom);
+  // The shared codes by field, t and unit, as the schemes call them.
+  for (unsigned poly : {0x201Bu, 0x5803u})
+    for (unsigned t : {4u, 8u, 12u, 16u, 24u, 40u})
+      for (size_t unit : {512u, 1024u, 4096u}) {
+        char name[96];
+        std::snprintf(name, sizeof name, "BchCode_%#x_t%u/unit%zu", poly, t, unit);
+        benchmark::RegisterBenchmark(name, [=](benchmark::State& st) {
+          const ecc::BchEncoder* code = ecc::BchCode(poly, t);
+          if (!code) {
+            st.SkipWithError("no such code");
+            return;
+          }
+          Run(st, unit, 1, [code, unit](const unsigned char* d, unsigned char* o) {
+            ecc::BchRegister r;
+            code->Feed(r, d, unit);
+            code->Pack(r, o, code->ParityBytes(), ecc::ParityPacking::kMsbFirst);
+          });
+        });
+      }
+  benchmark::RegisterBenchmark("HammingSum/unit512", [](benchmark::State& st) {
+    Run(st, 512, 8, [](const unsigned char* d, unsigned char* o) {
+      const ecc::HammingSums h = ecc::HammingSum(d, 512);
+      o[0] = static_cast<unsigned char>(h.odd_lines ^ h.total ^ h.columns);
+    });
+  });
   return true;
 }();
 

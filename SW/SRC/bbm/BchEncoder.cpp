@@ -1,5 +1,8 @@
 #include "bbm/BchEncoder.h"
 
+#include <array>
+#include <utility>
+
 #include "bbm/GaloisField.h"
 
 namespace ecc {
@@ -11,21 +14,36 @@ namespace {
 template <u32 W, u32 B>
 inline void Step(const u64* table, u64* x, u32 v) {
   const u32 f = static_cast<u32>(x[0] >> (64 - B)) ^ v;
+#pragma GCC unroll 16
   for (u32 i = 0; i + 1 < W; ++i) x[i] = (x[i] << B) | (x[i + 1] >> (64 - B));
   x[W - 1] <<= B;
   const u64* t = table + static_cast<size_t>(f) * W;
+#pragma GCC unroll 16
   for (u32 i = 0; i < W; ++i) x[i] ^= t[i];
 }
 
 // S table steps of 8 bits at once: byte k of the feedback (from the low end)
 // is reduced by slice k, f(x) x^(D + 8k) mod g(x); the lookups are independent.
+// Eight slices take a whole register word per step, so the shift is a move.
 template <u32 W, u32 S>
-inline void StepBytes(const u64* table, u64* x, u32 v) {
-  const u32 f = static_cast<u32>(x[0] >> (64 - 8 * S)) ^ v;
-  for (u32 i = 0; i + 1 < W; ++i) x[i] = (x[i] << (8 * S)) | (x[i + 1] >> (64 - 8 * S));
-  x[W - 1] <<= 8 * S;
+inline void StepBytes(const u64* table, u64* x, u64 v) {
+  u64 f;
+  if constexpr (S == 8) {
+    f = x[0] ^ v;
+#pragma GCC unroll 16
+    for (u32 i = 0; i + 1 < W; ++i) x[i] = x[i + 1];
+    x[W - 1] = 0;
+  } else {
+    f = (x[0] >> (64 - 8 * S)) ^ v;
+    // Unrolled whatever the optimisation level: these loops are the whole cost.
+#pragma GCC unroll 16
+    for (u32 i = 0; i + 1 < W; ++i) x[i] = (x[i] << (8 * S)) | (x[i + 1] >> (64 - 8 * S));
+    x[W - 1] <<= 8 * S;
+  }
+#pragma GCC unroll 8
   for (u32 k = 0; k < S; ++k) {
     const u64* t = table + (static_cast<size_t>(k) * 256 + ((f >> (8 * k)) & 255u)) * W;
+#pragma GCC unroll 16
     for (u32 i = 0; i < W; ++i) x[i] ^= t[i];
   }
 }
@@ -34,18 +52,19 @@ template <u32 W, u32 B, u32 S, bool kReverse>
 void FeedT(const u64* table, u64* reg, const u8* p, size_t n, u8 mask) {
   u64 x[W];
   for (u32 i = 0; i < W; ++i) x[i] = reg[i];
-  auto in = [&](size_t k) -> u32 { return (kReverse ? kReverseBits8[p[k]] : p[k]) ^ mask; };
+  auto in = [&](size_t k) -> u64 { return (kReverse ? kReverseBits8[p[k]] : p[k]) ^ mask; };
   if constexpr (B == 8) {
     for (; n >= S; n -= S, p += S) {
-      u32 v = 0;
+      u64 v = 0;
+#pragma GCC unroll 8
       for (u32 k = 0; k < S; ++k) v = (v << 8) | in(k);
       StepBytes<W, S>(table, x, v);
     }
     for (; n; --n, ++p) StepBytes<W, 1>(table, x, in(0));
   } else {
     for (; n; --n, ++p) {
-      Step<W, 4>(table, x, in(0) >> 4);
-      Step<W, 4>(table, x, in(0) & 15u);
+      Step<W, 4>(table, x, static_cast<u32>(in(0) >> 4));
+      Step<W, 4>(table, x, static_cast<u32>(in(0) & 15u));
     }
   }
   for (u32 i = 0; i < W; ++i) reg[i] = x[i];
@@ -56,6 +75,7 @@ typedef void (*FeedFn)(const u64*, u64*, const u8*, size_t, u8);
 template <u32 W>
 constexpr FeedFn Pick(u32 step, u32 slices, bool rev) {
   if (step == 4) return rev ? &FeedT<W, 4, 1, true> : &FeedT<W, 4, 1, false>;
+  if (slices == 8) return rev ? &FeedT<W, 8, 8, true> : &FeedT<W, 8, 8, false>;
   if (slices == 4) return rev ? &FeedT<W, 8, 4, true> : &FeedT<W, 8, 4, false>;
   if (slices == 2) return rev ? &FeedT<W, 8, 2, true> : &FeedT<W, 8, 2, false>;
   return rev ? &FeedT<W, 8, 1, true> : &FeedT<W, 8, 1, false>;
@@ -87,8 +107,7 @@ void ShiftLeft(u64* x, u32 words, u32 s) {
 bool BchEncoder::Init(const u64* gen, u32 degree, u32 step_bits, u32 slices, u64* table) {
   const u32 words = (degree + 63) / 64;
   const bool shape_ok = step_bits == 4 ? slices == 1
-                                       : step_bits == 8 && (slices == 1 || slices == 2 || slices == 4) &&
-                                             8 * slices <= degree;
+                                       : step_bits == 8 && (slices == 1 || slices == 2 || slices == 4 || slices == 8);
   if (!degree || words > kBchMaxWords || !shape_ok || !table) return false;
   for (u32 i = 0; i <= kBchMaxWords; ++i) m_gen[i] = i <= degree / 64 ? gen[i] : 0;
   m_gen[degree / 64] &= (degree % 64 == 63) ? ~0ull : ((2ull << (degree % 64)) - 1);
@@ -180,13 +199,13 @@ namespace {
 
 constexpr u32 WordsFor(u32 bits) { return (bits + 63) / 64; }
 
-// A code with byte-step tables: the ones the schemes run over whole pages.
-// Narrow registers take four bytes per step, wide ones (the table-page codes)
-// two, which keeps each code's tables at 8 to 16 KiB.
+// One code with byte-step tables, built on first use: a register of one word
+// takes four bytes per step (16 KiB of tables), a wider one a whole word of
+// eight bytes (16 KiB per register word).
 template <u32 kPoly, u32 kT>
 struct ByteCode {
   static constexpr u32 kW = WordsFor(Degree(kPoly) * kT);
-  static constexpr u32 kSlices = kW <= 2 ? 4 : 2;
+  static constexpr u32 kSlices = kW == 1 ? 4 : 8;
   u64 table[kSlices * 256 * kW];
   BchEncoder enc;
   bool ok;
@@ -201,67 +220,31 @@ struct ByteCode {
   }
 };
 
-constexpr bool IsByteCode(u32 poly, u32 t) {
-  return (poly == 0x201B && (t == 4 || t == 8 || t == 12)) || (poly == 0x5803 && t == 4) ||
-         (poly == 0x402B && t == 18) || (poly == 0x8003 && t == 16) || (poly == 0x4443 && t == 12) ||
-         (poly == 0x2E91 && t == 4);
+constexpr u32 kTMax = 40;
+
+template <u32 kPoly, u32 kTStep, u32... I>
+constexpr auto Getters(std::integer_sequence<u32, I...>) {
+  return std::array<const BchEncoder* (*)(), sizeof...(I)>{&ByteCode<kPoly, (I + 1) * kTStep>::Get...};
 }
 
-const BchEncoder* ByteCodeGet(u32 poly, u32 t) {
-  switch (poly) {
-    case 0x201B:
-      if (t == 4) return ByteCode<0x201B, 4>::Get();
-      if (t == 8) return ByteCode<0x201B, 8>::Get();
-      if (t == 12) return ByteCode<0x201B, 12>::Get();
-      return nullptr;
-    case 0x5803: return t == 4 ? ByteCode<0x5803, 4>::Get() : nullptr;
-    case 0x402B: return t == 18 ? ByteCode<0x402B, 18>::Get() : nullptr;
-    case 0x8003: return t == 16 ? ByteCode<0x8003, 16>::Get() : nullptr;
-    case 0x4443: return t == 12 ? ByteCode<0x4443, 12>::Get() : nullptr;
-    case 0x2E91: return t == 4 ? ByteCode<0x2E91, 4>::Get() : nullptr;
-    default: return nullptr;
-  }
-}
-
-// Every other t of a field, with nibble-step tables (16 entries per code).
+// The codes of one field for t = kTStep, 2 kTStep, .. kTMax.
 template <u32 kPoly, u32 kTStep>
-struct CodeSet {
-  static constexpr u32 kTMax = 40;
-  static constexpr u32 kM = Degree(kPoly);
-  static constexpr u32 StorageWords() {
-    u32 n = 0;
-    for (u32 t = kTStep; t <= kTMax; t += kTStep)
-      if (!IsByteCode(kPoly, t)) n += 16 * WordsFor(kM * t);
-    return n;
-  }
-  u64 storage[StorageWords()];
-  BchEncoder enc[kTMax + 1];
-  bool ok[kTMax + 1];
-  CodeSet() : storage{}, ok{} {
-    u32 at = 0;
-    for (u32 t = kTStep; t <= kTMax; t += kTStep) {
-      if (IsByteCode(kPoly, t)) continue;
-      u64 g[kBchMaxWords + 1];
-      const u32 d = BchGeneratorBuild(GaloisField(kPoly), t, g, kBchMaxWords + 1);
-      ok[t] = d && d <= kM * t && enc[t].Init(g, d, 4, 1, storage + at);
-      at += 16 * WordsFor(kM * t);
-    }
-  }
-  static const BchEncoder* Get(u32 t) {
-    if (t == 0 || t > kTMax || t % kTStep || IsByteCode(kPoly, t)) return nullptr;
-    static const CodeSet set;
-    return set.ok[t] ? &set.enc[t] : nullptr;
-  }
-};
+const BchEncoder* FieldCode(u32 t) {
+  static constexpr auto kGet = Getters<kPoly, kTStep>(std::make_integer_sequence<u32, kTMax / kTStep>());
+  if (t == 0 || t > kTMax || t % kTStep) return nullptr;
+  return kGet[t / kTStep - 1]();
+}
 
 }  // namespace
 
 const BchEncoder* BchCode(u32 poly, u32 t) {
-  if (const BchEncoder* c = ByteCodeGet(poly, t)) return c;
   switch (poly) {
-    case 0x201B: return CodeSet<0x201B, 1>::Get(t);
-    case 0x5803: return CodeSet<0x5803, 1>::Get(t);
-    case 0x402B: return CodeSet<0x402B, 2>::Get(t);
+    case 0x201B: return FieldCode<0x201B, 1>(t);
+    case 0x5803: return FieldCode<0x5803, 1>(t);
+    case 0x402B: return FieldCode<0x402B, 2>(t);
+    case 0x4443: return t == 12 ? ByteCode<0x4443, 12>::Get() : nullptr;
+    case 0x2E91: return t == 4 ? ByteCode<0x2E91, 4>::Get() : nullptr;
+    case 0x8003: return t == 16 ? ByteCode<0x8003, 16>::Get() : nullptr;
     default: return nullptr;
   }
 }

@@ -41,9 +41,9 @@ class BchEncoder {
  public:
   // gen: generator coefficients, x^i in bit i % 64 of gen[i / 64], of degree
   // 'degree' (1 .. 64 * kBchMaxWords). step_bits: message bits per table
-  // lookup, 8 or 4; slices (8-bit steps only): 1, 2 or 4 tables looked up
-  // side by side, so that one step takes 8 * slices bits (degree at least
-  // that). table: storage of slices << step_bits times Words() entries,
+  // lookup, 8 or 4; slices (8-bit steps only): 1, 2, 4 or 8 tables looked
+  // up side by side, so that one step takes 8 * slices bits. table: storage
+  // of slices << step_bits times Words() entries,
   // filled here and read by every later call.
   bool Init(const u64* gen, u32 degree, u32 step_bits, u32 slices, u64* table);
 

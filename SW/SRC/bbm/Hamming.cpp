@@ -4,32 +4,58 @@
 
 namespace ecc {
 
+namespace {
+
+inline u32 Parity64(u64 w) { return static_cast<u32>(__builtin_parityll(w)); }
+
+}  // namespace
+
 HammingSums HammingSum(const u8* data, u32 len) {
-  // The XOR of the indices of all odd-parity bytes holds every odd line parity
-  // at once. Eight bytes are taken per word; their XOR gives the column sum.
-  u32 odd = 0, total = 0;
+  // Row and column parities a word at a time (the row/column method): the
+  // line parity of an address bit is the parity of the XOR of every 8-byte
+  // word whose index has that bit, so only XORs of words are kept and their
+  // parities taken once at the end. Within a 64-byte block the word-index
+  // bits are fixed; the block-index bits take the block's XOR. The XOR of
+  // all words gives the columns and, lane by lane, the three byte bits.
+  u64 in_block[3] = {};  // word-index bits 0..2: address bits 3..5
+  u64 by_block[32] = {};  // block-index bit k: address bit 6 + k
   u64 cols = 0;
-  u32 i = 0;
+  u32 i = 0, blk = 0;
+  for (; i + 64 <= len; i += 64, ++blk) {
+    u64 w[8];
+    std::memcpy(w, data + i, 64);
+    const u64 odd1 = w[1] ^ w[3] ^ w[5] ^ w[7];
+    const u64 hi2 = w[2] ^ w[3] ^ w[6] ^ w[7];
+    const u64 hi4 = w[4] ^ w[5] ^ w[6] ^ w[7];
+    const u64 all = odd1 ^ w[0] ^ w[2] ^ w[4] ^ w[6];
+    in_block[0] ^= odd1;
+    in_block[1] ^= hi2;
+    in_block[2] ^= hi4;
+    cols ^= all;
+    for (u32 k = 0, b = blk; b; ++k, b >>= 1) by_block[k] ^= all & (0u - static_cast<u64>(b & 1u));
+  }
+  u32 odd = 0;
+  for (u32 k = 0; k < 3; ++k) odd |= Parity64(in_block[k]) << (3 + k);
+  for (u32 k = 0, b = blk ? blk - 1 : 0; b; ++k, b >>= 1) odd |= Parity64(by_block[k]) << (6 + k);
+  // Words after the last whole block add their own index when odd.
   for (; i + 8 <= len; i += 8) {
     u64 w;
     std::memcpy(&w, data + i, 8);
     cols ^= w;
-    for (u32 j = 0; j < 8; ++j) {
-      const u32 p = Parity8(data[i + j]);
-      odd ^= (i + j) & (0u - p);
-      total ^= p;
-    }
+    odd ^= i & (0u - Parity64(w));
   }
-  u8 c[8];
-  std::memcpy(c, &cols, 8);
-  u8 x = c[0] ^ c[1] ^ c[2] ^ c[3] ^ c[4] ^ c[5] ^ c[6] ^ c[7];
+  u8 lane[8];
+  std::memcpy(lane, &cols, 8);  // lane j: XOR of the bytes at index 8k + j, whatever the host order
+  u8 x = 0;
+  for (u32 j = 0; j < 8; ++j) {
+    x ^= lane[j];
+    odd ^= j & (0u - Parity8(lane[j]));
+  }
   for (; i < len; ++i) {
-    const u32 p = Parity8(data[i]);
-    odd ^= i & (0u - p);
-    total ^= p;
     x ^= data[i];
+    odd ^= i & (0u - Parity8(data[i]));
   }
-  return HammingSums{odd, total, x};
+  return HammingSums{odd, Parity8(x), x};
 }
 
 }  // namespace ecc

@@ -2,11 +2,13 @@
 // divisions and their bit-order and packing adapters.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "Reference.h"
 #include "bbm/BchEncoder.h"
 #include "bbm/GaloisField.h"
+#include "bbm/Hamming.h"
 #include "bbm/RsEncoder.h"
 
 namespace {
@@ -60,10 +62,15 @@ TEST(BchGenerators, CodesNotOffered) {
   EXPECT_EQ(ecc::RsCode(0x201B), nullptr);
 }
 
-// Byte feeds, partial-byte feeds and both table kinds divide alike.
+// Byte feeds (whole steps and the bytes left over) and partial-byte feeds
+// divide alike, for every offered code: each has tables of its own.
 TEST(BchEngine, FeedsAgreeWithBitSerialDivision) {
-  for (auto [poly, m, t] : {std::tuple{0x201Bu, 13, 8}, {0x201Bu, 13, 5}, {0x5803u, 14, 40},
-                            {0x402Bu, 14, 18}, {0x8003u, 15, 16}}) {
+  std::vector<std::tuple<uint32_t, int, int>> codes;
+  for (const Family& fam : kFamilies)
+    for (int t = fam.t_first; t <= fam.t_last; t += fam.t_step) codes.emplace_back(fam.poly, fam.m, t);
+  codes.emplace_back(0x4443u, 14, 12);
+  codes.emplace_back(0x2E91u, 13, 4);
+  for (auto [poly, m, t] : codes) {
     const ecc::BchEncoder* c = ecc::BchCode(poly, t);
     ASSERT_NE(c, nullptr);
     const ref::Bits g = ref::BchGenerator(ref::Field(m, poly), t);
@@ -87,6 +94,27 @@ TEST(BchEngine, FeedsAgreeWithBitSerialDivision) {
     c->Feed(reg2, rev.data(), rev.size(), ecc::BitOrder::kLsbFirst);
     c->FeedBits(reg2, tail >> 3, 5);
     for (uint32_t i = 0; i < ecc::kBchMaxWords; ++i) EXPECT_EQ(reg2.w[i], reg.w[i]);
+  }
+}
+
+// The word-parallel sums equal their definition at every length: whole
+// 64-byte blocks, words after them and bytes after those.
+TEST(HammingSums, EqualTheirDefinition) {
+  const auto data = ref::RandomBytes(4100, 77);
+  for (uint32_t len : {0u, 1u, 7u, 8u, 63u, 64u, 65u, 200u, 320u, 512u, 513u, 1024u, 2047u, 4096u, 4100u}) {
+    uint32_t odd = 0, total = 0;
+    uint8_t cols = 0;
+    for (uint32_t i = 0; i < len; ++i) {
+      uint32_t p = 0;
+      for (int b = 0; b < 8; ++b) p ^= (data[i] >> b) & 1u;
+      if (p) odd ^= i;
+      total ^= p;
+      cols ^= data[i];
+    }
+    const ecc::HammingSums h = ecc::HammingSum(data.data(), len);
+    EXPECT_EQ(h.odd_lines, odd) << len;
+    EXPECT_EQ(h.total, total) << len;
+    EXPECT_EQ(h.columns, cols) << len;
   }
 }
 
