@@ -31,4 +31,9 @@ inline u32 ColumnParities(u8 x) {
 inline u32 LineEven(const HammingSums& s, u32 k) { return ((s.odd_lines >> k) & 1u) ^ s.total; }
 inline u32 LineOdd(const HammingSums& s, u32 k) { return (s.odd_lines >> k) & 1u; }
 
+// Three-byte codes of the 512 bytes at data + offset, as the MPC8313 and the
+// Xilinx NAND controllers pack the parities (bit 7 first).
+void Compute512_MPC8313(const u8* data, u8* code, u32 offset);
+void Compute512_Xil(const u8* data, u8* code, u32 offset);
+
 }  // namespace ecc

@@ -6,7 +6,9 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/ChunkLayout.cpp              # spare-area chunk layouts and the page filler
   bbm/MarkOffsetRule.cpp           # "Bad Block Marker Offset" = 1 rule
   bbm/MPFModel.cpp                 # multiple-partition model
-  bbm/controller/TwoBitTable.cpp   # two-bit bad-block table format
+  bbm/BlockPlacementCheck.cpp      # placement check before programming
+  bbm/controller/PartitionTemplate.cpp # controller-layout partition template and table writer
+  bbm/controller/TwoBitTable.cpp   # two-bit bad-block table format and reader
   bbm/partition/UbiImageHeader.cpp # partition table in a UBI image
   bbm/partition/UbiPartitionScheme.cpp  # UBI partition model
   bbm/replacement/GbbmAreas.cpp    # GBBM areas, their checks, data-block translation

@@ -101,6 +101,8 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_Carvend.cpp                 # 0x109
   bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111
   bbm/partition/BBMgr_Carvend_UBI.cpp             # 0x114
+  bbm/controller/BBMgr_GMPF_Xilinx_ECC_BBT.cpp    # 0x121
+  bbm/controller/BBMgr_GMPF_MPC8313_ECC_BBT.cpp   # 0x123
   bbm/skip/BBMgr_Skip_VRL.cpp                     # 0x10D
   bbm/mediatek/BBMgr_Skip_MTK8636.cpp             # 0x122
   bbm/reserved/BBMgr_Reserve_BBT.cpp            # 0x11E
@@ -115,6 +117,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_SkipWithECC.cpp                  # 0x12B
   bbm/partition/BBMgr_BBM_PYR.cpp                # 0x12C
   bbm/partition/BBMgr_QualcommMultiFormat_21.cpp # 0x132
+  bbm/controller/BBMgr_GMPF_BCH24_45_ECC_BBT.cpp  # 0x130
   bbm/skip/BBMgr_Segger_StorageLayer.cpp          # 0x136
   bbm/partition/BBMgr_Skip_BCH4.cpp               # 0x137
   bbm/skip/BBMgr_Skip_BB_With_Hamming_Ecc.cpp     # 0x13B

@@ -22,6 +22,22 @@ std::vector<std::string> OnePartition(const std::string& prefix, u32 length, int
   return s;
 }
 
+// The controller-layout template's partitions: 0..99 (6 blocks of data),
+// 100..199 (4) and the table partition 1948..2047 (its top 4 blocks announced).
+std::vector<std::string> TemplatePartitions() {
+  std::vector<std::string> s = {"BBT Enabled=0"};
+  const u32 parts[3][3] = {{0, 99, 6}, {100, 199, 4}, {1948, 2047, 4}};
+  for (int n = 1; n <= 16; ++n) {
+    const std::string p = "QMP Partition " + std::to_string(n) + " ";
+    const bool used = n <= 3;
+    s.push_back(p + "Start=" + (used ? std::to_string(parts[n - 1][0]) : "0xFFFFFFFF"));
+    s.push_back(p + "End=" + (used ? std::to_string(parts[n - 1][1]) : "0xFFFFFFFF"));
+    s.push_back(p + "Length=" + (used ? std::to_string(parts[n - 1][2]) : "0"));
+  }
+  return s;
+}
+std::vector<BlockRange> TemplateData() { return {{0, 6}, {100, 4}, {2044, 4}}; }
+
 // OnePartition("QMP", 6) with every partition's Attribute setting.
 std::vector<std::string> DwsmPartitions() {
   std::vector<std::string> s = OnePartition("QMP", 6);
@@ -351,6 +367,13 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x137).Settings(OnePartition("QMP", 6)),
       // No "MTD1 Start block": the MTD area is the whole device.
       Row(0x114).Settings(OnePartition("QMP", 6, 256)),
+      // Controller-layout template: two partitions and a table partition whose
+      // top four blocks hold image data and, in page 0 of 2046 and 2047, each
+      // socket's two-bit table.
+      Row(0x121).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
+          .SamePagesOnAllSockets(false).ReadsBackImage(false),
+      Row(0x123).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
+          .SamePagesOnAllSockets(false).ReadsBackImage(false),
       Row(0xBE).Settings(OnePartition("QMP", 6)),
       Row(0xD9).Settings(OnePartition("QMP", 6)),
       // Marks also taken at spare bytes 52 and 53, not only at this device's byte 0.
@@ -444,6 +467,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x125).Settings(V21Partitions({{0, 99, 6}})),
       // One raw block of offset counts as none.
       Row(0x132).Settings(V21Partitions({{0, 99, 6}}, 64 * 4320)),
+      Row(0x130).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
+          .SamePagesOnAllSockets(false).ReadsBackImage(false),
       Row(0x13C).Settings(With(V21Partitions({{0, 99, 6}}), {"QMP Partition 0 Attribute=40"})),
       Row(0x12A).Settings(With(V21Partitions({{0, 99, 6}}), {"BBL Partition 1 Start=0", "BBL Partition 1 End=99",
                                                              "BBL Partition 1 Maximum Num of BB Allowed=40"})),

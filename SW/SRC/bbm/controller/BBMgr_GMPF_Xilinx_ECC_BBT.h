@@ -1,0 +1,14 @@
+// Partition template member whose table page carries the Xilinx NAND
+// controller's three-byte Hamming code of every 512-byte chunk.
+#pragma once
+#include "bbm/controller/PartitionTemplate.h"
+
+class BBMgr_GMPF_Xilinx_ECC_BBT : public PartitionTemplate {
+ public:
+  using PartitionTemplate::PartitionTemplate;
+  ~BBMgr_GMPF_Xilinx_ECC_BBT() override;
+  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+
+ protected:
+  const TemplateVariant& Var() const override;
+};

@@ -1,0 +1,106 @@
+// The partition template of the controller-layout schemes: up to sixteen
+// partitions from the settings, identity maps that skip each socket's bad
+// blocks inside its partition, the top of the last partition kept for the
+// two-bit table (when "BBT Enabled" is 0), the 64-code mark table, and the
+// table writer. A member names its differences in a TemplateVariant record and,
+// where its rules differ by step, overrides the hooks below.
+#pragma once
+#include "bbm/BBMgr_Qualcomm.h"
+#include "bbm/HostMem.h"
+#include "bbm/controller/TwoBitTable.h"
+
+class PartitionTemplate;
+
+struct TemplateVariant {
+  const char* class_name;  // banner "<class_name> was built on ..."
+  const char* file;        // the member's file text for its errors
+  // Table page layout of the writer (null: the member serves image pages only).
+  struct Writer {
+    u32 sig_pos;           // signature, the version byte 1 right after it
+    u32 ff_after_version;  // 0xFF bytes following the version byte
+    two_bit_table::PositionRule positions;
+    enum SwapRule : u8 { kSwapAlways = 0, kSwapUnlessOption8 = 1 } swap;
+    // The member's code bytes, stored into the (swapped) page; null: none.
+    void (*code)(PartitionTemplate& s, u8* page);
+  };
+  const Writer* writer;
+  // Read-back layout (null: no reader, BB_TableAnalyzeResult answers 0).
+  const two_bit_table::ReadLayout* reader;
+  u32 pre_prog_blocks;     // GetNumBlocksPreProg
+};
+
+class PartitionTemplate : public BBMgr_Qualcomm {
+ public:
+  static constexpr u32 kParts = 16;
+  static constexpr u32 kUnused = 0xFFFFFFFFu;
+  static constexpr u32 kMarkCodes = 64;
+  static constexpr u16 kTableAreaFail = 0x4444;
+
+  using BBMgr_Qualcomm::BBMgr_Qualcomm;
+  ~PartitionTemplate() override;
+
+  void Initialize() override;
+  int BlockNumTranslate(u32 blk, u32* phys) override;
+  u32 NumBlocksProgGet() override { return m_dev_blocks; }
+  u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
+  int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
+  int BadBlocksReadNotify() override;
+  bool HasSpecialBBmark() override { return m_pSpecialBBmark != nullptr; }
+  u16* GetSpecialBBmark() override { return m_pSpecialBBmark; }
+  u32 GetNumBlocksPreProg() override { return Var().pre_prog_blocks; }
+  u32 GetPreProgBlock(u32 n, u32* phys) override;
+  int BB_QueryStyle() override { return BBMARK_TABLE; }
+  int BB_InitialHandleBBMark() override;
+  int BB_TableQueryPage(int i, int& block, int& page) override;
+  int BB_TableAnalyzeResult(int i, u16** words) override;
+  int BB_TableGetNumPages() override { return 4; }
+  bool BB_GetBadBlockInfo(unsigned char* info) override;
+  using BBMgr_Qualcomm::BlockNumTranslate;
+
+  void MapBlocks();
+  bool IsPartitionUsed(u32 n) const { return n < kParts && m_dwDevicePartitionStartBlock[n] != kUnused; }
+  void PrintPartitionTable(int dut, u32 n);
+  void PrintMappedBlocks(int dut);
+  void SwapEndianBuff(u8* buf, u32 len);
+  void Flexmemcpy(u8* dst, const u8* src, u32 n, u8 width);
+  // The last used partition is the table partition ("BBT Enabled" 0 and a
+  // partition used).
+  bool HasTablePartition() const { return m_dwBBTEnabled == 0 && m_dwUsedPartitions != 0; }
+  bool IsTablePartition(u32 n) const { return HasTablePartition() && n + 1 == m_dwUsedPartitions; }
+  // Whether the member's rules withhold every page of logical block blk on DUT dut.
+  virtual bool Withheld(u32 /*blk*/, int /*dut*/) const { return false; }
+
+  // ---- data (names of the layout) -------------------------------------------
+  u32 m_dwDevicePartitionStartBlock[kParts] = {};
+  u32 m_dwDevicePartitionEndBlock[kParts] = {};
+  u32 m_dwPartitionLength[kParts] = {};
+  u32 m_dwPartitionSize[kParts] = {};
+  u32 m_BadBlksInPartition[4][kParts] = {};
+  HostMem<u16> m_pSpecialBBmark;
+  HostMem<u32> m_dwBlockMap[4];
+  HostMem<u8> m_pBBTPageBuf[4];
+  two_bit_table::Reader m_bbt;  // m_nBBTFoundIndex, m_pBadBlkFlags, m_dwBBTBlock
+  u32 m_dwUsedPartitions = 0;
+  u32 m_dwBBTEnabled = 0;
+  u32 m_dwDebugLevel = 1;
+  char m_szMsg[100] = {};
+
+ protected:
+  virtual const TemplateVariant& Var() const = 0;
+  // Partition n keeps its bad blocks in place (identity, pages withheld by the member).
+  virtual bool KeepsBadBlocksInPlace(u32 /*n*/) const { return false; }
+  // Step M5 for an ordinary partition and M6 for the table partition.
+  virtual void MapOrdinary(int dut, u32 n);
+  virtual void MapTablePartition(int dut, u32 n);
+  // The mark table (step I8), built once.
+  virtual void BuildMarkTable();
+  void Log();  // m_szMsg to the event log
+  void Raise(u32 code, int line, const char* text) const;
+  // Fails the active sockets for a buffer the operation cannot have.
+  void FailActive();
+
+ private:
+  void ReadPartitions();
+  void Announce();
+  void BuildTablePage(int dut, u32 blk);
+};
