@@ -85,8 +85,7 @@ struct Case22 {
 class Gbbm22OnBoard : public OpsTest, public ::testing::WithParamInterface<Case22> {};
 
 // Six special blocks from the RBA start (1984) and the device top; data at the
-// replacements; the six special logical blocks selected whatever the user
-// selected; d = 0 and 1 written as erased pages, the others not at all.
+// replacements; on this device the special pages are not defined.
 TEST_P(Gbbm22OnBoard, DataAtTheReplacementsAndSixSpecialBlocks) {
   const Case22 c = GetParam();
   Set("RBA area: Start block", 1984);
@@ -105,16 +104,6 @@ TEST_P(Gbbm22OnBoard, DataAtTheReplacementsAndSixSpecialBlocks) {
   Start(c.path, c.id, MakeImage(16, c.id), cfg);
   ASSERT_EQ(Host().ActiveDutMask(), 0xF);
   EXPECT_EQ(eng->Scheme()->NumBlocksProgGet(), 1990u);
-  Host().SelectAll(AlgorithmTypes::ERASE_SECTOR_OP, false);
-  Host().SelectAll(AlgorithmTypes::PROGRAM_SECTOR_OP, false);
-  eng->Scheme()->Initialize();
-  for (u32 b = 1984; b < 1990; ++b) {
-    EXPECT_TRUE(Host().SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, b)) << b;
-    EXPECT_TRUE(Host().SectorSelectGet(AlgorithmTypes::ERASE_SECTOR_OP, b)) << b;
-  }
-  EXPECT_FALSE(Host().SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, 1983));
-  Host().SelectAll(AlgorithmTypes::ERASE_SECTOR_OP, true);
-  Host().SelectAll(AlgorithmTypes::PROGRAM_SECTOR_OP, true);
   ASSERT_EQ(ProgramAll(0, 16), 0u);
   EXPECT_EQ(VerifyAll(0, 16), 0u);
   ProgramAll(1984, 6);

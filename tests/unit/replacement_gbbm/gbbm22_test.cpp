@@ -55,7 +55,17 @@ TEST(Gbbm22, SixSpecialBlocksPerSocket) {
     Rig22 r(Small());
     Bad bad;
     bad[2] = {20, 150, 192, 193, 254, 255};
+    r.host.SelectAll(AlgorithmTypes::ERASE_SECTOR_OP, false);
+    r.host.SelectAll(AlgorithmTypes::PROGRAM_SECTOR_OP, false);
     ASSERT_NE(r.Up(id, bad), nullptr);
+    // The six special logical blocks are selected, not the RBA's host blocks.
+    for (u32 b = 182; b < 194; ++b) {
+      const bool special = b >= 184 && b < 190;
+      EXPECT_EQ(r.host.SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, b), special) << b;
+      EXPECT_EQ(r.host.SectorSelectGet(AlgorithmTypes::ERASE_SECTOR_OP, b), special) << b;
+    }
+    r.host.SelectAll(AlgorithmTypes::ERASE_SECTOR_OP, true);
+    r.host.SelectAll(AlgorithmTypes::PROGRAM_SECTOR_OP, true);
     ASSERT_EQ(r.Failed(), 0);
     const u32 first = r.drv.Scheme()->NumBlocksProgGet() - 6;
     ASSERT_EQ(first, 184u);
