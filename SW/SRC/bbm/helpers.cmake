@@ -12,6 +12,8 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/partition/UbiImageHeader.cpp # partition table in a UBI image
   bbm/partition/UbiPartitionScheme.cpp  # UBI partition model
   bbm/replacement/GbbmAreas.cpp    # GBBM areas, their checks, data-block translation
+  bbm/replacement/GbbmPageAssembly.cpp # GBBM v2.2 and XSR special pages assembled per socket
+  bbm/replacement/GbbmPartitions.cpp # GBBM partition entries, record and XSRPARTI page
   bbm/replacement/GbbmPcbPages.cpp # GBBM header, map and spare bytes, sector assembly
   bbm/replacement/GbbmReplacement.cpp # GBBM special blocks and replacements
   bbm/mediatek/MTKFileTransModel.cpp # MediaTek file-transfer layout (0x63, 0x9D)

@@ -29,8 +29,10 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_XLoader_Skip.cpp            # 0x72
   bbm/partition/BBMgr_QualcommMPF_21.cpp        # 0x73
   bbm/skip/BBMgr_Skip_MLC.cpp                     # 0x62
+  bbm/replacement/BBMgr_GBBM22_TLRImageFormat.cpp # 0x5F
   bbm/skip/BBMgr_Skip_PrivateArea.cpp             # 0x6B
   bbm/reserved/BBMgr_Monahans.cpp               # 0x6C
+  bbm/replacement/BBMgr_GBBM22_OBRI.cpp          # 0x70
   bbm/skip/BBMgr_Skip_Partition_OMAP_boot.cpp     # 0x78
   bbm/skip/BBMgr_Marvell.cpp                      # 0x69
   bbm/mediatek/BBMgr_MTK.cpp                      # 0x63
@@ -49,6 +51,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_SkipMPF_MLC.cpp             # 0x99
   bbm/skip/BBMgr_Skip_MLC3.cpp                    # 0x8B
   bbm/mediatek/BBMgr_MTK_FDM45.cpp                # 0x9D
+  bbm/replacement/BBMgr_GBBM2_ZEB_RFS121.cpp      # 0x4D
   bbm/skip/BBMgr_Skip_HCC_EFFS.cpp                # 0xA6
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
   bbm/partition/BBMgr_ZK310_Broadcom.cpp          # 0x56

@@ -75,6 +75,21 @@ std::vector<std::string> GbbmAreas() {
           "Unlocked area: Start block=13", "OS: Start block=0", "OS: Number of blocks=13"};
 }
 
+// The partition entries of the GBBM v2.2 members: three used (blocks), and for
+// the ZEB file scheme all 31 with the unit setting.
+std::vector<std::string> Gbbm22Partitions(u32 count) {
+  std::vector<std::string> s;
+  const u32 starts[3] = {0, 40, 300};
+  for (u32 n = 1; n <= count; ++n) {
+    const std::string p = "Partition " + std::to_string(n) + " ";
+    s.push_back(p + "ID=" + std::to_string(n));
+    s.push_back(p + "Attribute=" + std::to_string(n == 1 ? 0x1001 : 0x1000));
+    s.push_back(p + "Start=" + std::to_string(n <= 3 ? starts[n - 1] : 0));
+    s.push_back(p + "Length=" + std::to_string(n <= 3 ? 40 : 0));
+  }
+  return s;
+}
+
 // Version 2.1 partitions, numbered from 0: (start, end, length) each, after a
 // header of `offset` bytes.
 std::vector<std::string> V21Partitions(const std::vector<std::vector<u32>>& parts, u32 offset = 0) {
@@ -460,6 +475,29 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ImageBlocks(2048)
           .DataBlocks({{0, 4}, {1979, 5}})
           .MaxBad(61)
+          .ExpectErrors({{552, "Not defined spare area."}}),
+      // The v2.2 members: six special blocks, RBA 1984 + 64. Their control
+      // pages are laid out for 512- to 2048-word pages only: on this device every
+      // special page raises 552, d = 0 and 1 still get erased pages.
+      Row(0x5F)
+          .Settings(With(With(GbbmAreas(), Gbbm22Partitions(3)),
+                         {"NumOfPartEntry=3", "EZEBID=7", "EZEBSize=4096", "EZEBInf1=TLR image"}))
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 4}, {1979, 5}})
+          .MaxBad(58)
+          .ExpectErrors({{552, "Not defined spare area."}}),
+      Row(0x70)
+          .Settings(With(With(GbbmAreas(), Gbbm22Partitions(3)),
+                         {"NumOfPartEntry=3", "EZEBID=7", "EZEBSize=4096", "EZEBInf1=OBRI image"}))
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 4}, {1979, 5}})
+          .MaxBad(58)
+          .ExpectErrors({{552, "Not defined spare area."}}),
+      Row(0x4D)
+          .Settings(With(With(GbbmAreas(), Gbbm22Partitions(31)), {"Partition Table Format start size=0"}))
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 4}, {1979, 5}})
+          .MaxBad(58)
           .ExpectErrors({{552, "Not defined spare area."}}),
       // Version 2.1 partitions: the image in partition 0 (0 .. 99).
       Row(0x73).Settings(V21Partitions({{0, 99, 6}})),

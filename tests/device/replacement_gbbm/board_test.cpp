@@ -71,3 +71,60 @@ INSTANTIATE_TEST_SUITE_P(Jobs, GbbmOnBoard,
                          });
 
 }  // namespace
+
+namespace {
+
+using namespace opstest;
+using Bytes = std::vector<u8>;
+
+struct Case22 {
+  u32 id;
+  Path path;
+};
+
+class Gbbm22OnBoard : public OpsTest, public ::testing::WithParamInterface<Case22> {};
+
+// Six special blocks from the RBA start (1984) and the device top; data at the
+// replacements; on this device the special pages are not defined.
+TEST_P(Gbbm22OnBoard, DataAtTheReplacementsAndSixSpecialBlocks) {
+  const Case22 c = GetParam();
+  Set("RBA area: Start block", 1984);
+  Set("RBA area: Number of blocks", 64);
+  Set("UBA area: Start block", 0);
+  Set("Unlocked area: Start block", 13);
+  Set("NumOfPartEntry", 2);
+  Set("EZEBID", 1);
+  Set("EZEBSize", 2);
+  Set("Partition Table Format start size", 0);
+  for (u32 n = 1; n <= 31; ++n)
+    for (const char* f : {" ID", " Attribute", " Start", " Length"}) Set("Partition " + std::to_string(n) + f, n);
+  simhw::BoardConfig cfg = BoardFor(c.path);
+  cfg.dut[1].faults.factory_bad_blocks = {2, 2047};   // locked area, device top
+  cfg.dut[2].faults.factory_bad_blocks = {15, 1984};  // unlocked area, RBA start
+  Start(c.path, c.id, MakeImage(16, c.id), cfg);
+  ASSERT_EQ(Host().ActiveDutMask(), 0xF);
+  EXPECT_EQ(eng->Scheme()->NumBlocksProgGet(), 1990u);
+  ASSERT_EQ(ProgramAll(0, 16), 0u);
+  EXPECT_EQ(VerifyAll(0, 16), 0u);
+  ProgramAll(1984, 6);
+  for (int d = 0; d < 4; ++d) {
+    SCOPED_TRACE(d);
+    for (u32 logical : {0u, 2u, 12u, 15u}) {
+      u32 phys = logical;
+      if (d == 1 && logical == 2) phys = 2044;   // below LPCBs 2046 and 2045
+      if (d == 2 && logical == 15) phys = 1989;  // past four RBA blocks from 1985
+      const Bytes image = ImageBlock(logical);
+      EXPECT_EQ(DevPage(d, phys, 0), Bytes(image.begin(), image.begin() + kRaw)) << logical;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, Gbbm22OnBoard,
+                         ::testing::Values(Case22{0x5F, Path::Std}, Case22{0x5F, Path::Seq}, Case22{0x70, Path::Std},
+                                           Case22{0x70, Path::Seq}, Case22{0x4D, Path::Std}, Case22{0x4D, Path::Seq}),
+                         [](const ::testing::TestParamInfo<Case22>& i) {
+                           const char* n = i.param.id == 0x5F ? "TLR_" : i.param.id == 0x70 ? "OBRI_" : "ZEB_";
+                           return std::string(n) + PathName(i.param.path);
+                         });
+
+}  // namespace
