@@ -19,6 +19,7 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/mediatek/MTKFileTransModel.cpp # MediaTek file-transfer layout (0x63, 0x9D)
   bbm/mediatek/MTKRegionWalk.cpp   # MediaTek skip placement, limits and region walk
   bbm/mediatek/MTKImFile.cpp       # MediaTek V310 IM file parser
+  bbm/mediatek/MTKRfnModel.cpp     # MediaTek RFN layout (0xB2, 0xB9)
   bbm/PartitionGaps.cpp            # gap announcement over a partition table
   bbm/PartitionSkipWalk.cpp        # skip walk of one partition on one socket
   bbm/SocketMaps.cpp               # per-socket block maps: allocation, translation, null slots

@@ -64,6 +64,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_Monahans_AtmelECC.cpp      # 0xC9
   bbm/skip/BBMgr_PyrelleSkipType.cpp              # 0xCB
   bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
+  bbm/mediatek/BBMgr_MTK_RFN.cpp                  # 0xB2
   bbm/mediatek/BBMgr_MTK_MTD_MP.cpp               # 0xD5
   bbm/skip/BBMgr_Skip_Partition_V21.cpp           # 0xD7
   bbm/partition/BBMgr_Skip_MPF_OMAP.cpp           # 0xD9
@@ -74,6 +75,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_BootRom.cpp                # 0xE1
   bbm/reserved/BBMgr_Monahans_InternalECC.cpp   # 0xE6
   bbm/reserved/BBMgr_Monahans_InternalECC_V2.cpp# 0xE9
+  bbm/mediatek/BBMgr_MTK_RFN_V306.cpp             # 0xB9
   bbm/mediatek/BBMgr_MTK_RFN_V310.cpp             # 0xE8
   bbm/partition/BBMgr_MPF_DWSM.cpp                # 0xED
   bbm/partition/BBMgr_QMP_BRCM_ECC.cpp            # 0xE7

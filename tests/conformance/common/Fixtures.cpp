@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../../support/MtkImImage.h"
+#include "../../support/MtkRfnImage.h"
 
 namespace conformance {
 
@@ -183,6 +184,14 @@ Row WithImFile(Row r) {
   return r;
 }
 
+// Schemes 0xB2 and 0xB9 take their map tables, regions and ex-header records
+// from the image: a layout's bytes laid into the row's image.
+Row WithRfnLayout(Row r, const mtkrfn::Layout& l) {
+  r.Settings(l.settings).ImageBlocks(l.blocks);
+  for (const mtkrfn::Laid& x : l.image.Lays()) r.Lay(x.block, x.page, x.offset, x.bytes);
+  return r;
+}
+
 // An i.MX boot structure: the signature, entry 0 naming logical block 1 and
 // entry 1 block 0 (the table-page pattern), the others unused; entries 9 to
 // 15 sit `shift` bytes further on.
@@ -264,6 +273,10 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Lay(5, 0, 0, {0, 0, 0, 0})
           .ReadsBackImage(false),
       Row(0xD5).Settings(MtdPartitions()),
+      // RFN layouts: boot, list, space, ex-header, pattern and mapping-table
+      // pages are rebuilt per socket, so the image does not read back as laid.
+      WithRfnLayout(Row(0xB2), mtkrfn::Style3Fmd4()).ReadsBackImage(false),
+      WithRfnLayout(Row(0xB9), mtkrfn::Style1Fmd5()).ReadsBackImage(false),
       // The mark block after the image goes to the last block.
       Row(0xEE),
       // Built for 2048 + 64-byte pages: it says so at every Initialize and carries on.
