@@ -26,6 +26,10 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/partition/EfsLayout.cpp      # code partition and file-system region
   bbm/partition/PartitionModelV21.cpp  # version 2.1 partition model
   bbm/reserved/ReservedAreaModel.cpp # reserved-area replacement model and NR table page
+  bbm/reserved/FlashFXModel.cpp    # FlashFX 3.0 reserved area, map blocks and translation
+  bbm/reserved/FlashFXMapPage.cpp  # FlashFX 3.0 map page
+  bbm/reserved/FlashFXMapWalk.cpp  # Marvell FlashFX map walk
+  bbm/reserved/FlashFXParity.cpp   # parity bit of the map page fields
   bbm/reserved/RbaTableModel.cpp   # reserved-block redirection and RBA table page
   bbm/skip/Block0Fixed.cpp         # block 0 kept in physical block 0
   bbm/skip/FixedPageSkip.cpp       # fixed pages of logical block 0 left out

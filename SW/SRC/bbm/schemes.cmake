@@ -34,6 +34,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_Monahans.cpp               # 0x6C
   bbm/replacement/BBMgr_GBBM22_OBRI.cpp          # 0x70
   bbm/skip/BBMgr_Skip_Partition_OMAP_boot.cpp     # 0x78
+  bbm/reserved/BBMgr_Datalight_v3.cpp            # 0x4C
   bbm/skip/BBMgr_Marvell.cpp                      # 0x69
   bbm/mediatek/BBMgr_MTK.cpp                      # 0x63
   bbm/skip/BBMgr_YOR_No_Map.cpp                   # 0x7F
@@ -44,6 +45,8 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_MLC4.cpp                    # 0xB0
   bbm/skip/BBMgr_Skip_MLC5.cpp                    # 0xBA
   bbm/skip/BBMgr_ReadBack.cpp                     # 0x8C
+  bbm/reserved/BBMgr_TI_XL_FFX3.cpp               # 0x8D
+  bbm/reserved/BBMgr_Datalight_v3_MVECC.cpp       # 0x8E
   bbm/skip/BBMgr_Skip_Partition_NO_OMAP_boot.cpp  # 0x95
   bbm/skip/BBMgr_Durmaven_Nav_Skip.cpp            # 0x96
   bbm/partition/BBMgr_QualcommSkipEFS.cpp       # 0x2B
@@ -65,6 +68,8 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_PyrelleSkipType.cpp              # 0xCB
   bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
   bbm/mediatek/BBMgr_MTK_RFN.cpp                  # 0xB2
+  bbm/reserved/BBMgr_Datalight_v41.cpp           # 0xD2
+  bbm/reserved/BBMgr_Datalight_v41_OMAP.cpp      # 0xD4
   bbm/mediatek/BBMgr_MTK_MTD_MP.cpp               # 0xD5
   bbm/skip/BBMgr_Skip_Partition_V21.cpp           # 0xD7
   bbm/partition/BBMgr_Skip_MPF_OMAP.cpp           # 0xD9

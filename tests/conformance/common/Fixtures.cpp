@@ -170,6 +170,9 @@ SchemeFixture UbiTable(u32 id) {
 
 // Refused by the schemes built for 64-word spare areas, which carry on.
 const ExpectedError kLargePageOnly{553, "Only Large page devices supportted by this BBM now"};
+// Erased pages served from a buffer of the scheme in common mode: the
+// streaming path programs them from that buffer and raises this.
+const ExpectedError kOwnBlankPage{553, "buf_p != data_pp[0]"};
 // The engine's answer to a scheme that fails every socket after the scan.
 // The skip walk of a region scheme run past the device end by a bad block in
 // its last region (the device's last logical blocks carry no image).
@@ -576,6 +579,45 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
           .ReadsBackImage(false)
           .ExpectErrors({kLargePageOnly}),
+      // FlashFX block-map schemes: the image runs past its E blocks by the
+      // reserved area (48 blocks, 0x8D the engine's 40), so E stays positive;
+      // logical E and E + 1 are the map blocks (page 0 per socket, the rest
+      // erased from a buffer of the scheme in common mode). Only the E image
+      // blocks read back; a socket holds at most the reserved count less the
+      // two map blocks.
+      Row(0x4C).ImageBlocks(54).DataBlocks({{0, 8}}).MaxBad(46).ReadBackBlocks(6).ExpectErrors({kOwnBlankPage}),
+      Row(0x8E).ImageBlocks(54).DataBlocks({{0, 8}}).MaxBad(46).ReadBackBlocks(6).ExpectErrors({kOwnBlankPage}),
+      Row(0xD2).ImageBlocks(54).DataBlocks({{0, 8}}).MaxBad(46).ReadBackBlocks(6).ExpectErrors({kOwnBlankPage}),
+      // The hardware code on every block: the device fills the spare areas.
+      Row(0xD2)
+          .Settings({"Hardware ECC=1"})
+          .ImageBlocks(54)
+          .DataBlocks({{0, 8}})
+          .MaxBad(46)
+          .ReadBackBlocks(6)
+          .OnchipEccFrom(0)
+          .ExpectErrors({kOwnBlankPage}),
+      // On-chip code from logical block 4 on.
+      Row(0xD4)
+          .ImageBlocks(54)
+          .DataBlocks({{0, 8}})
+          .MaxBad(46)
+          .ReadBackBlocks(6)
+          .OnchipEccFrom(4)
+          .ExpectErrors({kOwnBlankPage}),
+      // Boot images 0-1 and 42-43, each with 40 slack blocks, the file system
+      // from 84 (four image blocks, then the map blocks 88 and 89); the slack
+      // is never programmed, so the image is not read back block for block.
+      Row(0x8D)
+          .Settings({"TI Parition: 1st Image Start Block=0", "TI Partition: 1st Image Code Size (blocks)=2",
+                     "TI Partition: 2nd Image Start Block=42", "TI Partition: 2nd Image Code Size (blocks)=2",
+                     "TI Partition: FS Image Start Block=84"})
+          .ImageBlocks(128)
+          .DataBlocks({{0, 2}, {42, 2}, {84, 6}})
+          .MaxBad(38)
+          .ReadBackBlocks(88)
+          .ReadsBackImage(false)
+          .ExpectErrors({kOwnBlankPage}),
       // Replacements counted down from the top, and up from block 2008.
       Row(0xE1).Settings({"RBA area: Number of blocks=40"}).ReadsBackImage(false).ExpectErrors({kLargePageOnly}),
       Row(0xE1)
