@@ -67,6 +67,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
   bbm/partition/BBMgr_QMP_spBBM.cpp               # 0xDB
   bbm/partition/BBMgr_JV_R710_04.cpp            # 0xB6
+  bbm/reserved/BBMgr_Wrenfold_RBA.cpp           # 0xDE
   bbm/partition/BBMgr_VeltrinMPF_V2.cpp           # 0xDD
   bbm/reserved/BBMgr_BootRom.cpp                # 0xE1
   bbm/reserved/BBMgr_Monahans_InternalECC.cpp   # 0xE6

@@ -302,6 +302,12 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x48).SamePagesOnAllSockets(false),
       // Replacement pairs merged into block 0 page 0 (which must be good) per socket.
       Row(0xB).ProtectedBlocks(1).SamePagesOnAllSockets(false).ReadsBackImage(false),
+      // Chained replacements from the top 40 blocks. This device's 4096-byte main
+      // area has no table page or information pages: the scheme's table scan
+      // names no page and the mark scan (detection 2) lists the bad blocks.
+      Row(0xDE)
+          .Settings({"Wren: Manufactory ID=0x2C", "Wren: Device ID=0xDC", "Wren: Number of Reserved blocks=40"})
+          .Detection(2),
       // List page per socket; three bad blocks among blocks 0-3 fail a socket.
       Row(0x27).SamePagesOnAllSockets(false).ProtectedBlocks(4),
       Row(0xA6).SamePagesOnAllSockets(false),
