@@ -105,6 +105,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_VRL.cpp                     # 0x10D
   bbm/mediatek/BBMgr_Skip_MTK8636.cpp             # 0x122
   bbm/reserved/BBMgr_Reserve_BBT.cpp            # 0x11E
+  bbm/reserved/BBMgr_Mixed_KQ2012.cpp           # 0x11F
   bbm/partition/BBMgr_J6XX_UBIFS.cpp             # 0x104
   bbm/skip/BBMgr_VeltrinMPF_V4.cpp                # 0x124
   bbm/partition/BBMgr_QMP_with_Partial_OOB_Region.cpp # 0x125
