@@ -31,6 +31,7 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/reserved/FlashFXMapWalk.cpp  # Marvell FlashFX map walk
   bbm/reserved/FlashFXParity.cpp   # parity bit of the map page fields
   bbm/reserved/RbaTableModel.cpp   # reserved-block redirection and RBA table page
+  bbm/reserved/ReservedCountCheck.cpp # sockets with more bad blocks than reserved blocks
   bbm/skip/Block0Fixed.cpp         # block 0 kept in physical block 0
   bbm/skip/FixedPageSkip.cpp       # fixed pages of logical block 0 left out
   bbm/skip/TablePageSkip.cpp       # table page in the first good block

@@ -76,6 +76,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
   bbm/partition/BBMgr_QMP_spBBM.cpp               # 0xDB
   bbm/partition/BBMgr_JV_R710_04.cpp            # 0xB6
+  bbm/reserved/BBMgr_Wrenfold_RBA.cpp           # 0xDE
   bbm/partition/BBMgr_VeltrinMPF_V2.cpp           # 0xDD
   bbm/reserved/BBMgr_BootRom.cpp                # 0xE1
   bbm/reserved/BBMgr_Monahans_InternalECC.cpp   # 0xE6
@@ -116,6 +117,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_VRL.cpp                     # 0x10D
   bbm/mediatek/BBMgr_Skip_MTK8636.cpp             # 0x122
   bbm/reserved/BBMgr_Reserve_BBT.cpp            # 0x11E
+  bbm/reserved/BBMgr_Mixed_KQ2012.cpp           # 0x11F
   bbm/partition/BBMgr_J6XX_UBIFS.cpp             # 0x104
   bbm/skip/BBMgr_VeltrinMPF_V4.cpp                # 0x124
   bbm/partition/BBMgr_QMP_with_Partial_OOB_Region.cpp # 0x125

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../../support/Kq2012Settings.h"
 #include "../../support/MtkImImage.h"
 #include "../../support/MtkRfnImage.h"
 
@@ -68,6 +69,18 @@ std::vector<std::string> SmpPartitions(const std::vector<std::vector<u32>>& part
     s.push_back(p + "Length=" + std::to_string(parts[n][2]));
   }
   return s;
+}
+
+// Mixed KQ2012 partitions: boot loaders in blocks 1-3, RAW at 4-6, one RSC
+// partition of one block in the window 7-31 with its companion record.
+std::vector<std::string> Kq2012Partitions() {
+  return kq2012::Settings({{0x20000000, 1, 0, 40960},
+                           {0x21000000, 2, 0, 40960},
+                           {0x22000000, 3, 0, 40960},
+                           {0x30000000, 4, 0, 0},
+                           {0x40000001, 7, 0, 4096 * 64},
+                           {0x70000000, 7, 0, 4096}},
+                          1);
 }
 
 // Replacement-model areas: RBA 1984-2047, UBA 0, unlocked area from 13.
@@ -349,6 +362,25 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x48).SamePagesOnAllSockets(false),
       // Replacement pairs merged into block 0 page 0 (which must be good) per socket.
       Row(0xB).ProtectedBlocks(1).SamePagesOnAllSockets(false).ReadsBackImage(false),
+      // Chained replacements from the top 40 blocks. This device's 4096-byte main
+      // area has no table page or information pages: the scheme's table scan
+      // names no page and the mark scan (detection 2) lists the bad blocks.
+      Row(0xDE)
+          .Settings({"Wren: Manufactory ID=0x2C", "Wren: Device ID=0xDC", "Wren: Number of Reserved blocks=40"})
+          .Detection(2),
+      // Descriptor, boot and RAW pages per socket (block 0's last page, page 0 of
+      // blocks 1-4, block 1-3 images one page down). This device's 224-byte
+      // spare area draws the scheme's large-page message at Initialize (it
+      // carries on); RAW and RSC partitions near bad blocks are reported.
+      Row(0x11F)
+          .Settings(Kq2012Partitions())
+          .ImageBlocks(32)
+          .ProtectedBlocks(1)
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false)
+          .ExpectErrors({{553, "Only Large page devices supportted by this BBM now"},
+                         {553, "Too many bad blocks in RAW Persitence Partition\n"},
+                         {553, "Too many bad blocks in RSC Partition\n"}}),
       // List page per socket; three bad blocks among blocks 0-3 fail a socket.
       Row(0x27).SamePagesOnAllSockets(false).ProtectedBlocks(4),
       Row(0xA6).SamePagesOnAllSockets(false),
