@@ -131,6 +131,20 @@ TEST(Kq2012Layout, RawMovesPastBadBlocksAndDescriptorPage) {
   EXPECT_EQ(Le(r.drv.Device().Page(1, 0, 63), 400), 4u);
 }
 
+TEST(Kq2012Layout, RawMoveOntoALaterImageBlockFailsTheSocket) {
+  // As above, but the image goes on to block 9: RAW's blocks move onto 6..8,
+  // and image blocks 7 and 8 keep theirs; the socket fails before anything is programmed.
+  std::vector<P> parts = kBase;
+  parts.push_back({0x40ABCDEF, 10, 3, 2 * kBlockBytes});
+  parts.push_back({0x70000000, 30, 7, 999});
+  Rig r(Geo(10));
+  r.Settings(Settings(parts));
+  r.PatternImage(10);
+  r.Up(kKq, Bad{{4, 5}, {}, {}, {}});
+  EXPECT_EQ(r.Failed(), 0x1);
+  EXPECT_TRUE(Logged(r, "Block placement failed on Skt4: block 7 mapped to 7 on a block used twice"));
+}
+
 TEST(Kq2012Layout, RscWindowReportsAndFails) {
   // 24 blocks of data in the 25-block window from 10.
   std::vector<P> parts = kBase;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "ByteOrder.h"
+#include "bbm/BlockPlacementCheck.h"
 #include "bbm/reserved/ReservedCountCheck.h"
 #include "ose.h"
 
@@ -189,9 +190,17 @@ int BBMgr_Mixed_KQ2012::BadBlocksReadNotify() {
   }
   if (none_left) return 1;
   none_left = MapBlocks();
+  // A RAW move or a window's skip can land on a block that a later image block
+  // keeps as its own: fail that socket rather than program one block twice.
+  if (!none_left) none_left = placement_check::Check(*this, m_img_blocks, placement_check::Rules{nullptr, 0, &Unmapped});
   BuildBootPages();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) BuildDescPage(s);
   return none_left ? 1 : 0;
+}
+
+bool BBMgr_Mixed_KQ2012::Unmapped(const BadBlockMgr& s, u32 blk, int dut) {
+  const u32* map = static_cast<const BBMgr_Mixed_KQ2012&>(s).m_dwBlockMap[dut].get();
+  return !map || blk >= s.m_dev_blocks || map[blk] >= s.m_dev_blocks || s.IsListedBad(dut, map[blk]);
 }
 
 bool BBMgr_Mixed_KQ2012::MapWindow(int s, const KqPart& p, u32 window, const KqPart* check, int line,

@@ -70,6 +70,9 @@ class BBMgr_Mixed_KQ2012 : public BadBlockMgr {
   HostMem<u8> m_bootPage[3];
 
  private:
+  // Blocks a socket gives no data (unmapped, or kept on a bad block the
+  // engine leaves out) are not placed.
+  static bool Unmapped(const BadBlockMgr& s, u32 blk, int dut);
   void ReadPartitions();
   void Refuse(int line, const char* text);
   bool ReadPart(u32 n, const char* what, KqPart& p, bool derived);
