@@ -104,6 +104,10 @@ void BBMgr_MBBS_MPF_BCH4::ReadSettings() {
   }
   m_dwBBSPartition = last;
 
+  // Absent settings keep the construction values, on a repeated Initialize too.
+  m_dwUbootBlockGroup = 3;
+  m_dwBBTInitVersion = 0;
+  m_bResetBBTVersion = false;
   m_flashapi_p->SFValueGet("MBBS BCH4: Blocks Group for U-Boot", &m_dwUbootBlockGroup);
   if (m_dwUbootBlockGroup == 0) {
     // No group can be placed: group 1 then fails every socket.
