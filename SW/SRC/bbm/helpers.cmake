@@ -24,6 +24,7 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/PartitionSkipWalk.cpp        # skip walk of one partition on one socket
   bbm/SocketMaps.cpp               # per-socket block maps: allocation, translation, null slots
   bbm/partition/EfsLayout.cpp      # code partition and file-system region
+  bbm/partition/MbbsPartitions.cpp # "ALG_MBBS" partitions and their group placements
   bbm/partition/PartitionModelV21.cpp  # version 2.1 partition model
   bbm/reserved/ReservedAreaModel.cpp # reserved-area replacement model and NR table page
   bbm/reserved/FlashFXModel.cpp    # FlashFX 3.0 reserved area, map blocks and translation

@@ -92,6 +92,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_Sorvanix.cpp              # 0xDA
   bbm/reserved/BBMgr_Monahans_with_BCH_ECC.cpp  # 0xF8
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
+  bbm/partition/BBMgr_MBBS_MPF_BCH4.cpp         # 0xF9
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
   bbm/partition/BBMgr_PELLOXUBI.cpp              # 0xFA
   bbm/partition/BBMgr_Skip_MixedECC.cpp           # 0x103

@@ -5,12 +5,13 @@
 #pragma once
 #include "bbm/BBMgr_Qualcomm.h"
 #include "bbm/HostMem.h"
+#include "bbm/partition/MbbsPartitions.h"
 #include "bbm/skip/PseudoWindow.h"
 
 class BBMgr_MBBS_MPF : public BBMgr_Qualcomm {
  public:
-  static constexpr u32 kParts = 16;
-  static constexpr u32 kUnused = 0xFFFFFFFFu;
+  static constexpr u32 kParts = mbbs::kParts;
+  static constexpr u32 kUnused = mbbs::kUnused;
 
   using BBMgr_Qualcomm::BBMgr_Qualcomm;
   ~BBMgr_MBBS_MPF() override;
@@ -48,9 +49,9 @@ class BBMgr_MBBS_MPF : public BBMgr_Qualcomm {
   const char* File() const override;
 
  private:
-  void ReadPartitions();
+  mbbs::Table Partitions() {
+    return {m_dwDevicePartitionStartBlock, m_dwDevicePartitionEndBlock, m_dwPartitionLength, m_dwPartitionSize};
+  }
   void ReadGroups();
-  // The shortage line and the socket's failure.
-  void Short(int dut, u32 n);
   pseudo_window::LastServed m_served;
 };
