@@ -102,16 +102,21 @@ TEST(Kq2012Boot, AllThreeBootBlocksBadFailTheSocket) {
   EXPECT_TRUE(Logged(r, "All three bootloader block are bad. Bad device \n"));
 }
 
-TEST(Kq2012Layout, RawMovesPastBadBlocksAndDescriptorPage) {
-  // RSC partition 0 at 10 (two blocks), companion record 0.
+// RSC partition 0 at 10 (two blocks), companion record 0; image blocks
+// 0 .. image - 1; RAW's blocks 4 and 5 bad on DUT 0, so RAW moves onto 6..8.
+void UpWithRawMoved(Rig& r, u32 image) {
   std::vector<P> parts = kBase;
   parts.push_back({0x40ABCDEF, 10, 3, 2 * kBlockBytes});
   parts.push_back({0x70000000, 30, 7, 999});
+  r.Settings(Settings(parts));
+  r.PatternImage(image);
+  r.Up(kKq, Bad{{4, 5}, {}, {}, {}});
+}
+
+TEST(Kq2012Layout, RawMovesPastBadBlocksAndDescriptorPage) {
   // Seven image blocks: the blocks RAW moves onto carry no image block.
   Rig r(Geo(7));
-  r.Settings(Settings(parts));
-  r.PatternImage(7);
-  r.Up(kKq, Bad{{4, 5}, {}, {}, {}});
+  UpWithRawMoved(r, 7);
   EXPECT_EQ(r.Failed(), 0);
   EXPECT_EQ(r.Map(4)[0], 6u);
   EXPECT_EQ(r.Map(6)[0], 8u);
@@ -134,13 +139,8 @@ TEST(Kq2012Layout, RawMovesPastBadBlocksAndDescriptorPage) {
 TEST(Kq2012Layout, RawMoveOntoALaterImageBlockFailsTheSocket) {
   // As above, but the image goes on to block 9: RAW's blocks move onto 6..8,
   // and image blocks 7 and 8 keep theirs; the socket fails before anything is programmed.
-  std::vector<P> parts = kBase;
-  parts.push_back({0x40ABCDEF, 10, 3, 2 * kBlockBytes});
-  parts.push_back({0x70000000, 30, 7, 999});
   Rig r(Geo(10));
-  r.Settings(Settings(parts));
-  r.PatternImage(10);
-  r.Up(kKq, Bad{{4, 5}, {}, {}, {}});
+  UpWithRawMoved(r, 10);
   EXPECT_EQ(r.Failed(), 0x1);
   EXPECT_TRUE(Logged(r, "Block placement failed on Skt4: block 7 mapped to 7 on a block used twice"));
 }
