@@ -117,6 +117,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_QualcommMultiFormat_21.cpp # 0x132
   bbm/skip/BBMgr_Segger_StorageLayer.cpp          # 0x136
   bbm/partition/BBMgr_Skip_BCH4.cpp               # 0x137
+  bbm/partition/BBMgr_NewKLA.cpp                  # 0x139
   bbm/skip/BBMgr_Skip_BB_With_Hamming_Ecc.cpp     # 0x13B
   bbm/partition/BBMgr_QualcommMPF_21_MaxBB.cpp  # 0x13C
   bbm/skip/BBMgr_Ship_With_Segger_Emfile.cpp      # 0x13D
