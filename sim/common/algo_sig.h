@@ -1,5 +1,5 @@
 // The algorithm signature block of a load module (section .algo_sig): layout,
-// the text lines, the build date form and the digest over the module's code.
+// the text lines, the build date form and the digest over the module's loaded sections.
 // The signing tool writes it, the loader checks it.
 #pragma once
 #include <cstddef>

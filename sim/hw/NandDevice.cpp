@@ -111,9 +111,19 @@ u32 NandDevice::Row() const {
   return static_cast<u32>(r[0]) | (static_cast<u32>(r[1]) << 8) | (static_cast<u32>(r[2]) << 16);
 }
 
+bool NandDevice::FactoryBad(u32 block) const {
+  return std::find(m_faults.factory_bad_blocks.begin(), m_faults.factory_bad_blocks.end(), block) !=
+         m_faults.factory_bad_blocks.end();
+}
+
+// Writing a bad-block mark or filling a bad block with zeros programs it on
+// purpose; any other byte is data the target would read from a bad block.
+bool NandDevice::MarkOrFill() const {
+  return std::all_of(m_reg, m_reg + kRawPageBytes, [](u8 v) { return v == 0x00 || v == 0xFF; });
+}
+
 bool NandDevice::BlockFails(u32 block, u32 page) const {
-  for (u32 b : m_faults.factory_bad_blocks)
-    if (b == block) return true;
+  if (FactoryBad(block)) return true;
   for (const WearFault& w : m_faults.grows_bad)
     if (w.block == block && m_block_ops[block] >= w.ops) return true;
   (void)page;
@@ -433,6 +443,8 @@ void NandDevice::DoProgram(bool otp, u64 now) {
   for (const PageFault& f : m_faults.program_fail)
     if (f.block == block && (f.page < 0 || static_cast<u32>(f.page) == page)) fail = true;
   CountOp(block);
+  if (FactoryBad(block) && !MarkOrFill())
+    Record(BreachKind::DataOnBadBlock, block, page, "program of a bad block");
   if (fail) {
     m_status |= kStatusFail;
     return;

@@ -78,6 +78,7 @@ enum class BreachKind {
   CommandWhileBusy,      // a command other than status/reset while the device was busy
   UnexpectedCycle,       // an address or data cycle that no command expects
   AddressOutOfRange,     // a row beyond the device
+  DataOnBadBlock,        // a factory-bad block programmed with data (not a mark or a zero fill)
 };
 
 struct Breach {
@@ -153,6 +154,8 @@ class NandDevice {
   u32 StartColumn() const { return m_naddr >= 5 ? Col() : (m_naddr == 4 ? m_addr[0] : 0); }
   void Busy(u64 now, u64 t) { m_busy_until = now + t; }
   void Record(BreachKind k, u32 block, u32 page, const char* text);
+  bool FactoryBad(u32 block) const;
+  bool MarkOrFill() const;
   bool BlockFails(u32 block, u32 page) const;
   void CountOp(u32 block);
   u8* PageFor(u32 block, u32 page);

@@ -123,7 +123,7 @@ bool CheckSignature(const simcommon::ElfFile& elf, std::string* error) {
     return Fail(error, "signature is not 58 upper-case hexadecimal digits");
   std::string digest;
   if (!simcommon::ModuleDigest(elf, &digest, error)) return false;
-  if (digest != f.signature) return Fail(error, "signature does not match the module's code");
+  if (digest != f.signature) return Fail(error, "signature does not match the module's loaded sections");
   return true;
 }
 

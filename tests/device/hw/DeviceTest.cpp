@@ -50,6 +50,26 @@ TEST_F(HwTest, DevicePhysicsBreachesAreRecorded) {
   }
 }
 
+// Programming a factory-bad block fails either way; only data (not a zero
+// fill or a mark) is a breach, since the target would read it from a bad block.
+TEST_F(HwTest, DataOnAFactoryBadBlockIsABreach) {
+  simhw::BoardConfig cfg = Config(0xF116, 6);
+  cfg.dut[1].faults.factory_bad_blocks = {4};
+  Build(cfg);
+  SetUpSequencer();
+  struct Step { u32 page; std::vector<u8> data; };
+  std::vector<u8> mark(simhw::kRawPageBytes, 0xFF);
+  mark[simhw::kBadBlockMarkByte] = 0x00;
+  const Step steps[] = {{2, std::vector<u8>(64, 0x00)}, {3, mark}, {4, std::vector<u8>(64, 0x5A)}};
+  for (const Step& st : steps) ProgramPage(kB, st.page, st.data.data(), static_cast<u32>(st.data.size()));
+  const auto& b = board->Dut(1)->Breaches();
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].kind, BreachKind::DataOnBadBlock);
+  EXPECT_EQ(b[0].block, 4u);
+  EXPECT_EQ(b[0].page, 4u);
+  for (int d : {0, 2, 3}) EXPECT_TRUE(board->Dut(d)->Breaches().empty()) << "dut " << d;
+}
+
 class FaultTest;
 
 struct FaultCase {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "host/SimHost.h"
 #include "elf64.h"
 #include "os_fixture.h"
@@ -26,6 +28,12 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A scratch file of this process: test processes of other builds run at the
+// same time and share the temporary directory.
+std::string Scratch(const std::string& name) {
+  return ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
 }
 
 simcommon::ElfFile Parse(const std::string& path) {
@@ -158,14 +166,14 @@ struct Corruption {
 };
 
 const Corruption kCorruptions[] = {
-    {"code byte", ".text", -2, "signature does not match the module's code"},
+    {"code byte", ".text", -2, "signature does not match the module's loaded sections"},
     {"configuration magic", ".lmcon", 0, "configuration block magic is not 0x2BAD4ADA"},
     {"configuration length word", ".lmcon", 11, "length word"},
     {"configuration label", ".lmcon", 36, "label is not \"OSE load module\""},
     {"configuration text", ".lmcon", 68 + 16, "configuration line \"OSE_LM_IDENTITY="},
     {"signature magic", ".algo_sig", 0, "signature block magic text wrong"},
     {"signature OS line", ".algo_sig", 40 + 3, "names the OS"},
-    {"signature digits", ".algo_sig", -1, "signature does not match the module's code"},
+    {"signature digits", ".algo_sig", -1, "signature does not match the module's loaded sections"},
 };
 
 class RefusalTest : public OsTest, public ::testing::WithParamInterface<const char*> {};
@@ -188,8 +196,8 @@ TEST_P(RefusalTest, CorruptedCopiesAreRefusedWithTheReason) {
     } else {
       bytes[at] ^= c.offset == -2 ? 0xFF : 0x01;
     }
-    std::string copy = ::testing::TempDir() + "corrupt_" + std::to_string(i) + "_" +
-                       std::to_string(std::hash<std::string>()(original)) + ".lm";
+    std::string copy = Scratch("corrupt_" + std::to_string(i) + "_" +
+                       std::to_string(std::hash<std::string>()(original)) + ".lm");
     WriteFile(copy, bytes);
 
     std::string error;
@@ -230,7 +238,7 @@ uint64_t Get(const std::vector<uint8_t>& bytes, uint64_t off, int width) {
 // Refuses the copy with the reason, through the check and the load, and
 // leaves nothing running.
 void ExpectRefused(const std::vector<uint8_t>& bytes, const std::string& name, const std::string& reason) {
-  const std::string copy = ::testing::TempDir() + "refused_" + name + ".lm";
+  const std::string copy = Scratch("refused_" + name + ".lm");
   WriteFile(copy, bytes);
   std::string error;
   EXPECT_FALSE(simos::CheckModuleFile(copy, &error)) << name;
@@ -319,7 +327,7 @@ TEST_F(LoaderTest, BytesTheLoaderDoesNotMapAreNotSigned) {
   ASSERT_NE(s, nullptr);
   std::vector<uint8_t> bytes = elf.Bytes();
   bytes[s->offset] ^= 0x01;
-  const std::string copy = ::testing::TempDir() + "comment_changed.lm";
+  const std::string copy = Scratch("comment_changed.lm");
   WriteFile(copy, bytes);
   std::string error;
   EXPECT_TRUE(simos::CheckModuleFile(copy, &error)) << error;
@@ -333,7 +341,7 @@ TEST_F(LoaderTest, FilesThatAreNoModuleAreRefused) {
   };
   const Case cases[] = {{"", "cannot open"}, {"not an ELF file at all, but long enough to be read as one......", "not an ELF file"}};
   for (const Case& c : cases) {
-    std::string path = ::testing::TempDir() + "not_a_module.lm";
+    std::string path = Scratch("not_a_module.lm");
     std::remove(path.c_str());
     if (!c.content.empty()) WriteFile(path, std::vector<uint8_t>(c.content.begin(), c.content.end()));
     std::string error;
