@@ -94,6 +94,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_MarvellMPF.cpp                   # 0x11B
   bbm/skip/BBMgr_SKIP_OMAP4QT4100.cpp             # 0xE4
   bbm/skip/BBMgr_VeltrinMPF_V3.cpp                # 0x100
+  bbm/partition/BBMgr_BBM_VIMG.cpp                # 0x4B
   bbm/partition/BBMgr_PelloxKDLMPF.cpp            # 0x9A
   bbm/partition/BBMgr_UBIFSMPF.cpp               # 0x11A
   bbm/reserved/BBMgr_RBA4BCM.cpp                # 0xC1

@@ -481,6 +481,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .SamePagesOnAllSockets(false),
       // Two-bit tables on each socket's top blocks (pre-programmed), read back
       // from the top blocks at power-up; fresh devices fall back to the marks.
+      Row(0x4B).Settings(OnePartition("QMP", 6)).SamePagesOnAllSockets(false).Detection(2),
       Row(0x139).Settings(KlaPartitions()).SamePagesOnAllSockets(false).Detection(2),
       // Reserved-area schemes: the last page of logical block 0 holds each
       // socket's NR table page (the verify compares it), not the image page

@@ -24,6 +24,14 @@ const MPFModel::Variant BBMgr_NewKLA::kVariant = {
     "QMP Partition %d Attribute",
 };
 
+// Either signature at spare bytes 8 to 11, any version; the tables of all the
+// top blocks read are merged. Every pair but 11 is bad: the writers of this
+// format mark bad blocks with 10 or 00.
+const two_bit_table::ReadLayout BBMgr_NewKLA::kReadLayout = {
+    0, false, 0, two_bit_table::ReadLayout::kMirrorAlways, two_bit_table::kStraight,
+    two_bit_table::kBadUnlessUsable, two_bit_table::kOwnNothing, nullptr, ~0u,
+};
+
 namespace {
 const char kNoWidth[] = "16 bit width is not supported!";
 const char kNoWidthTrace[] = "16 bit width is not supported in BBMgr_NewKLA at this version!!!\n";
@@ -90,13 +98,32 @@ void BBMgr_NewKLA::Initialize() {
     if (!m_pBBTPageBuf[d] && !m_pBBTPageBuf[d].Alloc(m_flashapi_p, m_page_sz_bytes)) RaiseNoMemory(__LINE__);
     if (!m_pReadPage[d] && !m_pReadPage[d].Alloc(m_flashapi_p, m_page_sz_bytes)) RaiseNoMemory(__LINE__);
   }
-  if (!m_pBadBlkFlags) {
-    if (m_pBadBlkFlags.Alloc(m_flashapi_p, m_dev_blocks))
-      std::memset(m_pBadBlkFlags, 0, m_dev_blocks);
-    else
-      SchemeRaise(bbm_err::kAssert, __LINE__, "assert failed: m_BadBlockInfo_p");
-  }
+  if (!m_reader.m_pBadBlkFlags && !m_reader.AllocFlags(m_flashapi_p, m_dev_blocks))
+    SchemeRaise(bbm_err::kAssert, __LINE__, "assert failed: m_BadBlockInfo_p");
 }
+
+// ---- read-back -----------------------------------------------------------------
+
+int BBMgr_NewKLA::BB_InitialHandleBBMark() {
+  m_reader.Begin(m_dev_blocks);
+  return 1;
+}
+
+int BBMgr_NewKLA::BB_TableQueryPage(int q, int& blk, int& page) {
+  return two_bit_table::QueryTopBlock(m_dev_blocks, m_blk_bad_max, true, q, blk, page) ? 1 : 0;
+}
+
+int BBMgr_NewKLA::BB_TableAnalyzeResult(int q, u16** pages) {
+  int blk = 0, page = 0;
+  if (!two_bit_table::QueryTopBlock(m_dev_blocks, m_blk_bad_max, true, q, blk, page)) return 0;
+  two_bit_table::ReadLayout layout = kReadLayout;
+  layout.sig_pos = m_mainarea_sz_bytes + kSignatureAt;
+  u8* const bufs[4] = {m_pReadPage[0], m_pReadPage[1], m_pReadPage[2], m_pReadPage[3]};
+  m_reader.AnalyzePage(*this, layout, q, static_cast<u32>(blk), pages, bufs, 0);
+  return 1;
+}
+
+bool BBMgr_NewKLA::BB_GetBadBlockInfo(unsigned char* info) { return m_reader.GetBadBlockInfo(*this, info); }
 
 // ---- table pages ---------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 // are read back from its top blocks.
 #pragma once
 #include "bbm/MPFModel.h"
+#include "bbm/controller/TwoBitTable.h"
 
 class BBMgr_NewKLA : public MPFModel {
  public:
@@ -21,6 +22,12 @@ class BBMgr_NewKLA : public MPFModel {
   u32 GetPreProgBlock(u32 i, u32* phys) override;
   // The mark list is built and handed out, but not announced.
   bool HasSpecialBBmark() override { return false; }
+  int BB_QueryStyle() override { return BBMARK_TABLE; }
+  int BB_InitialHandleBBMark() override;
+  int BB_TableGetNumPages() override { return static_cast<int>(m_blk_bad_max); }
+  int BB_TableQueryPage(int q, int& blk, int& page) override;
+  int BB_TableAnalyzeResult(int q, u16** pages) override;
+  bool BB_GetBadBlockInfo(unsigned char* info) override;
 
   // 3-byte Hamming code of a unit of 512 (or 256) bytes as the routine reads
   // it: 32-bit words whose bytes are taken least significant first, which the
@@ -35,11 +42,13 @@ class BBMgr_NewKLA : public MPFModel {
 
   HostMem<u8> m_pBBTPageBuf[4];
   HostMem<u8> m_pReadPage[4];
-  HostMem<u8> m_pBadBlkFlags;
+  // Read-back state: found index (a table accepted on some DUT), per-block
+  // flags, each DUT's table block.
+  two_bit_table::Reader m_reader;
   u32 m_dwVersion = 1;
-  u8 m_bBBTFound = 0;
 
   static const Variant kVariant;
+  static const two_bit_table::ReadLayout kReadLayout;
 
  protected:
   const Variant& Var() const override { return kVariant; }
