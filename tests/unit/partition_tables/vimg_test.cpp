@@ -198,4 +198,20 @@ TEST(VimgHeads, RefusedSettingsBuildNoHeads) {
   }
 }
 
+TEST(VimgMemory, RefusedAllocationsRaiseAndNothingRunsOnThem) {
+  for (long after : {0L, 3L, 9L, 14L, 20L}) {
+    SCOPED_TRACE(after);
+    Rig r(Geometry::MT29C4G48(), 50);
+    r.host.FailAllocationAfter(after);
+    const std::vector<u32> bad[4] = {{5}, {}, {}, {}};
+    ASSERT_NE(r.Up(0x4B, With(Partitions(kHeadParts), {"VIMG: TotalBlocks=2"}), bad), nullptr);
+    r.drv.Program(0, 50);
+    r.host.FailAllocationAfter(-1);
+    r.drv.PowerDown();
+    bool raised = false;
+    for (const auto& e : r.host.ErrorsWith(553)) raised = raised || e.text == "No Enough memory allocated";
+    EXPECT_TRUE(raised);
+  }
+}
+
 }  // namespace
