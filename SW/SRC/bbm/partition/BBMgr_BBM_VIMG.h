@@ -76,8 +76,6 @@ class BBMgr_BBM_VIMG : public MPFModel {
   // unit the Hamming code, "AFM" and the two half parities; `reversed` codes
   // each unit with the bytes of every 4-byte group in reverse order.
   void SpareCodes(u8* page, bool reversed);
-  // Whether the head settings were accepted (heads are built and served).
-  bool HeadsValid() const { return m_heads_valid; }
   // The head (0 = A over partition N, 1 = B over N + 1) whose blocks hold
   // logical block blk, or -1.
   int HeadOf(u32 blk) const;
@@ -95,5 +93,6 @@ class BBMgr_BBM_VIMG : public MPFModel {
   bool BuffersReady() const;
   u8* TablePage(int dut, u32 blk);
   u8* HeadPage(int dut, int head, u32 page);
+  // The head settings were accepted: heads are built and served.
   bool m_heads_valid = false;
 };
