@@ -11,8 +11,9 @@
 using namespace AlgorithmTypes;
 
 namespace {
-// Arrays behind the partition members: Start, End, Length, Size, Gap, 4 x bad counts.
-constexpr u32 kPartArrays = 9;
+// Arrays behind the partition members: Start, End, Length, Size, Gap, 4 x bad
+// counts, Attribute, data start.
+constexpr u32 kPartArrays = 11;
 }  // namespace
 
 template <class Base>
@@ -29,7 +30,9 @@ bool MPFModelOn<Base>::PartitionTableReady() {
   m_dwPartitionSize = a + 3 * n;
   m_dwPartitionGapBlocks = a + 4 * n;
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) m_BadBlksInPartition[d] = a + (5 + d) * n;
-  for (u32 k = 0; k < n; ++k) m_dwDevicePartitionStartBlock[k] = kUnused;
+  m_dwPartitionAttribute = a + 9 * n;
+  m_dwPartitionDataStart = a + 10 * n;
+  for (u32 k = 0; k < n; ++k) m_dwDevicePartitionStartBlock[k] = m_dwPartitionAttribute[k] = kUnused;
   return true;
 }
 
@@ -94,6 +97,11 @@ void MPFModelOn<Base>::ReadPartitions() {
     if (!SFValueGetPrivate(name, &end, __LINE__, Var().file)) end = kUnused;
     std::snprintf(name, sizeof name, Var().length_fmt, static_cast<int>(n + 1));
     if (!SFValueGetPrivate(name, &length, __LINE__, Var().file)) length = 0;
+    u32 attribute = kUnused;
+    if (Var().attribute_fmt) {
+      std::snprintf(name, sizeof name, Var().attribute_fmt, static_cast<int>(n + 1));
+      if (!SFValueGetPrivate(name, &attribute, __LINE__, Var().file)) attribute = kUnused;
+    }
     const u32 size = end - start + 1;
     if (end != kUnused && end >= m_dev_blocks)
       bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Partition End Address exceeds device size.");
@@ -108,6 +116,8 @@ void MPFModelOn<Base>::ReadPartitions() {
     m_dwDevicePartitionEndBlock[n] = end;
     m_dwPartitionLength[n] = length;
     m_dwPartitionSize[n] = size;
+    m_dwPartitionAttribute[n] = attribute;
+    m_dwPartitionDataStart[n] = attribute != kUnused ? end - length + 1 : start;
   }
   RefuseMisplacedPartitions();
 }
@@ -151,8 +161,8 @@ u64 MPFModelOn<Base>::DataEnd(u32 n) const { return u64{m_dwDevicePartitionStart
 
 template <class Base>
 void MPFModelOn<Base>::AnnounceGaps(bool tail_and_updates) {
-  const partition_gaps::Table t{m_max_parts, m_dwDevicePartitionStartBlock, m_dwPartitionLength,
-                                m_dwPartitionGapBlocks, m_dwDevicePartitionEndBlock};
+  const partition_gaps::Table t{m_max_parts,          m_dwDevicePartitionStartBlock, m_dwPartitionLength,
+                                m_dwPartitionGapBlocks, m_dwDevicePartitionEndBlock,  m_dwPartitionDataStart};
   partition_gaps::Announce(m_flashapi_p, m_dev_blocks, t, tail_and_updates,
                            [](void* ctx, u32 n) { static_cast<MPFModelOn*>(ctx)->GapNoted(n); }, this);
 }
@@ -194,6 +204,7 @@ void MPFModelOn<Base>::MapBlocks() {
     for (u32 n = 0; n < m_max_parts; ++n) m_BadBlksInPartition[d][n] = 0;
     for (u32 n = 0; n < m_max_parts; ++n)
       if (IsPartitionUsed(n)) MapPartition(d, n);
+    SocketMapped(d);
   }
 }
 
@@ -216,15 +227,20 @@ void MPFModelOn<Base>::MapPartition(int d, u32 n) {
     FailSocket(d, msg);
   }
   bool walk = rule.walks;
+  const WalkChecks texts = WalkCheckTexts(n);
   if (end >= m_dev_blocks) {
-    bbm_err::Raise(Var().file, bbm_err::kAssert, __LINE__, "assert failed: endPart<m_dev_blocks");
+    bbm_err::Raise(Var().file, bbm_err::kAssert, __LINE__, texts.end_past_device);
   }
   if (static_cast<int>(start) < 0) {
-    bbm_err::Raise(Var().file, bbm_err::kAssert, __LINE__, "assert failed: logBlock>=0");
+    bbm_err::Raise(Var().file, bbm_err::kAssert, __LINE__, texts.start_negative);
     walk = false;
   }
   u32* map = m_dwBlockMap[d];
   if (!walk || !map) return;
+  if (IsReversePartition(n)) {
+    MapPartitionDown(d, n, rule);
+    return;
+  }
   // Logical Start + i goes to the (i + 1)-th good block from Start on; nothing
   // is stored outside the map, and a block past the device stays unmapped.
   const u32 last = end < m_dev_blocks ? end : m_dev_blocks - 1;
@@ -238,6 +254,29 @@ void MPFModelOn<Base>::MapPartition(int d, u32 n) {
       continue;
     }
     const u64 dev = p < m_dev_blocks ? ToDevice(static_cast<u32>(p)) : BadBlockMgr::kNoBlock;
+    map[l] = dev < m_dev_blocks ? static_cast<u32>(dev) : BadBlockMgr::kNoBlock;
+  }
+}
+
+template <class Base>
+void MPFModelOn<Base>::MapPartitionDown(int d, u32 n, const Walk& rule) {
+  const u32 start = m_dwDevicePartitionStartBlock[n];
+  const u32 end = m_dwDevicePartitionEndBlock[n];
+  const u32 cnt = WalkListCount(d);
+  u32* map = m_dwBlockMap[d];
+  // Logical End - i goes to the (i + 1)-th good block from End down; the list
+  // is walked from its last entry while one is left (an empty list has none).
+  const u32 last = end < m_dev_blocks ? end : m_dev_blocks - 1;
+  u32 k = cnt;  // entries below index k are still to meet
+  while (k > 0 && WalkListBlock(d, k - 1) > last) --k;
+  s64 p = last;
+  for (s64 l = last; l >= s64{start}; --l, --p) {
+    while (k > 0 && p >= 0 && WalkListBlock(d, k - 1) == static_cast<u64>(p)) --p, --k;
+    if (rule.stays_in_partition && p < s64{start}) {
+      NoteUnplaced(static_cast<u32>(l), static_cast<u64>(p < 0 ? 0 : p));
+      continue;
+    }
+    const u64 dev = p >= 0 ? ToDevice(static_cast<u32>(p)) : BadBlockMgr::kNoBlock;
     map[l] = dev < m_dev_blocks ? static_cast<u32>(dev) : BadBlockMgr::kNoBlock;
   }
 }

@@ -33,6 +33,10 @@ struct MPFVariant {
   AnnounceStyle announce;
   // The special-mark list, built at the first Initialize (null: none).
   const mark_list::MarkLayout* marks;
+  // Per-partition attribute setting, read after each Length ("%d" = partition
+  // number from 1; null: none). A partition whose attribute is not 0xFFFFFFFF
+  // is filled from its End downward, its image data at End - Length + 1 .. End.
+  const char* attribute_fmt = nullptr;
 };
 
 template <class Base>
@@ -71,6 +75,8 @@ class MPFModelOn : public Base {
 
   void MapBlocks();
   bool IsPartitionUsed(u32 n) const { return n < m_max_parts && m_dwDevicePartitionStartBlock[n] != kUnused; }
+  // Partition n is filled from its End downward (its attribute says so).
+  bool IsReversePartition(u32 n) const { return n < m_max_parts && m_dwPartitionAttribute[n] != kUnused; }
   u32 MaxPartitions() const { return m_max_parts; }
 
   // ---- data (the partition arrays have MaxPartitions() entries from the module
@@ -82,6 +88,8 @@ class MPFModelOn : public Base {
   u32* m_BadBlksInPartition[4] = {nullptr, nullptr, nullptr, nullptr};
   HostMem<u16> m_pSpecialBBmark;
   u32* m_dwPartitionGapBlocks = nullptr;
+  u32* m_dwPartitionAttribute = nullptr;  // 0xFFFFFFFF without the variant's attribute
+  u32* m_dwPartitionDataStart = nullptr;  // first block of each partition's image data
   HostMem<u32> m_dwBlockMap[4];
 
  protected:
@@ -107,6 +115,17 @@ class MPFModelOn : public Base {
   virtual Walk PartitionWalk(u32 /*n*/) const { return {true, true, false}; }
   // A logical block of a stays-in-partition walk that found no room (ph > End).
   virtual void NoteUnplaced(u32 /*logical*/, u64 /*ph*/) {}
+  // Texts of MapBlocks' two checks on partition n: End not below the device,
+  // Start negative.
+  struct WalkChecks {
+    const char* end_past_device;
+    const char* start_negative;
+  };
+  virtual WalkChecks WalkCheckTexts(u32 /*n*/) const {
+    return {"assert failed: endPart<m_dev_blocks", "assert failed: logBlock>=0"};
+  }
+  // Runs after MapBlocks has mapped every partition of the DUT.
+  virtual void SocketMapped(int /*dut*/) {}
   // The socket's ascending bad blocks in the numbering the walk runs in (the
   // socket's list by default).
   virtual u32 WalkListCount(int dut) const { return ListedCount(dut); }
@@ -125,6 +144,8 @@ class MPFModelOn : public Base {
   void AnnounceGaps(bool tail_and_updates);
   void AnnounceAll();
   void MapPartition(int dut, u32 n);
+  // The walk of a partition filled from its End downward.
+  void MapPartitionDown(int dut, u32 n, const Walk& rule);
   // First block after partition n's image data.
   u64 DataEnd(u32 n) const;
 

@@ -16,7 +16,8 @@ void Announce(FlashProgAPI* host, u32 dev_blocks, const Table& t, bool tail_and_
               void* ctx) {
   const u64 dev = dev_blocks;
   const auto used = [&](u32 n) { return t.start[n] != kUnused; };
-  const auto data_end = [&](u32 n) { return u64{t.start[n]} + t.length[n]; };
+  const auto data_start = [&](u32 n) { return t.data_start ? t.data_start[n] : t.start[n]; };
+  const auto data_end = [&](u32 n) { return u64{data_start(n)} + t.length[n]; };
   bool any_used = false;
   for (u32 n = 0; n < t.parts; ++n) any_used |= used(n);
   for (u32 n = t.parts; n-- > 0;) {
@@ -28,7 +29,7 @@ void Announce(FlashProgAPI* host, u32 dev_blocks, const Table& t, bool tail_and_
         const u64 after_end = u64{t.end[n]} + 1;
         Off(host, dev_blocks, after_end > data_end(n) ? after_end : data_end(n), dev);
       }
-      hi = t.start[n];
+      hi = data_start(n);
       for (u32 m = n; m-- > 0;) {
         if (!used(m)) continue;
         lo = data_end(m);

@@ -106,6 +106,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_MarvellMPF.cpp                   # 0x11B
   bbm/skip/BBMgr_SKIP_OMAP4QT4100.cpp             # 0xE4
   bbm/skip/BBMgr_VeltrinMPF_V3.cpp                # 0x100
+  bbm/partition/BBMgr_BBM_VIMG.cpp                # 0x4B
   bbm/partition/BBMgr_PelloxKDLMPF.cpp            # 0x9A
   bbm/partition/BBMgr_UBIFSMPF.cpp               # 0x11A
   bbm/reserved/BBMgr_RBA4BCM.cpp                # 0xC1
@@ -133,6 +134,7 @@ set(NAND_SCHEME_SOURCES
   bbm/controller/BBMgr_GMPF_BCH24_45_ECC_BBT.cpp  # 0x130
   bbm/skip/BBMgr_Segger_StorageLayer.cpp          # 0x136
   bbm/partition/BBMgr_Skip_BCH4.cpp               # 0x137
+  bbm/partition/BBMgr_NewKLA.cpp                  # 0x139
   bbm/skip/BBMgr_Skip_BB_With_Hamming_Ecc.cpp     # 0x13B
   bbm/partition/BBMgr_QualcommMPF_21_MaxBB.cpp  # 0x13C
   bbm/skip/BBMgr_Ship_With_Segger_Emfile.cpp      # 0x13D

@@ -150,6 +150,21 @@ std::vector<std::string> PyrPartitions(const std::vector<std::vector<u32>>& part
   return s;
 }
 
+// Partition 1 holds the image (0 .. 99), partition 2 the two table blocks at
+// the top (2040 .. 2047, all image data); every Attribute forward, version 1.
+std::vector<std::string> KlaPartitions() {
+  std::vector<std::string> s;
+  for (int n = 1; n <= 16; ++n) {
+    const std::string p = "QMP Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + (n == 1 ? "0" : n == 2 ? "2040" : "0xFFFFFFFF"));
+    s.push_back(p + "End=" + (n == 1 ? "99" : n == 2 ? "2047" : "0xFFFFFFFF"));
+    s.push_back(p + "Length=" + (n == 1 ? "6" : n == 2 ? "8" : "0"));
+    s.push_back(p + "Attribute=0xFFFFFFFF");
+  }
+  s.push_back("Version Number=1");
+  return s;
+}
+
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -585,6 +600,10 @@ const std::vector<SchemeFixture>& Fixtures() {
                                    {40, 99, 0, 2}}))
           .ImageBlocks(8)
           .SamePagesOnAllSockets(false),
+      // Two-bit tables on each socket's top blocks (pre-programmed), read back
+      // from the top blocks at power-up; fresh devices fall back to the marks.
+      Row(0x4B).Settings(OnePartition("QMP", 6)).SamePagesOnAllSockets(false).Detection(2),
+      Row(0x139).Settings(KlaPartitions()).SamePagesOnAllSockets(false).Detection(2),
       // Reserved-area schemes: the last page of logical block 0 holds each
       // socket's NR table page (the verify compares it), not the image page
       // the read-back gives. Made for 64-byte spare areas: on this device's
