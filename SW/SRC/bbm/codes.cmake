@@ -18,6 +18,7 @@ set(NAND_CODE_SOURCES
   bbm/mediatek/SetSpareAreaValues_Ver2.cpp
   bbm/reserved/ECC_Monahans_6BYTE.cpp
   bbm/reserved/ECC_Monahans_2_3BByte.cpp
+  bbm/reserved/enc_reg.cpp
   bbm/skip/calc_crc.cpp
   bbm/skip/CalculateECC_SpareArea.cpp
   bbm/skip/FS__ECC256_Calc.cpp

@@ -105,6 +105,22 @@ std::vector<std::string> PyrPartitions(const std::vector<std::vector<u32>>& part
   return s;
 }
 
+// One PocketMory bank: system block 0, table of contents 1-2, packed pairs
+// 3-6, partition 4 at 7-9, context blocks 10-13, reserved area 14-61, the rest
+// partition 7 with two data blocks.
+std::vector<std::string> PocketMoryBank() {
+  const u32 parts[7][3] = {{0, 0, 1}, {1, 2, 1}, {3, 6, 2}, {7, 9, 3}, {10, 13, 1}, {14, 61, 0}, {62, 2047, 2}};
+  std::vector<std::string> v;
+  for (int n = 0; n < 7; ++n) {
+    const std::string p = "PocketMory " + std::to_string(n + 1) + " ";
+    v.push_back(p + "Start=" + std::to_string(parts[n][0]));
+    v.push_back(p + "End=" + std::to_string(parts[n][1]));
+    v.push_back(p + "Length=" + std::to_string(parts[n][2]));
+    v.push_back(p + "Option=0");
+  }
+  return v;
+}
+
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -302,6 +318,26 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x48).SamePagesOnAllSockets(false),
       // Replacement pairs merged into block 0 page 0 (which must be good) per socket.
       Row(0xB).ProtectedBlocks(1).SamePagesOnAllSockets(false).ReadsBackImage(false),
+      // BBFI table in each socket's highest good block as image block 2007, every
+      // other image page one page lower: the image reaches the table block, data
+      // only around its ends. Marks are read at spare byte 2. The last page of a
+      // window's last block comes from a buffer of the scheme in common mode.
+      Row(0x10)
+          .ImageBlocks(2008)
+          .DataBlocks({{0, 2}, {2006, 2}})
+          .OwnMarkBytes()
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false)
+          .KeepsPageNumbers(false)
+          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+      // Context page per socket in block 10; packed and replaced partitions and
+      // blank pages left out do not read back as the image gives them.
+      Row(0x6F)
+          .Settings(PocketMoryBank())
+          .ImageBlocks(64)
+          .DataBlocks({{0, 11}, {62, 2}})
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false),
       // List page per socket; three bad blocks among blocks 0-3 fail a socket.
       Row(0x27).SamePagesOnAllSockets(false).ProtectedBlocks(4),
       Row(0xA6).SamePagesOnAllSockets(false),
