@@ -21,6 +21,7 @@ set(NAND_CODE_SOURCES
   bbm/replacement/GbbmHammingCode4.cpp
   bbm/reserved/DclEccGenerate.cpp
   bbm/reserved/GenerateECCandCRC_512.cpp
+  bbm/reserved/enc_reg.cpp
   bbm/skip/calc_crc.cpp
   bbm/skip/CalculateECC_SpareArea.cpp
   bbm/skip/FS__ECC256_Calc.cpp

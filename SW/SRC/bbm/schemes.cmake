@@ -14,6 +14,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_Zarnwick.cpp                # 0x27
   bbm/skip/BBMgr_Kestrelax2.cpp                   # 0x33
   bbm/skip/BBMgr_Skip_BBMark.cpp                  # 0x3C
+  bbm/reserved/BBMgr_SamMS.cpp                   # 0x10
   bbm/skip/BBMgr_1000_Logical_Block_Skip.cpp      # 0x15
   bbm/skip/BBMgr_1000_Logical_Block_Skip_2.cpp    # 0x36
   bbm/skip/BBMgr_Kestrelax2_1.cpp                 # 0x41
@@ -34,6 +35,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_Monahans.cpp               # 0x6C
   bbm/replacement/BBMgr_GBBM22_OBRI.cpp          # 0x70
   bbm/skip/BBMgr_Skip_Partition_OMAP_boot.cpp     # 0x78
+  bbm/reserved/BBMgr_SAM_PocketMory.cpp           # 0x6F
   bbm/reserved/BBMgr_Datalight_v3.cpp            # 0x4C
   bbm/skip/BBMgr_Marvell.cpp                      # 0x69
   bbm/mediatek/BBMgr_MTK.cpp                      # 0x63

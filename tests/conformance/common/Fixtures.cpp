@@ -165,6 +165,22 @@ std::vector<std::string> KlaPartitions() {
   return s;
 }
 
+// One PocketMory bank: system block 0, table of contents 1-2, packed pairs
+// 3-6, partition 4 at 7-9, context blocks 10-13, reserved area 14-61, the rest
+// partition 7 with two data blocks.
+std::vector<std::string> PocketMoryBank() {
+  const u32 parts[7][3] = {{0, 0, 1}, {1, 2, 1}, {3, 6, 2}, {7, 9, 3}, {10, 13, 1}, {14, 61, 0}, {62, 2047, 2}};
+  std::vector<std::string> v;
+  for (int n = 0; n < 7; ++n) {
+    const std::string p = "PocketMory " + std::to_string(n + 1) + " ";
+    v.push_back(p + "Start=" + std::to_string(parts[n][0]));
+    v.push_back(p + "End=" + std::to_string(parts[n][1]));
+    v.push_back(p + "Length=" + std::to_string(parts[n][2]));
+    v.push_back(p + "Option=0");
+  }
+  return v;
+}
+
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -396,6 +412,26 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ExpectErrors({{553, "Only Large page devices supportted by this BBM now"},
                          {553, "Too many bad blocks in RAW Persitence Partition\n"},
                          {553, "Too many bad blocks in RSC Partition\n"}}),
+      // BBFI table in each socket's highest good block as image block 2007, every
+      // other image page one page lower: the image reaches the table block, data
+      // only around its ends. Marks are read at spare byte 2. The last page of a
+      // window's last block comes from a buffer of the scheme in common mode.
+      Row(0x10)
+          .ImageBlocks(2008)
+          .DataBlocks({{0, 2}, {2006, 2}})
+          .OwnMarkBytes()
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false)
+          .KeepsPageNumbers(false)
+          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+      // Context page per socket in block 10; packed and replaced partitions and
+      // blank pages left out do not read back as the image gives them.
+      Row(0x6F)
+          .Settings(PocketMoryBank())
+          .ImageBlocks(64)
+          .DataBlocks({{0, 11}, {62, 2}})
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false),
       // List page per socket; three bad blocks among blocks 0-3 fail a socket.
       Row(0x27).SamePagesOnAllSockets(false).ProtectedBlocks(4),
       Row(0xA6).SamePagesOnAllSockets(false),

@@ -91,6 +91,10 @@ struct SchemeFixture {
   // byte 0) as bad-block marks: on the board its image keeps its spare areas
   // erased, and the devices carry no factory bad blocks it could not see.
   bool own_mark_bytes = false;
+  // Whether image page p of a block lands on page p of the block that receives
+  // it (false for a scheme that moves pages): the fault matrix then names a
+  // failing page's image block by its bytes only where this holds.
+  bool keeps_page_numbers = true;
   // The host's work space in bytes (0: the host's default, 64 MiB).
   u32 work_space_bytes = 0;
   // The scan setting "bad block detection" (0: not given): 2 runs the scheme's
@@ -125,6 +129,7 @@ class Row {
   Row& OnchipEccFrom(u32 blk) { f_.onchip_ecc_from = blk; return *this; }
   Row& ReadsBackImage(bool v) { f_.reads_back_image = v; return *this; }
   Row& OwnMarkBytes(bool v = true) { f_.own_mark_bytes = v; return *this; }
+  Row& KeepsPageNumbers(bool v) { f_.keeps_page_numbers = v; return *this; }
   Row& WorkSpace(u32 bytes) { f_.work_space_bytes = bytes; return *this; }
   Row& Detection(u32 v) { f_.bad_block_detection = v; return *this; }
   Row& RefusedOnDevice() { f_.refused_on_device = true; return *this; }

@@ -202,7 +202,7 @@ void FaultsOfRow(const SchemeFixture& f, size_t row) {
     bool placed = false;
     if (IsProgramFault(kind)) {
       if (!FindTarget(full, d, FaultPage(kind), ~0u, f, *img, &target)) continue;  // the scheme writes no such page
-      placed = target.logical != ~0u;
+      placed = target.logical != ~0u && f.keeps_page_numbers;
       hooks.board = [&](simhw::BoardConfig& c) {
         c.dut[d].faults.program_fail.push_back({target.phys, static_cast<s32>(target.page)});
       };
