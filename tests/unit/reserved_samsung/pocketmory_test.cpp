@@ -252,6 +252,27 @@ TEST(PocketMory, SpareDataOnBothPageSizes) {
   }
 }
 
+// A 16-bit device whose image words are swapped (option 8 false) gets the
+// generated pages with the bytes of every word exchanged.
+TEST(PocketMory, SixteenBitContextPageInTheImagesByteOrder) {
+  Bytes pages[2];
+  for (bool option8 : {true, false}) {
+    schemekit::Geometry g = Geo(95, true);
+    g.bus_bits = 16;
+    Rig r(g);
+    r.host.SetOptionFlag(8, option8);
+    Up(r, Bad{});
+    r.drv.Program(41, 1);
+    pages[option8] = r.drv.Device().Page(0, 41, 0);
+  }
+  ASSERT_EQ(pages[0].size(), pages[1].size());
+  for (size_t i = 0; i + 1 < pages[1].size(); i += 2) {
+    EXPECT_EQ(pages[0][i], pages[1][i + 1]) << i;
+    EXPECT_EQ(pages[0][i + 1], pages[1][i]) << i;
+  }
+  EXPECT_NE(pages[0], pages[1]);
+}
+
 TEST(PocketMory, BlankImagePagesStayErased) {
   Rig r(Geo());
   Layout(r, kWide);

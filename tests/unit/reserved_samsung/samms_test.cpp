@@ -158,4 +158,24 @@ TEST(SamsungWinCE, SixteenBitPagesCarrySpareCopiesAndCodeInTheirGaps) {
   EXPECT_EQ(Le16(r.drv.Device().Page(0, 2047, 3), 0), 0xFFFF);
 }
 
+// On a 16-bit device the table is in the image's byte order: low byte first
+// when the image's words are the module's (option 8), exchanged otherwise.
+TEST(SamsungWinCE, SixteenBitTableWordsFollowOptionEight) {
+  for (bool option8 : {true, false}) {
+    SCOPED_TRACE(option8 ? "option 8" : "no option 8");
+    Rig r(Geo(2008, 40, 2048, 64, 16));
+    r.host.SetOptionFlag(8, option8);
+    SparseImage(r, {0, kT});
+    Bad bad;
+    bad[0] = {100};
+    r.Up(kSamMS, bad);
+    r.drv.Program(kT, 1);
+    const Bytes t = r.drv.Device().Page(0, 2047, 1);
+    const u16 used = static_cast<u16>(option8 ? Le16(t, 0) : (t[0] << 8 | t[1]));
+    const u16 repl = static_cast<u16>(option8 ? Le16(t, 202) : (t[202] << 8 | t[203]));
+    EXPECT_EQ(used, 1u);
+    EXPECT_EQ(repl, 2046u);  // block 100 replaced by the block below the table block
+  }
+}
+
 }  // namespace

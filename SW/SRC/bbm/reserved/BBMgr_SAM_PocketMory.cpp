@@ -357,6 +357,7 @@ void BBMgr_SAMSUNG_Pocketmory::ContextPage(int s, u32 bank) {
   std::memset(p, 0x00, main);
   std::memcpy(p, m_pVFLCxt[s][bank], main < vfl_cxt::kSize ? main : vfl_cxt::kSize);
   MakeSpareData(p, p + main, 1);
+  ToImageOrder(p);
 }
 
 void BBMgr_SAMSUNG_Pocketmory::ContextStatePage(int s, u32 bank) {
@@ -365,6 +366,13 @@ void BBMgr_SAMSUNG_Pocketmory::ContextStatePage(int s, u32 bank) {
   std::memset(p, 0xFF, m_page_sz_bytes);
   std::memcpy(p, m_pVFLCxt[s][bank].get() + vfl_cxt::kStates, main < 4 ? main : 4);
   MakeSpareData(p, p + main, 0);
+  ToImageOrder(p);
+}
+
+// A 16-bit device whose image words are swapped (option 8 false) gets the
+// generated page with the bytes of every word exchanged, as its image pages are.
+void BBMgr_SAMSUNG_Pocketmory::ToImageOrder(u8* page) {
+  if (m_dev_word_size == 2 && !m_flashapi_p->OptionFlagGet(8)) BBMgr_SwapEndian(page, m_page_sz_bytes, nullptr, 16);
 }
 
 int BBMgr_SAMSUNG_Pocketmory::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],

@@ -77,6 +77,7 @@ class BBMgr_SAMSUNG_Pocketmory : public BadBlockMgr {
   void SelectForProgram();
   bool Allocate();
   void ContextPage(int s, u32 bank);
+  void ToImageOrder(u8* page);
   void ContextStatePage(int s, u32 bank);
   // Partitions 4 and 7: each bad block of the pairs to its reserved block.
   void MapReplaced(int s, int n, bool& reserve_failed);

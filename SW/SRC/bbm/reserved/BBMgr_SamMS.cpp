@@ -98,10 +98,17 @@ int BBMgr_SamMS::BadBlocksReadNotify() {
   return none_left;
 }
 
+void BBMgr_SamMS::PutWord(u8* at, u16 v) const {
+  if (m_dev_word_size == 2 && !m_flashapi_p->OptionFlagGet(8))
+    bo::PutBE16(at, v);
+  else
+    bo::PutLE16(at, v);
+}
+
 void BBMgr_SamMS::PutEntry(int s, u32 e, u16 v) {
   u8* table = m_BBFIInfo[s].pBBFI;
   const u64 at = EntryAt(e);
-  bo::PutLE16(table + at, v);
+  PutWord(table + at, v);
   if (e % m_page_size != m_page_size - 1) return;
   // The entry ends a page's main part: its spare gap gets image page 0's spare
   // bytes and the code of the 512 bytes before the gap.
@@ -145,7 +152,7 @@ int BBMgr_SamMS::BuildTable(int s) {
       PutEntry(s, j + 1, kGood);
     }
   }
-  bo::PutLE16(info.pBBFI, static_cast<u16>(info.used_cnt));
+  PutWord(info.pBBFI, static_cast<u16>(info.used_cnt));
   if (info.used_cnt >= M) return FailSocket(s, msg);
   return 0;
 }

@@ -44,6 +44,9 @@ class BBMgr_SamMS : public BadBlockMgr {
   // Builds socket s's table; 1 when its failure report left no socket.
   int BuildTable(int s);
   void PutEntry(int s, u32 e, u16 v);
+  // A table word in the image's byte order: low byte first, exchanged on a
+  // 16-bit device whose image words are swapped (option 8 false).
+  void PutWord(u8* at, u16 v) const;
   // Raw page at `offset` into m_pNextBlkPage0, however the host splits it;
   // erased where the image ends. False when a page inside the image is short.
   bool Fetch(u64 offset);
