@@ -118,15 +118,25 @@ bool SimHost::LoadImageFile(const std::string& path, std::string* error, u64 max
     if (error) *error = "cannot open image file " + path;
     return false;
   }
-  // Read in pieces up to one byte past the bound: a device file or pipe that
-  // never ends costs no more than that.
+  // Read up to one byte past the bound: in one piece for a file of known size,
+  // in pieces for a device file or pipe (one that never ends costs no more).
   std::vector<u8> bytes;
-  std::vector<char> piece(1u << 20);
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (!in) in.clear();
+  u64 piece = 1u << 20;
+  if (size > 0) {
+    bytes.reserve(static_cast<size_t>(std::min<u64>(static_cast<u64>(size), max_bytes) + 1));
+    piece = std::max<u64>(piece, static_cast<u64>(size) + 1);
+  }
   while (in && bytes.size() <= max_bytes) {
     const u64 left = max_bytes - bytes.size();
-    const u64 want = left >= piece.size() ? piece.size() : left + 1;
-    in.read(piece.data(), static_cast<std::streamsize>(want));
-    bytes.insert(bytes.end(), piece.begin(), piece.begin() + in.gcount());
+    const u64 want = left >= piece ? piece : left + 1;
+    const size_t at = bytes.size();
+    bytes.resize(at + static_cast<size_t>(want));
+    in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(want));
+    bytes.resize(at + static_cast<size_t>(in.gcount()));
   }
   if (in.bad()) {
     if (error) *error = "cannot read image file " + path;

@@ -80,8 +80,12 @@ inline u32 Popcount8(u32 v) { return static_cast<u32>(__builtin_popcount(v & 0xF
 Board::Board(const BoardConfig& cfg)
     : m_cfg(cfg), m_kind(Classify(cfg.fpga_version)), m_biterr_rec(kBitErrRecords, 0),
       m_accel_ram(kAccelRamSize, 0), m_qv_ram(kQvPageRamSize, 0), m_seq_buf(0x20000, 0) {
+  const std::shared_ptr<PageShare> share = std::make_shared<PageShare>();
   for (int i = 0; i < 4; ++i)
-    if (m_cfg.dut[i].present) m_dev[i] = std::make_unique<NandDevice>(m_cfg.dut[i].faults, m_cfg.timing.device);
+    if (m_cfg.dut[i].present) {
+      m_dev[i] = std::make_unique<NandDevice>(m_cfg.dut[i].faults, m_cfg.timing.device);
+      m_dev[i]->SharePages(share);
+    }
   const u32 ws = (m_cfg.wait_states & 0xFu) << 4;
   const u32 patch = m_cfg.or3_patch_bit ? 0x8000u : 0u;
   m_br0 = 0xFE000001; m_or0 = 0xFE000000 | (4u << 4);
@@ -94,6 +98,10 @@ Board::Board(const BoardConfig& cfg)
   m_cle_bit = (m_cfg.cle_pin >= 0xA0 && m_cfg.cle_pin <= 0xBF) ? 1u << (m_cfg.cle_pin - 0xA0) : 0;
   m_ale_bit = (m_cfg.ale_pin >= 0xA0 && m_cfg.ale_pin <= 0xBF) ? 1u << (m_cfg.ale_pin - 0xA0) : 0;
   m_skt_ctrl = 0xF000;  // all sockets active until the host says otherwise
+  m_seq_ctl_kept = kCtlReset | kCtlInputSel;
+  u32 avail = 0;
+  if (HasSequencer() && kSeqCtl >= hostreg::kEnd && !PageMem(kFpgaBase + kSeqCtl, &avail))
+    m_seqctl_addr = kFpgaBase + kSeqCtl;
   m_stream_ctl = 15u << 24;
 }
 
@@ -486,12 +494,6 @@ u16 Board::CpuReadCycle(u8 duts) {
 
 // ---------------------------------------------------------------- sequencer
 
-u32 Board::SeqStatus() {
-  const u32 stored = m_seq_ctl & (kCtlReset | kCtlInputSel);
-  if (m_now < m_seq_done) return stored | 0x01;
-  return stored | (static_cast<u32>(m_seq_timeouts) << 4);
-}
-
 void Board::SeqReset() {
   m_seq_done = 0;
   m_seq_timeouts = 0;
@@ -529,17 +531,22 @@ void Board::SeqStart(u32 bits) {
   // The page's data as the sequencer sees it, bank or stream bank address.
   u8* data = m_seq_buf.data();
   if (m_kind == FpgaKind::Quorvane) {
+    // The page memory is a ring: the bytes from start, wrapping to its beginning.
     const u32 start = (bus16 ? 2 * m_stream_bank : m_stream_bank) % kQvPageRamSize;
-    for (u32 j = 0; j < bytes; ++j) data[j] = m_qv_ram[(start + j) % kQvPageRamSize];
+    for (u32 j = 0; j < bytes;) {
+      const u32 o = (start + j) % kQvPageRamSize;
+      const u32 n = std::min(bytes - j, kQvPageRamSize - o);
+      std::memcpy(data + j, &m_qv_ram[o], n);
+      j += n;
+    }
   } else {
     // Revision 4 and later keep bank 1 in a memory of its own; earlier ones
     // take it at the offset of the count register's bits 16-28.
     const u32 b1 = m_cfg.fpga_revision >= 4 ? kBank1 - kAccelRam : (m_seq_count >> 16) & 0x1FFF;
     const u32 start = bank1 ? (m_cfg.fpga_revision < 4 && bus16 ? 2 * b1 : b1) : 0;
-    for (u32 j = 0; j < bytes; ++j) {
-      const u32 o = start + j;
-      data[j] = o < kAccelRamSize ? m_accel_ram[o] : 0xFF;
-    }
+    const u32 in_ram = start < kAccelRamSize ? std::min(bytes, kAccelRamSize - start) : 0;
+    if (in_ram) std::memcpy(data, &m_accel_ram[start], in_ram);
+    if (in_ram < bytes) std::memset(data + in_ram, 0xFF, bytes - in_ram);
   }
 
   const u8 reach = ReachMask();
@@ -597,6 +604,15 @@ void Board::SeqStart(u32 bits) {
         m_dev[i]->ReadDataBurst(got, nbytes, t, tm.seq_cycle_ns);
       }
     }
+    // Where every live device holds the page exactly (the usual verify), no
+    // word has a bit error to count or record: only the cycles pass.
+    bool all_same = bus16 ? keep == 0xFFFF : (keep & 0xFF) == 0xFF;
+    for (int i = 0; i < 4 && all_same; ++i)
+      if ((live >> i) & 1) all_same = std::memcmp(m_cmp_buf.data() + static_cast<size_t>(i) * nbytes, data, nbytes) == 0;
+    if (all_same) {
+      t += static_cast<u64>(words) * tm.seq_cycle_ns;
+      return;
+    }
     for (u32 w = 0; w < words; ++w) {
       u32 rec = 0;
       const u16 exp = bus16 ? static_cast<u16>((data[2 * w] << 8) | data[2 * w + 1]) : data[w];
@@ -652,14 +668,16 @@ void Board::SeqStart(u32 bits) {
 
 // ---------------------------------------------------------------- stream unit
 
+u32 Board::StreamStatus() const {
+  u32 v = m_stream_ctl & ~(kMsBusy | kMsErrors | kMsHalf | kMsStart);
+  if (m_now < m_stream_done) v |= kMsBusy;
+  v |= m_stream_err;
+  if (m_stream_half) v |= kMsHalf;
+  return v;
+}
+
 u32 Board::StreamRead(u32 off) {
-  if (off == kStreamCtl - kStreamRegBase) {
-    u32 v = m_stream_ctl & ~(kMsBusy | kMsErrors | kMsHalf | kMsStart);
-    if (m_now < m_stream_done) v |= kMsBusy;
-    v |= m_stream_err;
-    if (m_stream_half) v |= kMsHalf;
-    return v;
-  }
+  if (off == kStreamCtl - kStreamRegBase) return StreamStatus();
   return m_stream_regs[off / 4 & 15];
 }
 
@@ -690,12 +708,15 @@ void Board::StreamLoad(u32 sectors) {
   m_stream_pos += len;
   const bool wrap = (m_stream_ctl & kMsWrap) != 0;
   u32 a = m_ms_addr / 2;
-  for (u32 j = 0; j < len; ++j) {
+  for (u32 j = 0; j < len;) {
     if (a >= kQvPageRamSize) {
       if (!wrap) break;
       a = 0;
     }
-    m_qv_ram[a++] = m_stream_buf[j];
+    const u32 n = std::min(len - j, kQvPageRamSize - a);
+    std::memcpy(&m_qv_ram[a], &m_stream_buf[j], n);
+    a += n;
+    j += n;
   }
   if (wrap) a %= kQvPageRamSize;
   m_ms_addr = a * 2;

@@ -149,6 +149,22 @@ class Board {
 
   // Bus.
   u32 Read(u32 addr, int width);
+  // Read, with the status registers the module polls while a page is in
+  // flight or a stream loads (the sequencer's and the mass-storage unit's)
+  // answered here: the same time and answer, no dispatch.
+  u32 ReadPolled(u32 addr, int width) {
+    if (addr == m_seqctl_addr) {
+      ++m_stats.accesses;
+      m_now += m_cfg.timing.reg_access_ns;
+      return SeqStatus();
+    }
+    if (addr == kStreamCtl) {
+      ++m_stats.accesses;
+      m_now += m_cfg.timing.reg_access_ns;
+      return StreamStatus();
+    }
+    return Read(addr, width);
+  }
   void Write(u32 addr, u32 v, int width);
   void CopyToBus(u32 addr, const void* src, u32 len);
   void CopyFromBus(void* dst, u32 addr, u32 len);
@@ -167,9 +183,13 @@ class Board {
   u16 CpuReadCycle(u8 dut_mask);
   void SeqStart(u32 bits);
   void SeqReset();
-  u32 SeqStatus();
+  u32 SeqStatus() const {
+    const u32 stored = m_seq_ctl & m_seq_ctl_kept;
+    return m_now < m_seq_done ? stored | 0x01 : stored | (static_cast<u32>(m_seq_timeouts) << 4);
+  }
   void StreamWrite(u32 off, u32 v);
   u32 StreamRead(u32 off);
+  u32 StreamStatus() const;
   void StreamLoad(u32 sectors);
   bool HasSequencer() const { return m_kind == FpgaKind::Accelerated || m_kind == FpgaKind::Quorvane; }
   bool HasBitErrBlock() const { return m_cfg.fpga_version == 0xF116 || m_cfg.fpga_version == 0xF117; }
@@ -198,6 +218,8 @@ class Board {
   u32 m_seq_cfg = 0, m_seq_count = 0, m_switch[3] = {}, m_pin_route = 0;
   u32 m_ext_pin = 0, m_busy_wait = 0, m_stream_bank = 0, m_ms_addr = 0;
   u64 m_seq_done = 0;
+  u32 m_seqctl_addr = ~0u;  // the status register's address where ReadPolled answers it
+  u32 m_seq_ctl_kept = 0;
   u8 m_seq_timeouts = 0;  // DUT bits of the last operation
   u32 m_comp_q = 0;
   u32 m_biterr_status = 0;

@@ -12,7 +12,7 @@ using simhw::detail::g_attached;
 
 u8 Read8(u32 addr) { return g_attached ? static_cast<u8>(g_attached->Read(addr, 1)) : 0xFF; }
 u16 Read16(u32 addr) { return g_attached ? static_cast<u16>(g_attached->Read(addr, 2)) : 0xFFFF; }
-u32 Read32(u32 addr) { return g_attached ? g_attached->Read(addr, 4) : 0xFFFFFFFFu; }
+u32 Read32(u32 addr) { return g_attached ? g_attached->ReadPolled(addr, 4) : 0xFFFFFFFFu; }
 void Write8(u32 addr, u8 v) {
   if (g_attached) g_attached->Write(addr, v, 1);
 }

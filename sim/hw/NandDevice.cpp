@@ -49,15 +49,57 @@ void NandDevice::Record(BreachKind k, u32 block, u32 page, const char* text) {
   m_breaches.push_back(Breach{k, block, page, text});
 }
 
+// A word of every 32 bytes: enough to tell pages apart, and Find compares the
+// whole page anyway.
+u64 PageShare::Hash(const u8* raw) {
+  u64 h = 0x9E3779B97F4A7C15ull;
+  for (u32 i = 0; i + 8 <= kRawPageBytes; i += 32) {
+    u64 w;
+    std::memcpy(&w, raw + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+PageShare::Page PageShare::Find(const u8* raw, u64 hash) const {
+  const auto it = m_pages.find(hash);
+  if (it == m_pages.end()) return nullptr;
+  Page p = it->second.lock();
+  return p && std::memcmp(p.get(), raw, kRawPageBytes) == 0 ? p : nullptr;
+}
+
+void PageShare::Add(const Page& p, u64 hash) { m_pages[hash] = p; }
+
+// A page of this device only, to be written: a shared one is copied first.
 u8* NandDevice::PageFor(u32 block, u32 page) {
   std::unique_ptr<Block>& b = m_blocks[block];
   if (!b) b = std::make_unique<Block>();
-  std::unique_ptr<u8[]>& p = b->page[page];
+  PageShare::Page& p = b->page[page];
   if (!p) {
-    p = std::make_unique<u8[]>(kRawPageBytes);
+    p = PageShare::Page(new u8[kRawPageBytes]);
     std::memset(p.get(), 0xFF, kRawPageBytes);
+  } else if (p.use_count() > 1) {
+    PageShare::Page own(new u8[kRawPageBytes]);
+    std::memcpy(own.get(), p.get(), kRawPageBytes);
+    p = std::move(own);
   }
   return p.get();
+}
+
+// A fresh page that a socket holds with the same bytes is shared rather than
+// stored again; otherwise the page programmed here may be shared later.
+bool NandDevice::ProgramShared(Block& b, u32 block, u32 page) {
+  if (!m_share || b.page[page]) return false;
+  const u64 hash = PageShare::Hash(m_reg);
+  if (PageShare::Page same = m_share->Find(m_reg, hash)) {
+    b.page[page] = std::move(same);
+    ++b.nprog[page];  // the first program of an erased page: within every limit
+    return true;
+  }
+  ProgramInto(PageFor(block, page), b.nprog[page], block, page);
+  m_share->Add(b.page[page], hash);
+  return true;
 }
 
 u8 NandDevice::RawByte(u32 block, u32 page, u32 col) const {
@@ -294,7 +336,7 @@ void NandDevice::WriteData(u8 d, u64 now) {
   }
 }
 
-u8 NandDevice::ReadData(u64 now) {
+u8 NandDevice::ReadDataCycle(u64 now) {
   switch (m_out) {
     case Out::Status: {
       if (!Ready(now)) return static_cast<u8>(m_status & kStatusWpN);
@@ -391,11 +433,18 @@ void NandDevice::ApplyReadErrors(u32 block, u32 page) {
 }
 
 void NandDevice::ProgramInto(u8* dst, u8& nprog, u32 block, u32 page) {
-  bool needs_set = false;
-  for (u32 i = 0; i < kRawPageBytes; ++i) {
-    if (m_reg[i] & ~dst[i]) needs_set = true;
-    dst[i] &= m_reg[i];
+  // A word at a time: bits the register would set, then the AND.
+  static_assert(kRawPageBytes % 8 == 0, "whole words");
+  u64 needs = 0;
+  for (u32 i = 0; i < kRawPageBytes; i += 8) {
+    u64 r, d;
+    std::memcpy(&r, m_reg + i, 8);
+    std::memcpy(&d, dst + i, 8);
+    needs |= r & ~d;
+    d &= r;
+    std::memcpy(dst + i, &d, 8);
   }
+  const bool needs_set = needs != 0;
   if (needs_set) Record(BreachKind::ProgramNeedsBitsSet, block, page, "program needs bits set");
   if (++nprog > kPartialProgramLimit)
     Record(BreachKind::PartialProgramLimit, block, page, "partial-program limit exceeded");
@@ -450,12 +499,14 @@ void NandDevice::DoProgram(bool otp, u64 now) {
     return;
   }
   if (m_feat90 & kFeatEcc) AddEccParity();
-  u8* dst = PageFor(block, page);
-  Block& b = *m_blocks[block];
+  std::unique_ptr<Block>& bp = m_blocks[block];
+  if (!bp) bp = std::make_unique<Block>();
+  Block& b = *bp;
   if (b.highest > static_cast<s32>(page))
     Record(BreachKind::PageOrder, block, page, "page programmed below a programmed page");
   b.highest = std::max<s32>(b.highest, static_cast<s32>(page));
-  ProgramInto(dst, b.nprog[page], block, page);
+  if (ProgramShared(b, block, page)) return;
+  ProgramInto(PageFor(block, page), b.nprog[page], block, page);
 }
 
 void NandDevice::DoErase(u64 now) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lm_types.h"
@@ -88,6 +89,22 @@ struct Breach {
   std::string text;
 };
 
+// Pages that sockets of one board hold alike, kept once, found by their bytes
+// (sockets with bad blocks hold the same pages at other addresses). A device
+// whose fresh page gets the bytes of a page some socket holds shares it; one
+// that changes a shared page copies it first.
+class PageShare {
+ public:
+  using Page = std::shared_ptr<u8[]>;
+  // A held page of these bytes, or null.
+  Page Find(const u8* raw, u64 hash) const;
+  void Add(const Page& p, u64 hash);
+  static u64 Hash(const u8* raw);
+
+ private:
+  std::unordered_map<u64, std::weak_ptr<u8[]>> m_pages;
+};
+
 class NandDevice {
  public:
   static constexpr u32 kPartialProgramLimit = 4;
@@ -99,7 +116,11 @@ class NandDevice {
   void Command(u8 cmd, u64 now);
   void Address(u8 a, u64 now);
   void WriteData(u8 d, u64 now);
-  u8 ReadData(u64 now);
+  u8 ReadData(u64 now) {
+    // The usual cycle, a byte of the page register, without the dispatch.
+    if (m_out == Out::Data && m_col < kRawPageBytes && Ready(now)) return m_reg[m_col++];
+    return ReadDataCycle(now);
+  }
   // n data cycles `step` ns apart from `now`: the same as n single cycles,
   // in one call (the sequencer moves whole pages).
   void WriteDataBurst(const u8* d, u32 n, u64 now, u64 step);
@@ -136,6 +157,9 @@ class NandDevice {
   // Test set-up: write bytes into the array as if programmed once.
   void Preload(u32 block, u32 page, const u8* raw, u32 len);
 
+  // Pages shared with the other sockets of the board (null: none).
+  void SharePages(std::shared_ptr<PageShare> share) { m_share = std::move(share); }
+
  private:
   enum class St : u8 {
     Idle, ReadAddr, ProgAddr, EraseAddr, IdAddr, FeatSetAddr, FeatSetData, FeatGetAddr,
@@ -144,11 +168,12 @@ class NandDevice {
   enum class Out : u8 { Data, Status, Id, Onfi, Features, None };
 
   struct Block {
-    std::array<std::unique_ptr<u8[]>, kPagesPerBlock> page;
+    std::array<PageShare::Page, kPagesPerBlock> page;
     std::array<u8, kPagesPerBlock> nprog{};
     s32 highest = -1;
   };
 
+  u8 ReadDataCycle(u64 now);
   u32 Row() const;
   u32 Col() const { return static_cast<u32>(m_addr[0]) | (static_cast<u32>(m_addr[1]) << 8); }
   u32 StartColumn() const { return m_naddr >= 5 ? Col() : (m_naddr == 4 ? m_addr[0] : 0); }
@@ -164,6 +189,7 @@ class NandDevice {
   void DoErase(u64 now);
   void DoLock(u64 now);
   void ProgramInto(u8* dst, u8& nprog, u32 block, u32 page);
+  bool ProgramShared(Block& b, u32 block, u32 page);
   void AddEccParity();
   void ApplyReadErrors(u32 block, u32 page);
 
@@ -195,6 +221,7 @@ class NandDevice {
   u8 m_id[8] = {};
   u32 m_id_len = 5;
   std::vector<Breach> m_breaches;
+  std::shared_ptr<PageShare> m_share;
   u32 m_programs = 0, m_erases = 0, m_reads = 0;
   bool m_record_cmds = false;
   std::vector<u8> m_cmds;
