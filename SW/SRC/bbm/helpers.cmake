@@ -9,6 +9,7 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/BlockPlacementCheck.cpp      # placement check before programming
   bbm/controller/PartitionTemplate.cpp # controller-layout partition template and table writer
   bbm/controller/TwoBitTable.cpp   # two-bit bad-block table format and reader
+  bbm/imx/BootStructures.cpp       # i.MX FCB check, DBBT and chip-identification pages, DBBT reader
   bbm/partition/UbiImageHeader.cpp # partition table in a UBI image
   bbm/partition/UbiPartitionScheme.cpp  # UBI partition model
   bbm/replacement/GbbmAreas.cpp    # GBBM areas, their checks, data-block translation

@@ -105,6 +105,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
   bbm/reserved/BBMgr_RBA_KVB14.cpp              # 0x115
   bbm/reserved/BBMgr_RBA_KVB22.cpp              # 0x118
+  bbm/imx/BBMgr_GMPF_NFC_IMX28_BBT.cpp            # 0x119
   bbm/skip/BBMgr_MarvellMPF.cpp                   # 0x11B
   bbm/skip/BBMgr_SKIP_OMAP4QT4100.cpp             # 0xE4
   bbm/skip/BBMgr_VeltrinMPF_V3.cpp                # 0x100
@@ -141,6 +142,8 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_QualcommMPF_21_MaxBB.cpp  # 0x13C
   bbm/skip/BBMgr_Ship_With_Segger_Emfile.cpp      # 0x13D
   bbm/skip/BBMgr_Skip_BB_With_BBT_With_BCH4_Ecc.cpp# 0x142
+  bbm/imx/BBMgr_Skip_DBBT_MPF_BCH8_iMX6.cpp       # 0x145
+  bbm/imx/BBMgr_GMPF_NFC_IMX6_BBT.cpp             # 0x146
   bbm/skip/BBMgr_BBM_Skip_ZV_BCH4_32B_Spare.cpp   # 0x149
 )
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../../support/ImxBootImage.h"
 #include "../../support/Kq2012Settings.h"
 #include "../../support/MtkImImage.h"
 #include "../../support/MtkRfnImage.h"
@@ -254,6 +255,19 @@ std::vector<u8> BootStructure(u32 shift) {
   return s;
 }
 
+// i.MX boot: FCB blocks 0..3, DBBT blocks 4..7 (each socket's header and list
+// pages at pages 0 and 4), firmware from block 8; a valid FCB in page 0 of
+// each FCB block and the DBBT header the image brings in block 4 page 0. The DBBT reader runs
+// on the fresh devices and finds nothing; boot-area bad blocks withhold their
+// pages on that socket only.
+Row ImxBoot(u32 id, bool attributes) {
+  std::vector<std::string> s = {"iMX DBBT Create?=1"};
+  for (const auto& p : imximage::Partitions(imximage::BootArea(), attributes)) s.push_back(p);
+  Row r = Row(id).Settings(s).ImageBlocks(12).Detection(2).SamePagesOnAllSockets(false).ReadsBackImage(false);
+  for (u32 b = 0; b < 4; ++b) r.Lay(b, 0, imximage::kFcbAt, imximage::Fcb(static_cast<u8>(b)));
+  return r.Lay(4, 0, imximage::kDbbtSigAt, imximage::DbbtSignature());
+}
+
 // MediaTek layout: code partitions 1 (blocks 0-1) and 2 (block 2, with its
 // partition-table page), the file system as partition 3 from block 3 with one
 // region and one file-system block; block 4 is the region's pattern block and
@@ -307,6 +321,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x12B),
       Row(0x13B),
       Row(0x142),
+      ImxBoot(0x145, true),
+      ImxBoot(0x146, false),
       Row(0x149),
       // Partition model: the image in partition 1 (0 .. 99), 94 reserve blocks.
       Row(0x1A).Settings(OnePartition("QMP", 6)),
@@ -733,6 +749,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       // Its layout needs 3968 blocks: refused on this device (the engine then
       // reports that no socket is left).
+      ImxBoot(0x119, false),
       Row(0x118).ImageBlocks(6).ReadsBackImage(false).RefusedOnDevice().ExpectErrors(
           {{553, "RBA area exceeds device size."},
            {553, "unexpected number or position of bad blocks see eventlog"}}),

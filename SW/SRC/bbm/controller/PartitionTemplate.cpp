@@ -44,6 +44,12 @@ void PartitionTemplate::Initialize() {
   // I6
   Announce();
   // I7
+  AllocBlockMaps();
+  // I8
+  if (!m_pSpecialBBmark) BuildMarkTable();
+}
+
+void PartitionTemplate::AllocBlockMaps() {
   for (auto& m : m_dwBlockMap)
     if (!m) {
       if (m.Alloc(m_flashapi_p, m_dev_blocks))
@@ -51,8 +57,6 @@ void PartitionTemplate::Initialize() {
       else
         Raise(bbm_err::kParameter, __LINE__, "Malloc is not successful.");
     }
-  // I8
-  if (!m_pSpecialBBmark) BuildMarkTable();
 }
 
 void PartitionTemplate::ReadPartitions() {
@@ -65,13 +69,22 @@ void PartitionTemplate::ReadPartitions() {
     SFValueGetPrivate(start, &m_dwDevicePartitionStartBlock[i], __LINE__, Var().file);
     SFValueGetPrivate(end, &m_dwDevicePartitionEndBlock[i], __LINE__, Var().file);
     SFValueGetPrivate(len, &m_dwPartitionLength[i], __LINE__, Var().file);
+    ReadPartitionExtra(i);
     const u32 S = m_dwDevicePartitionStartBlock[i], E = m_dwDevicePartitionEndBlock[i];
     m_dwPartitionSize[i] = E - S + 1;
     if (E == kUnused) continue;
-    if (E >= m_dev_blocks) Raise(bbm_err::kParameter, __LINE__, "Partition End Address exceeds device size.");
-    if (E < S) Raise(bbm_err::kParameter, __LINE__, "Partition Start address exceeds end address.");
-    if (m_dwPartitionSize[i] < m_dwPartitionLength[i])
+    if (E >= m_dev_blocks) {
+      PartitionFaultLine(i, kEndPastDevice);
+      Raise(bbm_err::kParameter, __LINE__, "Partition End Address exceeds device size.");
+    }
+    if (E < S) {
+      PartitionFaultLine(i, kStartAfterEnd);
+      Raise(bbm_err::kParameter, __LINE__, "Partition Start address exceeds end address.");
+    }
+    if (m_dwPartitionSize[i] < m_dwPartitionLength[i]) {
+      PartitionFaultLine(i, kLengthPastSize);
       Raise(bbm_err::kParameter, __LINE__, "Partition length exceeds partition size.");
+    }
     if (N > 1 && S <= m_dwDevicePartitionEndBlock[i - 1]) Raise(bbm_err::kParameter, __LINE__, "Partition overlap.");
   }
   m_dwUsedPartitions = 0;
@@ -155,16 +168,21 @@ void PartitionTemplate::MapBlocks() {
       const u32 S = m_dwDevicePartitionStartBlock[n], E = m_dwDevicePartitionEndBlock[n];
       const u32 bad = ListedIn(s, S, static_cast<u64>(E) + 1);  // M3
       m_BadBlksInPartition[s][n] = bad;
-      if (static_cast<u64>(bad) + m_dwPartitionLength[n] > static_cast<u64>(m_dwPartitionSize[n])) {  // M4
-        std::snprintf(m_szMsg, sizeof m_szMsg, "Not enough blocks in partition %d on DUT%d  ", n,
-                      SocketNumChange(s + 1));
+      if (const char* fmt = ShortOfBlocks(s, n)) {  // M4
+        std::snprintf(m_szMsg, sizeof m_szMsg, fmt, n, SocketNumChange(s + 1));
         Log();
         m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), 0, 1);
       }
       if (IsTablePartition(n)) MapTablePartition(s, n);
-      else if (!KeepsBadBlocksInPlace(n)) MapOrdinary(s, n);
+      else if (KeepsBadBlocksInPlace(n)) MapInPlace(s, n);
+      else MapOrdinary(s, n);
     }
   }
+}
+
+const char* PartitionTemplate::ShortOfBlocks(int s, u32 n) const {
+  const u64 need = static_cast<u64>(m_BadBlksInPartition[s][n]) + m_dwPartitionLength[n];
+  return need > static_cast<u64>(m_dwPartitionSize[n]) ? "Not enough blocks in partition %d on DUT%d  " : nullptr;
 }
 
 void PartitionTemplate::MapOrdinary(int s, u32 n) {
@@ -218,13 +236,11 @@ void PartitionTemplate::MapTablePartition(int s, u32 n) {
   }
 }
 
-namespace {
-bool WithheldHook(const BadBlockMgr& s, u32 blk, int dut) {
+bool PartitionTemplate::WithheldRule(const BadBlockMgr& s, u32 blk, int dut) {
   return static_cast<const PartitionTemplate&>(s).Withheld(blk, dut);
 }
-}  // namespace
 
-int PartitionTemplate::BadBlocksReadNotify() {
+int PartitionTemplate::ListsAndMapsChecked() {
   const int r = BadBlockMgr::BadBlocksReadNotify();
   if (r) return r;
   for (auto& m : m_dwBlockMap)
@@ -232,14 +248,23 @@ int PartitionTemplate::BadBlocksReadNotify() {
       FailActive();
       return 1;
     }
-  MapBlocks();
+  return 0;
+}
+
+void PartitionTemplate::PrintPartitions() {
   const u16 active = ActiveDUTMask();
   for (int d = 3; d >= 0; --d)
     if (active & (1u << d))
       for (u32 n = 0; n < m_dwUsedPartitions; ++n) PrintPartitionTable(d, n);
   for (int d = 3; d >= 0; --d) PrintMappedBlocks(d);
+}
+
+int PartitionTemplate::BadBlocksReadNotify() {
+  if (const int r = ListsAndMapsChecked()) return r;
+  MapBlocks();
+  PrintPartitions();
   const u32 tables[2] = {m_dev_blocks - 1, m_dev_blocks - 2};
-  const placement_check::Rules rules = {tables, HasTablePartition() && Var().writer ? 2u : 0u, &WithheldHook};
+  const placement_check::Rules rules = {tables, HasTablePartition() && Var().writer ? 2u : 0u, &WithheldRule};
   return placement_check::Check(*this, m_dev_blocks, rules);
 }
 

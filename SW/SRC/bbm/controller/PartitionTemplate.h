@@ -65,7 +65,7 @@ class PartitionTemplate : public BBMgr_Qualcomm {
   void Flexmemcpy(u8* dst, const u8* src, u32 n, u8 width);
   // The last used partition is the table partition ("BBT Enabled" 0 and a
   // partition used).
-  bool HasTablePartition() const { return m_dwBBTEnabled == 0 && m_dwUsedPartitions != 0; }
+  virtual bool HasTablePartition() const { return m_dwBBTEnabled == 0 && m_dwUsedPartitions != 0; }
   bool IsTablePartition(u32 n) const { return HasTablePartition() && n + 1 == m_dwUsedPartitions; }
   // Whether the member's rules withhold every page of logical block blk on DUT dut.
   virtual bool Withheld(u32 /*blk*/, int /*dut*/) const { return false; }
@@ -92,6 +92,25 @@ class PartitionTemplate : public BBMgr_Qualcomm {
   // Step M5 for an ordinary partition and M6 for the table partition.
   virtual void MapOrdinary(int dut, u32 n);
   virtual void MapTablePartition(int dut, u32 n);
+  // A partition that keeps its bad blocks in place (the map stays identity).
+  virtual void MapInPlace(int /*dut*/, u32 /*n*/) {}
+  // Step M4: the line format (partition, socket number) when partition n lacks
+  // blocks on DUT dut, else null.
+  virtual const char* ShortOfBlocks(int dut, u32 n) const;
+  // Steps I4 and I5; the member's further setting of partition i after its
+  // Length, and its event-log line before each of the first three checks' errors.
+  enum PartitionFault : u8 { kEndPastDevice = 0, kStartAfterEnd = 1, kLengthPastSize = 2 };
+  void ReadPartitions();
+  virtual void ReadPartitionExtra(u32 /*i*/) {}
+  virtual void PartitionFaultLine(u32 /*i*/, PartitionFault /*f*/) {}
+  // Step I7.
+  void AllocBlockMaps();
+  // BadBlockMgr's list checks, then 1 (the active sockets failed) when a block
+  // map is missing; the partition tables and mapped blocks of the DUTs; the
+  // placement check's rule for the Withheld hook.
+  int ListsAndMapsChecked();
+  void PrintPartitions();
+  static bool WithheldRule(const BadBlockMgr& s, u32 blk, int dut);
   // The mark table (step I8), built once.
   virtual void BuildMarkTable();
   void Log();  // m_szMsg to the event log
@@ -100,7 +119,6 @@ class PartitionTemplate : public BBMgr_Qualcomm {
   void FailActive();
 
  private:
-  void ReadPartitions();
   void Announce();
   void BuildTablePage(int dut, u32 blk);
 };

@@ -1,0 +1,33 @@
+#include "bbm/imx/BBMgr_GMPF_NFC_IMX6_BBT.h"
+
+#include "ose.h"
+
+BBM_REGISTER_SCHEME("Generic MPF NFC IMX6 BBT", 0x146, "..\\BBMgr_GMPF_NFC_IMX6_BBT",
+                    &BBMgr_GMPF_NFC_IMX6_BBT::Construct)
+
+namespace {
+u32 once_imx6 = 0;
+u32 programming_imx6 = 0;
+
+const ImxVariant kImx = {"BBMgr_GMPF_NFC_IMX6_BBT",
+                         "BBMgr_IMX6/iMX28_BBT built on %s %s - FW Blk:%d FCB:%x DBBT:%x %x %d %d dbg:%d",
+                         "IMX6 dtor %x",
+                         imx_boot::kImx28Form,
+                         true,
+                         true,
+                         false,
+                         &once_imx6,
+                         &programming_imx6,
+                         2,
+                         1};
+const TemplateVariant kVariant = {"BBMgr_GMPF_NFC_IMX6_BBT", kSchemeFile, nullptr, nullptr, 0};
+}  // namespace
+
+BBMgr_GMPF_NFC_IMX6_BBT::~BBMgr_GMPF_NFC_IMX6_BBT() {}
+BadBlockMgr* BBMgr_GMPF_NFC_IMX6_BBT::Construct(BB_SCHEME_PARAMS* p) { return PlaceScheme<BBMgr_GMPF_NFC_IMX6_BBT>(p); }
+void BBMgr_GMPF_NFC_IMX6_BBT::AfterPlacement() {
+  BBMgr_GMPF_NFC_IMX28_BBT::AfterPlacement();
+  m_flashapi_p->EvtLogWrite("GMPF_NFC_IMX6_BBT: ctor ");
+}
+const TemplateVariant& BBMgr_GMPF_NFC_IMX6_BBT::Var() const { return kVariant; }
+const ImxVariant& BBMgr_GMPF_NFC_IMX6_BBT::Imx() const { return kImx; }
