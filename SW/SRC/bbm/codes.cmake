@@ -20,6 +20,7 @@ set(NAND_CODE_SOURCES
   bbm/reserved/ECC_Monahans_2_3BByte.cpp
   bbm/replacement/GbbmHammingCode4.cpp
   bbm/reserved/DclEccGenerate.cpp
+  bbm/reserved/NANDCalcSwEcc.cpp
   bbm/skip/calc_crc.cpp
   bbm/skip/CalculateECC_SpareArea.cpp
   bbm/skip/FS__ECC256_Calc.cpp
