@@ -247,6 +247,12 @@ bool BadBlockMgr::IsListedBad(int dut, u32 blk) const {
   return false;
 }
 
+u32 BadBlockMgr::ListedReplacement(int dut, u32 blk, u32 otherwise) const {
+  for (u32 k = 0; k < ListedCount(dut); ++k)
+    if (ListedBlock(dut, k) == blk) return m_bad_blk_table[dut][k].replace_blk;
+  return otherwise;
+}
+
 u32 BadBlockMgr::ListedIn(int dut, u64 from, u64 to) const {
   u32 n = 0;
   for (u32 k = 0; k < ListedCount(dut); ++k) {

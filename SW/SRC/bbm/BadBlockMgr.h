@@ -168,6 +168,9 @@ class BadBlockMgr {
   u32 ListedCount(int dut) const;
   u32 ListedBlock(int dut, u32 k) const { return m_bad_blk_table[dut][k].bad_blk; }
   bool IsListedBad(int dut, u32 blk) const;
+  // The replacement a relocating scheme recorded for a listed blk; `otherwise`
+  // when blk is not listed.
+  u32 ListedReplacement(int dut, u32 blk, u32 otherwise) const;
   u32 ListedIn(int dut, u64 from, u64 to) const;
   // A socket failed by the scheme: `reason` (when given) to the event log, then
   // SocketFailReport(kFailOp, the DUT's bit, 0, 1). 1 when no socket is left.

@@ -22,6 +22,7 @@ set(NAND_CODE_SOURCES
   bbm/reserved/DclEccGenerate.cpp
   bbm/reserved/GenerateECCandCRC_512.cpp
   bbm/reserved/enc_reg.cpp
+  bbm/reserved/NANDCalcSwEcc.cpp
   bbm/skip/calc_crc.cpp
   bbm/skip/CalculateECC_SpareArea.cpp
   bbm/skip/FS__ECC256_Calc.cpp

@@ -29,6 +29,8 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/partition/PartitionModelV21.cpp  # version 2.1 partition model
   bbm/reserved/ReservedAreaModel.cpp # reserved-area replacement model and NR table page
   bbm/reserved/FlashFXModel.cpp    # FlashFX 3.0 reserved area, map blocks and translation
+  bbm/reserved/FlashFXHeaderModel.cpp # FlashFX 3.3 and Tera reserved area and header page
+  bbm/reserved/FlashFXComposite.cpp # sub-schemes and the FlashFX region of the composites
   bbm/reserved/FlashFXMapPage.cpp  # FlashFX 3.0 map page
   bbm/reserved/FlashFXMapWalk.cpp  # Marvell FlashFX map walk
   bbm/reserved/FlashFXParity.cpp   # parity bit of the map page fields

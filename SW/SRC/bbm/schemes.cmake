@@ -67,7 +67,9 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_VeltrinMPF.cpp              # 0xBE
   bbm/reserved/BBMgr_Skip_Monahans_ECC.cpp      # 0xC0
   bbm/reserved/BBMgr_Monahans_AtmelECC.cpp      # 0xC9
+  bbm/reserved/BBMgr_Datalight_v33.cpp            # 0xCE
   bbm/skip/BBMgr_PyrelleSkipType.cpp              # 0xCB
+  bbm/reserved/BBMgr_Datalight_v33_BCM5892.cpp    # 0xD0
   bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
   bbm/mediatek/BBMgr_MTK_RFN.cpp                  # 0xB2
   bbm/reserved/BBMgr_Datalight_v41.cpp           # 0xD2
@@ -85,6 +87,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_Monahans_InternalECC_V2.cpp# 0xE9
   bbm/mediatek/BBMgr_MTK_RFN_V306.cpp             # 0xB9
   bbm/mediatek/BBMgr_MTK_RFN_V310.cpp             # 0xE8
+  bbm/reserved/BBMgr_Monahans_FX41_MIX.cpp        # 0xEC
   bbm/partition/BBMgr_MPF_DWSM.cpp                # 0xED
   bbm/partition/BBMgr_QMP_BRCM_ECC.cpp            # 0xE7
   bbm/mediatek/BBMgr_MTK_Android_NAND_6516.cpp    # 0xEE
@@ -99,11 +102,13 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_PELLOXUBI.cpp              # 0xFA
   bbm/partition/BBMgr_Skip_MixedECC.cpp           # 0x103
   bbm/partition/BBMgr_Skip_ECC_BL.cpp            # 0x105
+  bbm/reserved/BBMgr_Datalight_FlashFX_Tera.cpp   # 0x107
   bbm/partition/BBMgr_QualcommMPF_21_Enhance.cpp # 0x10A
   bbm/skip/BBMgr_Skip_Orvel.cpp                   # 0x10B
   bbm/reserved/BBMgr_RBA_KVB25.cpp              # 0x113
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
   bbm/reserved/BBMgr_RBA_KVB14.cpp              # 0x115
+  bbm/reserved/BBMgr_QualcommMPF_21_FlashFX_Pro_4.cpp # 0x117
   bbm/reserved/BBMgr_RBA_KVB22.cpp              # 0x118
   bbm/imx/BBMgr_GMPF_NFC_IMX28_BBT.cpp            # 0x119
   bbm/skip/BBMgr_MarvellMPF.cpp                   # 0x11B

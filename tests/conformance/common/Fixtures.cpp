@@ -218,6 +218,8 @@ const ExpectedError kLargePageOnly{553, "Only Large page devices supportted by t
 // Erased pages served from a buffer of the scheme in common mode: the
 // streaming path programs them from that buffer and raises this.
 const ExpectedError kOwnBlankPage{553, "buf_p != data_pp[0]"};
+// The composites, made for 2048-byte main areas, carry on after it.
+const ExpectedError kOnly2048{553, "Only 2048 page devices supportted by this BBM now"};
 // The engine's answer to a scheme that fails every socket after the scan.
 // The skip walk of a region scheme run past the device end by a bad block in
 // its last region (the device's last logical blocks carry no image).
@@ -718,6 +720,33 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ReadBackBlocks(6)
           .OnchipEccFrom(4)
           .ExpectErrors({kOwnBlankPage}),
+      // FlashFX header schemes: the top blocks are the reserved area, and
+      // page 0 of logical block I - 2 (0x107: I - 1) is each socket's header
+      // page, not the image page. 0xD0 knows no markers for this page size;
+      // 0x107 raises 545 for it on every header page. A socket holds at most
+      // the reserved count (48, 0x107 40) less the two header blocks.
+      Row(0xCE).MaxBad(46).ReadsBackImage(false),
+      Row(0xD0).MaxBad(46).ReadsBackImage(false).ExpectErrors({{553, "Page size note supported yet!"}}),
+      Row(0x107).Settings({"ECC store from=32"}).MaxBad(38).ReadsBackImage(false).ExpectErrors({545}),
+      // Composites: a front area (Monahans blocks 0-5, 0x6C's NR page in
+      // block 0; partition 0 of 0x73) and a FlashFX Pro 4.1 region whose image
+      // (the composite's less F + N, or less F) runs past its reserved area, so
+      // its E stays positive; page 0 of the region's two map blocks is its map
+      // page with the map marker. Made for 2048-byte pages: both raise the
+      // page-size error here and go on.
+      Row(0xEC)
+          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
+          .ImageBlocks(100)
+          .DataBlocks({{0, 16}})
+          .OnchipEccFrom(6)
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly, kOnly2048}),
+      Row(0x117)
+          .Settings(V21Partitions({{0, 99, 6}, {100, 2047, 11}}))
+          .ImageBlocks(154)
+          .DataBlocks({{0, 6}, {100, 11}})
+          .ReadsBackImage(false)
+          .ExpectErrors({kOnly2048}),
       // Boot images 0-1 and 42-43, each with 40 slack blocks, the file system
       // from 84 (four image blocks, then the map blocks 88 and 89); the slack
       // is never programmed, so the image is not read back block for block.

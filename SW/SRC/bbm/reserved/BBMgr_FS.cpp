@@ -72,15 +72,8 @@ u32 BBMgrFS::NumBlocksProgGet() {
 }
 
 int BBMgrFS::BlockNumTranslate(u32 blk, u32* phys) {
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    phys[s] = blk < m_usRBAStartNo ? blk : blk + m_usRBABlkAmount;
-    const u32 n = ListedCount(s);
-    for (u32 k = 0; k < n; ++k)
-      if (ListedBlock(s, k) == blk) {
-        phys[s] = m_bad_blk_table[s][k].replace_blk;
-        break;
-      }
-  }
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    phys[s] = ListedReplacement(s, blk, blk < m_usRBAStartNo ? blk : blk + m_usRBABlkAmount);
   return 0;
 }
 

@@ -114,15 +114,7 @@ int FlashFXModel::BlockNumTranslate(u32 blk, u32* phys) {
   u64 a = static_cast<u64>(blk) + m_UBAStartBlk;
   if (m_UBAStartBlk <= m_RBAStartBlk && m_RBAStartBlk <= a) a += m_RBABlkCnt;
   const u32 at = a > kNoBlock ? kNoBlock : static_cast<u32>(a);
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    phys[s] = at;
-    const u32 n = ListedCount(s);
-    for (u32 k = 0; k < n; ++k)
-      if (ListedBlock(s, k) == at) {
-        phys[s] = m_bad_blk_table[s][k].replace_blk;
-        break;
-      }
-  }
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = ListedReplacement(s, at, at);
   return 0;
 }
 
