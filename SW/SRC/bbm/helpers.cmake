@@ -8,6 +8,7 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/MPFModel.cpp                 # multiple-partition model
   bbm/BlockPlacementCheck.cpp      # placement check before programming
   bbm/controller/PartitionTemplate.cpp # controller-layout partition template and table writer
+  bbm/controller/ImxNfcTemplate.cpp # i.MX NFC table page and read-back on the template
   bbm/controller/TwoBitTable.cpp   # two-bit bad-block table format and reader
   bbm/imx/BootStructures.cpp       # i.MX FCB check, DBBT and chip-identification pages, DBBT reader
   bbm/partition/UbiImageHeader.cpp # partition table in a UBI image

@@ -40,6 +40,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Marvell.cpp                      # 0x69
   bbm/mediatek/BBMgr_MTK.cpp                      # 0x63
   bbm/skip/BBMgr_YOR_No_Map.cpp                   # 0x7F
+  bbm/controller/BBMgr_NFC_ECC_Multiple_Parition.cpp # 0x81
   bbm/skip/BBMgr_Skip_MX31.cpp                    # 0x86
   bbm/skip/BBMgr_Oskary_Nav_Skip.cpp              # 0x17
   bbm/partition/BBMgr_Qualcomm6280EFS.cpp       # 0x38
@@ -58,6 +59,7 @@ set(NAND_SCHEME_SOURCES
   bbm/mediatek/BBMgr_MTK_FDM45.cpp                # 0x9D
   bbm/replacement/BBMgr_GBBM2_ZEB_RFS121.cpp      # 0x4D
   bbm/skip/BBMgr_Skip_HCC_EFFS.cpp                # 0xA6
+  bbm/controller/BBMgr_GMPF_NFC_IMX_ECC_BBT.cpp   # 0xAD
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
   bbm/partition/BBMgr_ZK310_Broadcom.cpp          # 0x56
   bbm/skip/BBMgr_Skip_MX51.cpp                    # 0xB1
@@ -99,18 +101,21 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
   bbm/partition/BBMgr_MBBS_MPF_BCH4.cpp         # 0xF9
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
+  bbm/controller/BBMgr_MPF_IECC.cpp               # 0x101
   bbm/partition/BBMgr_PELLOXUBI.cpp              # 0xFA
   bbm/partition/BBMgr_Skip_MixedECC.cpp           # 0x103
   bbm/partition/BBMgr_Skip_ECC_BL.cpp            # 0x105
   bbm/reserved/BBMgr_Datalight_FlashFX_Tera.cpp   # 0x107
   bbm/partition/BBMgr_QualcommMPF_21_Enhance.cpp # 0x10A
   bbm/skip/BBMgr_Skip_Orvel.cpp                   # 0x10B
+  bbm/controller/BBMgr_GMPF_NFC_IMX27_BBT.cpp     # 0x10E
   bbm/reserved/BBMgr_RBA_KVB25.cpp              # 0x113
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
   bbm/reserved/BBMgr_RBA_KVB14.cpp              # 0x115
   bbm/reserved/BBMgr_QualcommMPF_21_FlashFX_Pro_4.cpp # 0x117
   bbm/reserved/BBMgr_RBA_KVB22.cpp              # 0x118
   bbm/imx/BBMgr_GMPF_NFC_IMX28_BBT.cpp            # 0x119
+  bbm/controller/BBMgr_MPF_DaVinci.cpp            # 0x11C
   bbm/skip/BBMgr_MarvellMPF.cpp                   # 0x11B
   bbm/skip/BBMgr_SKIP_OMAP4QT4100.cpp             # 0xE4
   bbm/skip/BBMgr_VeltrinMPF_V3.cpp                # 0x100
@@ -145,6 +150,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_NewKLA.cpp                  # 0x139
   bbm/skip/BBMgr_Skip_BB_With_Hamming_Ecc.cpp     # 0x13B
   bbm/partition/BBMgr_QualcommMPF_21_MaxBB.cpp  # 0x13C
+  bbm/controller/BBMgr_MPF_DaVinci_BBT.cpp        # 0x13E
   bbm/skip/BBMgr_Ship_With_Segger_Emfile.cpp      # 0x13D
   bbm/skip/BBMgr_Skip_BB_With_BBT_With_BCH4_Ecc.cpp# 0x142
   bbm/imx/BBMgr_Skip_DBBT_MPF_BCH8_iMX6.cpp       # 0x145

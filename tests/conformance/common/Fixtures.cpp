@@ -41,6 +41,19 @@ std::vector<std::string> TemplatePartitions() {
 }
 std::vector<BlockRange> TemplateData() { return {{0, 6}, {100, 4}, {2044, 4}}; }
 
+// The template's settings with other partitions (start, end, length).
+std::vector<std::string> TemplateParts(const std::vector<std::vector<u32>>& parts) {
+  std::vector<std::string> s = {"BBT Enabled=0"};
+  for (u32 n = 1; n <= 16; ++n) {
+    const std::string p = "QMP Partition " + std::to_string(n) + " ";
+    const bool used = n <= parts.size();
+    s.push_back(p + "Start=" + (used ? std::to_string(parts[n - 1][0]) : "0xFFFFFFFF"));
+    s.push_back(p + "End=" + (used ? std::to_string(parts[n - 1][1]) : "0xFFFFFFFF"));
+    s.push_back(p + "Length=" + (used ? std::to_string(parts[n - 1][2]) : "0"));
+  }
+  return s;
+}
+
 // OnePartition("QMP", 6) with every partition's Attribute setting.
 std::vector<std::string> DwsmPartitions() {
   std::vector<std::string> s = OnePartition("QMP", 6);
@@ -506,6 +519,26 @@ const std::vector<SchemeFixture>& Fixtures() {
           .SamePagesOnAllSockets(false).ReadsBackImage(false),
       Row(0x123).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
           .SamePagesOnAllSockets(false).ReadsBackImage(false),
+      // The template without a table, the internal ECC from block 3 on.
+      Row(0x101).Settings(With(TemplateParts({{0, 99, 6}}), {"Internal ECC Starting Block #=3"})).OnchipEccFrom(3),
+      // Boot areas 0..9 and 10..19 keep bad blocks in place (their pages withheld
+      // on that socket); block 1 carries the boot descriptor's signature.
+      Row(0x11C).Settings(TemplateParts({{0, 9, 2}, {10, 19, 2}, {20, 99, 2}})).ImageBlocks(22)
+          .Lay(1, 0, 0, {0x00, 0xED, 0xAC, 0xA1}).SamePagesOnAllSockets(false).ReadsBackImage(false),
+      // The table page comes from the image's last block; the table copy sits
+      // on the highest free good block of the last partition.
+      Row(0xAD).Settings(TemplatePartitions()).ImageBlocks(2048)
+          .DataBlocks({{0, 6}, {100, 4}, {1948, 4}, {2047, 1}}).Lay(2047, 0, 0, {'B', 'b', 't', '0', 1, 0xFF})
+          .SamePagesOnAllSockets(false).ReadsBackImage(false),
+      // The table copies in the top four blocks, outside every partition.
+      Row(0x10E).Settings(TemplateParts({{0, 99, 6}, {100, 199, 4}, {1900, 2043, 4}})).ImageBlocks(2048)
+          .DataBlocks({{0, 6}, {100, 4}, {1900, 4}, {2046, 2}}).SamePagesOnAllSockets(false).ReadsBackImage(false),
+      // Table pages from the image, each row's Reed-Solomon parity stored.
+      Row(0x13E).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
+          .SamePagesOnAllSockets(false).ReadsBackImage(false),
+      // Marks at spare byte 0 or 53: the board's factory marks at byte 0 only
+      // read good while byte 53 stays erased.
+      Row(0x81).Settings(OnePartition("QMP", 6)).OwnMarkBytes(),
       Row(0xBE).Settings(OnePartition("QMP", 6)),
       Row(0xD9).Settings(OnePartition("QMP", 6)),
       // Marks also taken at spare bytes 52 and 53, not only at this device's byte 0.

@@ -23,15 +23,7 @@ void PartitionTemplate::FailActive() {
 }
 
 void PartitionTemplate::Initialize() {
-  // I1
-  if (!m_flashapi_p->SFValueGet("BBT Enabled", &m_dwBBTEnabled)) m_dwBBTEnabled = 0;
-  // Any nonzero value means the image brings its own table pages.
-  if (m_dwBBTEnabled) m_dwBBTEnabled = 1;
-  m_dwDebugLevel = 1;
-  m_flashapi_p->SFValueGet("Debug Messages in Eventlog", &m_dwDebugLevel);
-  std::snprintf(m_szMsg, sizeof m_szMsg, "%s was built on %s %s    Bbt-P?:%d dbg:%d", Var().class_name, __DATE__,
-                __TIME__, m_dwBBTEnabled, m_dwDebugLevel);
-  Log();
+  ReadSettingsAndBanner();  // I1
   // I2
   BadBlockMgr::Initialize();
   // I3
@@ -57,6 +49,17 @@ void PartitionTemplate::AllocBlockMaps() {
       else
         Raise(bbm_err::kParameter, __LINE__, "Malloc is not successful.");
     }
+}
+
+void PartitionTemplate::ReadSettingsAndBanner() {
+  if (!m_flashapi_p->SFValueGet("BBT Enabled", &m_dwBBTEnabled)) m_dwBBTEnabled = 0;
+  // Any nonzero value means the image brings its own table pages.
+  if (m_dwBBTEnabled) m_dwBBTEnabled = 1;
+  m_dwDebugLevel = 1;
+  m_flashapi_p->SFValueGet("Debug Messages in Eventlog", &m_dwDebugLevel);
+  std::snprintf(m_szMsg, sizeof m_szMsg, "%s was built on %s %s    Bbt-P?:%d dbg:%d", Var().class_name, __DATE__,
+                __TIME__, m_dwBBTEnabled, m_dwDebugLevel);
+  Log();
 }
 
 void PartitionTemplate::ReadPartitions() {
@@ -168,15 +171,20 @@ void PartitionTemplate::MapBlocks() {
       const u32 S = m_dwDevicePartitionStartBlock[n], E = m_dwDevicePartitionEndBlock[n];
       const u32 bad = ListedIn(s, S, static_cast<u64>(E) + 1);  // M3
       m_BadBlksInPartition[s][n] = bad;
-      if (const char* fmt = ShortOfBlocks(s, n)) {  // M4
-        std::snprintf(m_szMsg, sizeof m_szMsg, fmt, n, SocketNumChange(s + 1));
-        Log();
-        m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), 0, 1);
-      }
+      CheckPartition(s, n);  // M4
       if (IsTablePartition(n)) MapTablePartition(s, n);
       else if (KeepsBadBlocksInPlace(n)) MapInPlace(s, n);
       else MapOrdinary(s, n);
     }
+    AfterMapping(s);
+  }
+}
+
+void PartitionTemplate::CheckPartition(int s, u32 n) {
+  if (const char* fmt = ShortOfBlocks(s, n)) {  // M4
+    std::snprintf(m_szMsg, sizeof m_szMsg, fmt, n, SocketNumChange(s + 1));
+    Log();
+    m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), 0, 1);
   }
 }
 
@@ -251,20 +259,25 @@ int PartitionTemplate::ListsAndMapsChecked() {
   return 0;
 }
 
-void PartitionTemplate::PrintPartitions() {
+void PartitionTemplate::PrintPartitionTables(u32 used) {
   const u16 active = ActiveDUTMask();
   for (int d = 3; d >= 0; --d)
     if (active & (1u << d))
-      for (u32 n = 0; n < m_dwUsedPartitions; ++n) PrintPartitionTable(d, n);
+      for (u32 n = 0; n < used && n < kParts; ++n) PrintPartitionTable(d, n);
+}
+
+void PartitionTemplate::PrintMapping() {
+  PrintPartitionTables(m_dwUsedPartitions);
   for (int d = 3; d >= 0; --d) PrintMappedBlocks(d);
 }
 
 int PartitionTemplate::BadBlocksReadNotify() {
   if (const int r = ListsAndMapsChecked()) return r;
   MapBlocks();
-  PrintPartitions();
+  PrintMapping();
   const u32 tables[2] = {m_dev_blocks - 1, m_dev_blocks - 2};
-  const placement_check::Rules rules = {tables, HasTablePartition() && Var().writer ? 2u : 0u, &WithheldRule};
+  const u32 copies = TableCopies();
+  const placement_check::Rules rules = {tables, copies < 2 ? copies : 2u, &WithheldRule};
   return placement_check::Check(*this, m_dev_blocks, rules);
 }
 
@@ -285,7 +298,9 @@ void PartitionTemplate::PrintMappedBlocks(int dut) {
     const u32 b = ListedBlock(dut, k);
     if (b >= m_dev_blocks) continue;
     const u32 m = m_dwBlockMap[dut][b];
-    if (m == b)
+    const SelfMapLine self = SelfMappedLine();
+    if (m == b && self == kSelfSilent) continue;
+    if (m == b && self == kSelfNotUsed)
       std::snprintf(m_szMsg, sizeof m_szMsg, "SKT:%d, Blocks mapped %d --> Not used", 4 - dut, b);
     else
       std::snprintf(m_szMsg, sizeof m_szMsg, "SKT:%d, Blocks mapped %d --> %d", 4 - dut, b, m);
@@ -324,7 +339,8 @@ void PartitionTemplate::BuildTablePage(int s, u32 blk) {
   const TemplateVariant::Writer& w = *Var().writer;
   u8* p = m_pBBTPageBuf[s];
   const int kind = blk == m_dev_blocks - 1 ? two_bit_table::kMain : two_bit_table::kMirror;
-  if (w.sig_pos + two_bit_table::kSignatureBytes + 1 + w.ff_after_version <= m_page_sz_bytes) {
+  if (w.sig_pos != TemplateVariant::Writer::kNoSignature &&
+      static_cast<u64>(w.sig_pos) + two_bit_table::kSignatureBytes + 1 + w.ff_after_version <= m_page_sz_bytes) {
     two_bit_table::PutSignature(p + w.sig_pos, kind, 1);
     for (u32 k = 0; k < w.ff_after_version; ++k) p[w.sig_pos + two_bit_table::kSignatureBytes + 1 + k] = 0xFF;
   }
@@ -334,7 +350,7 @@ void PartitionTemplate::BuildTablePage(int s, u32 blk) {
     const u32 at = two_bit_table::PagePosition(w.positions, two_bit_table::ByteOf(b));
     if (at >= m_page_sz_bytes) continue;
     p[at] &= two_bit_table::BadMask(b);
-    if (m_dwDebugLevel > 1) {
+    if (m_dwDebugLevel >= TableLineLevel()) {
       std::snprintf(m_szMsg, sizeof m_szMsg, "Dut: %x Tbl:%x: Adding B.Blk# %4d loc:%4x dat:%2x %2x", 4 - s,
                     m_dev_blocks - blk, b, two_bit_table::ByteOf(b), p[at], b % 4);
       Log();
@@ -349,15 +365,8 @@ void PartitionTemplate::BuildTablePage(int s, u32 blk) {
 int PartitionTemplate::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],
                                    ImagePageInfo& info) {
   const bool table_page = Var().writer && blk + 2 >= m_dev_blocks && blk < m_dev_blocks && page == 0;
-  if (table_page && m_dwBBTEnabled == 0 && pseudo_window::Is(info)) {
-    // The streaming path's second look: the pages built on the first call.
-    mode = DATA_MODE_PER_DUT;
-    const u16 active = ActiveDUTMask();
-    for (int s = 0; s < 4; ++s)
-      if (active & (1u << s)) data[s] = m_pBBTPageBuf[s];
-    pseudo_window::Fill(info, data, m_page_sz_bytes);
-    return 1;
-  }
+  if (table_page && m_dwBBTEnabled == 0 && pseudo_window::Is(info))
+    return ServeBuiltPages(mode, data, info, ActiveDUTMask());
   const int r = BadBlockMgr::PageDataGet(blk, page, mode, data, info);  // W1
   mode = DATA_MODE_COMMON;                                               // W2
   if (!table_page) return r;                                             // W3
@@ -370,8 +379,14 @@ int PartitionTemplate::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
       FailActive();
       return r;
     }
+  const u8* image = data[0];
+  // Nothing to start from: the page is not served.
+  if (TableFromImage() && !image) return r;
   mode = DATA_MODE_PER_DUT;                                              // W6
-  for (auto& b : m_pBBTPageBuf) std::memset(b, 0xFF, m_page_sz_bytes);
+  for (auto& b : m_pBBTPageBuf) {
+    if (TableFromImage()) std::memcpy(b, image, m_page_sz_bytes);
+    else std::memset(b, 0xFF, m_page_sz_bytes);
+  }
   const u16 active = ActiveDUTMask();
   for (int s = 0; s < 4; ++s) {
     if (!(active & (1u << s))) continue;
@@ -384,6 +399,14 @@ int PartitionTemplate::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
     Log();
   }
   return r;
+}
+
+int PartitionTemplate::ServeBuiltPages(DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info, u16 duts) {
+  mode = DATA_MODE_PER_DUT;
+  for (int s = 0; s < 4; ++s)
+    if (duts & (1u << s)) data[s] = m_pBBTPageBuf[s];
+  pseudo_window::Fill(info, data, m_page_sz_bytes);
+  return 1;
 }
 
 // ---- read-back ----------------------------------------------------------------

@@ -16,7 +16,8 @@ struct TemplateVariant {
   const char* file;        // the member's file text for its errors
   // Table page layout of the writer (null: the member serves image pages only).
   struct Writer {
-    u32 sig_pos;           // signature, the version byte 1 right after it
+    static constexpr u32 kNoSignature = 0xFFFFFFFFu;
+    u32 sig_pos;           // signature, the version byte 1 right after it (kNoSignature: none)
     u32 ff_after_version;  // 0xFF bytes following the version byte
     two_bit_table::PositionRule positions;
     enum SwapRule : u8 { kSwapAlways = 0, kSwapUnlessOption8 = 1 } swap;
@@ -69,6 +70,8 @@ class PartitionTemplate : public BBMgr_Qualcomm {
   bool IsTablePartition(u32 n) const { return HasTablePartition() && n + 1 == m_dwUsedPartitions; }
   // Whether the member's rules withhold every page of logical block blk on DUT dut.
   virtual bool Withheld(u32 /*blk*/, int /*dut*/) const { return false; }
+  // The partition tables of the active DUTs 3 down to 0, partitions below `used`.
+  void PrintPartitionTables(u32 used);
 
   // ---- data (names of the layout) -------------------------------------------
   u32 m_dwDevicePartitionStartBlock[kParts] = {};
@@ -106,13 +109,33 @@ class PartitionTemplate : public BBMgr_Qualcomm {
   // Step I7.
   void AllocBlockMaps();
   // BadBlockMgr's list checks, then 1 (the active sockets failed) when a block
-  // map is missing; the partition tables and mapped blocks of the DUTs; the
-  // placement check's rule for the Withheld hook.
+  // map is missing; the placement check's rule for the Withheld hook.
   int ListsAndMapsChecked();
-  void PrintPartitions();
   static bool WithheldRule(const BadBlockMgr& s, u32 blk, int dut);
   // The mark table (step I8), built once.
   virtual void BuildMarkTable();
+  // Step I1: the first settings and the banner.
+  virtual void ReadSettingsAndBanner();
+  // Step M4, the limit check of partition n on DUT dut (by default the line
+  // of ShortOfBlocks and the socket failed).
+  virtual void CheckPartition(int dut, u32 n);
+  // After the partitions of DUT dut are mapped.
+  virtual void AfterMapping(int /*dut*/) {}
+  // The lines after mapping (partition tables, mapped blocks).
+  virtual void PrintMapping();
+  // PrintMappedBlocks' line for a listed bad block that maps onto itself.
+  enum SelfMapLine : u8 { kSelfNotUsed = 0, kSelfTarget = 1, kSelfSilent = 2 };
+  virtual SelfMapLine SelfMappedLine() const { return kSelfNotUsed; }
+  // Logical blocks m_dev_blocks - 1, - 2 .. that hold table copies, for the
+  // placement check.
+  virtual u32 TableCopies() const { return HasTablePartition() && Var().writer ? 2u : 0u; }
+  // The writer starts each table page from the image's page instead of 0xFF.
+  virtual bool TableFromImage() const { return false; }
+  // Debug level from which the writer lists each table entry.
+  virtual u32 TableLineLevel() const { return 2; }
+  // The streaming path's second look at a table page: the pages built on the
+  // first call for the DUTs of `duts`, one of them into the window.
+  int ServeBuiltPages(DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info, u16 duts);
   void Log();  // m_szMsg to the event log
   void Raise(u32 code, int line, const char* text) const;
   // Fails the active sockets for a buffer the operation cannot have.

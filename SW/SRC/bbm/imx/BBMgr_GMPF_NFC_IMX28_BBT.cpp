@@ -238,7 +238,7 @@ int BBMgr_GMPF_NFC_IMX28_BBT::BadBlocksReadNotify() {
   m_served.Forget();
   MapBlocks();
   CreateDBBTPage();
-  if (m_dwDebugLevel > 1) PrintPartitions();
+  if (m_dwDebugLevel > 1) PrintMapping();
   const placement_check::Rules rules = {nullptr, 0, &WithheldRule};
   return placement_check::Check(*this, m_dev_blocks, rules);
 }

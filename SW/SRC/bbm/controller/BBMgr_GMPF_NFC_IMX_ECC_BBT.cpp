@@ -1,0 +1,94 @@
+#include "bbm/controller/BBMgr_GMPF_NFC_IMX_ECC_BBT.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "bbm/skip/PseudoWindow.h"
+#include "ose.h"
+
+BBM_REGISTER_SCHEME("Generic MPF NFC_IMX_ECC & BBT", 0xAD, "..\\BBMgr_GMPF_NFC_IMX_ECC_BBT",
+                    &BBMgr_GMPF_NFC_IMX_ECC_BBT::Construct)
+
+namespace {
+// Shared by every object of the class and kept from one job to the next.
+s32 max_partitions = 0;
+u32 alg_debug = 0;
+const TemplateVariant kVariant = {"BBMgr_GMPF_NFC_IMX_ECC_BBT", kSchemeFile, nullptr, nullptr, 1};
+const u8 kImageSignature[6] = {'B', 'b', 't', '0', 1, 0xFF};
+}  // namespace
+
+BBMgr_GMPF_NFC_IMX_ECC_BBT::~BBMgr_GMPF_NFC_IMX_ECC_BBT() { ose::dbgprintf("BBMgr_GMPF_NFC_IMX_ECC_BBT: dtor\n"); }
+BadBlockMgr* BBMgr_GMPF_NFC_IMX_ECC_BBT::Construct(BB_SCHEME_PARAMS* p) {
+  return PlaceScheme<BBMgr_GMPF_NFC_IMX_ECC_BBT>(p);
+}
+const TemplateVariant& BBMgr_GMPF_NFC_IMX_ECC_BBT::Var() const { return kVariant; }
+u32& BBMgr_GMPF_NFC_IMX_ECC_BBT::AlgDebug() const { return alg_debug; }
+s32& BBMgr_GMPF_NFC_IMX_ECC_BBT::MaxPartitions() const { return max_partitions; }
+
+// The last used partition is skip-mapped as the others; the table copy goes to
+// the highest good block at or below its End that none of its announced
+// blocks uses.
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::AfterMapping(int s) {
+  if (m_dwUsedPartitions == 0) return;
+  const u32 n = m_dwUsedPartitions - 1;
+  u32* map = m_dwBlockMap[s];
+  const u32 last = m_dev_blocks - 1;
+  const u32 S = m_dwDevicePartitionStartBlock[n];
+  const u32 E = m_dwDevicePartitionEndBlock[n] < m_dev_blocks ? m_dwDevicePartitionEndBlock[n] : last;
+  const u64 stop = static_cast<u64>(S) + m_dwPartitionLength[n];
+  auto taken = [&](u32 p) {
+    for (u64 l = S; l < stop && l < m_dev_blocks; ++l)
+      if (l != last && map[l] == p) return true;
+    return false;
+  };
+  s64 cand = E;
+  while (cand >= static_cast<s64>(S) && (IsListedBad(s, static_cast<u32>(cand)) || taken(static_cast<u32>(cand))))
+    --cand;
+  if (cand < static_cast<s64>(S) || static_cast<s32>(S) < 0) {
+    map[last] = kNoBlock;
+    std::snprintf(m_szMsg, sizeof m_szMsg, "Too many bad (%d) blocks in partition %d on DUT%d",
+                  m_BadBlksInPartition[s][n], n, SocketNumChange(s + 1));
+    Log();
+    m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), m_BadBlksInPartition[s][n],
+                                   kTableAreaFail);
+    return;
+  }
+  map[last] = static_cast<u32>(cand);
+  if (map[last] != last) {
+    std::snprintf(m_szMsg, sizeof m_szMsg, "Mapped socket: %d  BB/PP-table blocks to: %d ", 4 - s, map[last]);
+    Log();
+  }
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::PrintMapping() {
+  if (m_dwDebugLevel == 0) return;
+  PrintPartitionTables(static_cast<u32>(max_partitions));
+  for (int d = 3; d >= 0; --d) PrintMappedBlocks(d);
+}
+
+int BBMgr_GMPF_NFC_IMX_ECC_BBT::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],
+                                            ImagePageInfo& info) {
+  const bool table = blk == m_dev_blocks - 1 && page == 0;
+  if (table && m_built && pseudo_window::Is(info)) return ServeBuiltPages(mode, data, info, kAllDuts);
+  const int r = BadBlockMgr::PageDataGet(blk, page, mode, data, info);
+  mode = DATA_MODE_COMMON;
+  if (!table) return r;
+  m_built = false;
+  // No image page (outside the window): nothing to build on.
+  if (!data[0] || !TablePagesReady()) return r;
+  const u8* image = data[0];
+  for (auto& b : m_pBBTPageBuf) std::memcpy(b, image, m_page_sz_bytes);
+  if (m_page_sz_bytes < sizeof kImageSignature || std::memcmp(image, kImageSignature, sizeof kImageSignature) != 0) {
+    std::snprintf(m_szMsg, sizeof m_szMsg, "BB-TABLE not found in image.bin - %d", page);
+    Log();
+    Raise(bbm_err::kFailed, __LINE__, "Bbt0 Signature not found in image.bin");
+    return r;
+  }
+  mode = DATA_MODE_PER_DUT;
+  for (int s = 0; s < 4; ++s) {
+    BuildTablePage(s, two_bit_table::kMain, true);
+    data[s] = m_pBBTPageBuf[s];
+  }
+  m_built = true;
+  return r;
+}

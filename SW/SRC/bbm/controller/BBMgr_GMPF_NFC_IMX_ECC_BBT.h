@@ -1,0 +1,25 @@
+// First-generation i.MX NFC table member whose table page comes from the image:
+// page 0 of the last block gets each socket's own bit map and the controller's
+// two Hamming codes; the last used partition holds the table block.
+#pragma once
+#include "bbm/controller/ImxNfcTemplate.h"
+
+class BBMgr_GMPF_NFC_IMX_ECC_BBT : public ImxNfcTemplate {
+ public:
+  using ImxNfcTemplate::ImxNfcTemplate;
+  ~BBMgr_GMPF_NFC_IMX_ECC_BBT() override;
+  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+
+  int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
+
+ protected:
+  const TemplateVariant& Var() const override;
+  u32& AlgDebug() const override;
+  s32& MaxPartitions() const override;
+  void AfterMapping(int dut) override;
+  void PrintMapping() override;
+  u32 TableCopies() const override { return 1; }
+
+ private:
+  bool m_built = false;  // the pages of the last table page call
+};
