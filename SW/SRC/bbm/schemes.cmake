@@ -69,6 +69,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_Partition_V21.cpp           # 0xD7
   bbm/partition/BBMgr_Skip_MPF_OMAP.cpp           # 0xD9
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
+  bbm/controller/BBMgr_GMPF_NFC_IMX35_BBT.cpp    # 0xDC
   bbm/partition/BBMgr_QMP_spBBM.cpp               # 0xDB
   bbm/partition/BBMgr_JV_R710_04.cpp            # 0xB6
   bbm/partition/BBMgr_VeltrinMPF_V2.cpp           # 0xDD
@@ -86,6 +87,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_Sorvanix.cpp              # 0xDA
   bbm/reserved/BBMgr_Monahans_with_BCH_ECC.cpp  # 0xF8
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
+  bbm/controller/BBMgr_MPF_MECC.cpp               # 0xEA
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
   bbm/partition/BBMgr_PELLOXUBI.cpp              # 0xFA
   bbm/partition/BBMgr_Skip_MixedECC.cpp           # 0x103

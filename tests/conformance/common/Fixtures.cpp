@@ -402,6 +402,12 @@ const std::vector<SchemeFixture>& Fixtures() {
           .SamePagesOnAllSockets(false).ReadsBackImage(false),
       Row(0x123).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
           .SamePagesOnAllSockets(false).ReadsBackImage(false),
+      // Members with a table reader: "bad block detection" 2, so a fresh device
+      // falls back to the mark scan.
+      Row(0xDC).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
+          .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2),
+      Row(0xEA).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
+          .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2),
       Row(0xBE).Settings(OnePartition("QMP", 6)),
       Row(0xD9).Settings(OnePartition("QMP", 6)),
       // Marks also taken at spare bytes 52 and 53, not only at this device's byte 0.
