@@ -39,6 +39,15 @@ std::vector<std::string> TemplatePartitions() {
 }
 std::vector<BlockRange> TemplateData() { return {{0, 6}, {100, 4}, {2044, 4}}; }
 
+// Two partitions, 0..99 (6 blocks of data) and 100..199 (4).
+std::vector<std::string> TwoPartitions() {
+  std::vector<std::string> s = OnePartition("QMP", 6);
+  s[3] = "QMP Partition 2 Start=100";
+  s[4] = "QMP Partition 2 End=199";
+  s[5] = "QMP Partition 2 Length=4";
+  return s;
+}
+
 // OnePartition("QMP", 6) with every partition's Attribute setting.
 std::vector<std::string> DwsmPartitions() {
   std::vector<std::string> s = OnePartition("QMP", 6);
@@ -408,6 +417,9 @@ const std::vector<SchemeFixture>& Fixtures() {
           .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2),
       Row(0xEA).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
           .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2),
+      // Page 0 of every block of the last partition is each socket's table page.
+      Row(0xA0).Settings(TwoPartitions()).ImageBlocks(200).DataBlocks({{0, 6}, {100, 4}}).SamePagesOnAllSockets(false)
+          .ReadsBackImage(false),
       Row(0xBE).Settings(OnePartition("QMP", 6)),
       Row(0xD9).Settings(OnePartition("QMP", 6)),
       // Marks also taken at spare bytes 52 and 53, not only at this device's byte 0.
