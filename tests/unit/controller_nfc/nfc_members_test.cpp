@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Rig.h"
+#include "TemplateSettings.h"
 #include "bbm/controller/BBMgr_MPF_MECC.h"
 #include "bbm/controller/BBMgr_NFC_GMPF_LinBBT.h"
 #include "bbm/controller/ComputeNFC_ECC.h"
@@ -76,20 +77,8 @@ bool IsCodeword(const std::vector<u8>& page, u32 at) {
   return true;
 }
 
-struct Part {
-  u32 start, end, length;
-};
-std::vector<std::string> Parts(const std::vector<Part>& parts, u32 bbt = 0) {
-  std::vector<std::string> s = {"BBT Enabled=" + std::to_string(bbt)};
-  for (u32 n = 1; n <= 16; ++n) {
-    const std::string p = "QMP Partition " + std::to_string(n) + " ";
-    const bool used = n <= parts.size();
-    s.push_back(p + "Start=" + std::to_string(used ? parts[n - 1].start : 0xFFFFFFFFu));
-    s.push_back(p + "End=" + std::to_string(used ? parts[n - 1].end : 0xFFFFFFFFu));
-    s.push_back(p + "Length=" + std::to_string(used ? parts[n - 1].length : 0));
-  }
-  return s;
-}
+using template_settings::Part;
+using template_settings::Parts;
 
 schemekit::Geometry Geo(u32 blocks = 2048, u32 bus = 8) {
   schemekit::Geometry g = schemekit::Geometry::MT29C4G48();
