@@ -57,6 +57,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_SkipMPF_MLC.cpp             # 0x99
   bbm/skip/BBMgr_Skip_MLC3.cpp                    # 0x8B
   bbm/mediatek/BBMgr_MTK_FDM45.cpp                # 0x9D
+  bbm/controller/BBMgr_NFC_GMPF_LinBBT.cpp       # 0xA0
   bbm/replacement/BBMgr_GBBM2_ZEB_RFS121.cpp      # 0x4D
   bbm/skip/BBMgr_Skip_HCC_EFFS.cpp                # 0xA6
   bbm/controller/BBMgr_GMPF_NFC_IMX_ECC_BBT.cpp   # 0xAD
@@ -80,6 +81,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_Partition_V21.cpp           # 0xD7
   bbm/partition/BBMgr_Skip_MPF_OMAP.cpp           # 0xD9
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
+  bbm/controller/BBMgr_GMPF_NFC_IMX35_BBT.cpp    # 0xDC
   bbm/partition/BBMgr_QMP_spBBM.cpp               # 0xDB
   bbm/partition/BBMgr_JV_R710_04.cpp            # 0xB6
   bbm/reserved/BBMgr_Wrenfold_RBA.cpp           # 0xDE
@@ -100,6 +102,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_Monahans_with_BCH_ECC.cpp  # 0xF8
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
   bbm/partition/BBMgr_MBBS_MPF_BCH4.cpp         # 0xF9
+  bbm/controller/BBMgr_MPF_MECC.cpp               # 0xEA
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
   bbm/controller/BBMgr_MPF_IECC.cpp               # 0x101
   bbm/partition/BBMgr_PELLOXUBI.cpp              # 0xFA

@@ -54,6 +54,15 @@ std::vector<std::string> TemplateParts(const std::vector<std::vector<u32>>& part
   return s;
 }
 
+// Two partitions, 0..99 (6 blocks of data) and 100..199 (4).
+std::vector<std::string> TwoPartitions() {
+  std::vector<std::string> s = OnePartition("QMP", 6);
+  s[3] = "QMP Partition 2 Start=100";
+  s[4] = "QMP Partition 2 End=199";
+  s[5] = "QMP Partition 2 Length=4";
+  return s;
+}
+
 // OnePartition("QMP", 6) with every partition's Attribute setting.
 std::vector<std::string> DwsmPartitions() {
   std::vector<std::string> s = OnePartition("QMP", 6);
@@ -539,6 +548,15 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Marks at spare byte 0 or 53: the board's factory marks at byte 0 only
       // read good while byte 53 stays erased.
       Row(0x81).Settings(OnePartition("QMP", 6)).OwnMarkBytes(),
+      // Members with a table reader: "bad block detection" 2, so a fresh device
+      // falls back to the mark scan.
+      Row(0xDC).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
+          .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2),
+      Row(0xEA).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
+          .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2),
+      // Page 0 of every block of the last partition is each socket's table page.
+      Row(0xA0).Settings(TwoPartitions()).ImageBlocks(200).DataBlocks({{0, 6}, {100, 4}}).SamePagesOnAllSockets(false)
+          .ReadsBackImage(false),
       Row(0xBE).Settings(OnePartition("QMP", 6)),
       Row(0xD9).Settings(OnePartition("QMP", 6)),
       // Marks also taken at spare bytes 52 and 53, not only at this device's byte 0.

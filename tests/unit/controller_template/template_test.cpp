@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Rig.h"
+#include "TemplateSettings.h"
 #include "bbm/Hamming.h"
 #include "bbm/controller/PartitionTemplate.h"
 
@@ -15,21 +16,8 @@ using schemerig::Rig;
 
 namespace {
 
-struct Part {
-  u32 start, end, length;
-};
-
-std::vector<std::string> Parts(const std::vector<Part>& parts, u32 bbt = 0) {
-  std::vector<std::string> s = {"BBT Enabled=" + std::to_string(bbt)};
-  for (u32 n = 1; n <= 16; ++n) {
-    const std::string p = "QMP Partition " + std::to_string(n) + " ";
-    const bool used = n <= parts.size();
-    s.push_back(p + "Start=" + std::to_string(used ? parts[n - 1].start : 0xFFFFFFFFu));
-    s.push_back(p + "End=" + std::to_string(used ? parts[n - 1].end : 0xFFFFFFFFu));
-    s.push_back(p + "Length=" + std::to_string(used ? parts[n - 1].length : 0));
-  }
-  return s;
-}
+using template_settings::Part;
+using template_settings::Parts;
 
 PartitionTemplate* Up(Rig& r, u32 id, const std::vector<Part>& parts, const schemerig::Bad& bad, u32 bbt = 0,
                       const std::vector<std::string>& more = {}) {

@@ -57,6 +57,7 @@ void PartitionTemplate::ReadSettingsAndBanner() {
   if (m_dwBBTEnabled) m_dwBBTEnabled = 1;
   m_dwDebugLevel = 1;
   m_flashapi_p->SFValueGet("Debug Messages in Eventlog", &m_dwDebugLevel);
+  if (m_dwDebugLevel < MinDebugLevel()) m_dwDebugLevel = MinDebugLevel();
   std::snprintf(m_szMsg, sizeof m_szMsg, "%s was built on %s %s    Bbt-P?:%d dbg:%d", Var().class_name, __DATE__,
                 __TIME__, m_dwBBTEnabled, m_dwDebugLevel);
   Log();
@@ -357,7 +358,8 @@ void PartitionTemplate::BuildTablePage(int s, u32 blk) {
     }
   }
   // W9
-  if (m_dev_word_size == 2 && (w.swap == TemplateVariant::Writer::kSwapAlways || !m_flashapi_p->OptionFlagGet(8)))
+  if (m_dev_word_size == 2 && w.swap != TemplateVariant::Writer::kSwapNone &&
+      (w.swap == TemplateVariant::Writer::kSwapAlways || !m_flashapi_p->OptionFlagGet(8)))
     SwapEndianBuff(p, m_page_sz_bytes);
   if (w.code) w.code(*this, p);
 }
@@ -370,9 +372,7 @@ int PartitionTemplate::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
   const int r = BadBlockMgr::PageDataGet(blk, page, mode, data, info);  // W1
   mode = DATA_MODE_COMMON;                                               // W2
   if (!table_page) return r;                                             // W3
-  std::snprintf(m_szMsg, sizeof m_szMsg, "PageDataGet Blk:%d P:%d S:%d BBT-enabled? %X", blk, page, m_page_sz_bytes,
-                m_dwBBTEnabled);
-  Log();                                                                 // W4
+  TablePageLine(blk, page);                                              // W4
   if (m_dwBBTEnabled) return r;                                          // W5
   for (auto& b : m_pBBTPageBuf)
     if (!b) {
@@ -407,6 +407,12 @@ int PartitionTemplate::ServeBuiltPages(DATA_MODE_E& mode, unsigned char* data[4]
     if (duts & (1u << s)) data[s] = m_pBBTPageBuf[s];
   pseudo_window::Fill(info, data, m_page_sz_bytes);
   return 1;
+}
+
+void PartitionTemplate::TablePageLine(u32 blk, u32 page) {
+  std::snprintf(m_szMsg, sizeof m_szMsg, "PageDataGet Blk:%d P:%d S:%d BBT-enabled? %X", blk, page, m_page_sz_bytes,
+                m_dwBBTEnabled);
+  Log();
 }
 
 // ---- read-back ----------------------------------------------------------------

@@ -20,7 +20,8 @@ struct TemplateVariant {
     u32 sig_pos;           // signature, the version byte 1 right after it (kNoSignature: none)
     u32 ff_after_version;  // 0xFF bytes following the version byte
     two_bit_table::PositionRule positions;
-    enum SwapRule : u8 { kSwapAlways = 0, kSwapUnlessOption8 = 1 } swap;
+    // kSwapNone: the code hook does its own exchange (after its code).
+    enum SwapRule : u8 { kSwapAlways = 0, kSwapUnlessOption8 = 1, kSwapNone = 2 } swap;
     // The member's code bytes, stored into the (swapped) page; null: none.
     void (*code)(PartitionTemplate& s, u8* page);
   };
@@ -61,7 +62,7 @@ class PartitionTemplate : public BBMgr_Qualcomm {
   void MapBlocks();
   bool IsPartitionUsed(u32 n) const { return n < kParts && m_dwDevicePartitionStartBlock[n] != kUnused; }
   void PrintPartitionTable(int dut, u32 n);
-  void PrintMappedBlocks(int dut);
+  virtual void PrintMappedBlocks(int dut);
   void SwapEndianBuff(u8* buf, u32 len);
   void Flexmemcpy(u8* dst, const u8* src, u32 n, u8 width);
   // The last used partition is the table partition ("BBT Enabled" 0 and a
@@ -136,6 +137,10 @@ class PartitionTemplate : public BBMgr_Qualcomm {
   // The streaming path's second look at a table page: the pages built on the
   // first call for the DUTs of `duts`, one of them into the window.
   int ServeBuiltPages(DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info, u16 duts);
+  // Lowest debug level the member runs with (a lower setting is raised to it).
+  virtual u32 MinDebugLevel() const { return 0; }
+  // The writer's line for a table page (step W4), before the "BBT Enabled" test.
+  virtual void TablePageLine(u32 blk, u32 page);
   void Log();  // m_szMsg to the event log
   void Raise(u32 code, int line, const char* text) const;
   // Fails the active sockets for a buffer the operation cannot have.
