@@ -83,7 +83,11 @@ void BBMgr_MTK_QLM::Initialize() {
   m_usUBABlocks = m_img_blocks - m_usUBAStartNo;
   if (m_usUBAStartNo < m_usRBAStartNo) m_usUBABlocks = m_usUBABlocks >= m_usRBABlkAmount ? m_usUBABlocks - m_usRBABlkAmount : 0;
 
-  if (m_refusal) return;
+  // A refused layout has no user blocks and hands out no page.
+  if (m_refusal) {
+    m_usUBABlocks = 0;
+    return;
+  }
   for (u32 b = m_usRBAStartNo; b + kTableBlocks < m_dev_blocks; ++b)
     m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
   for (u32 b = m_dev_blocks - kTableBlocks; b < m_dev_blocks; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, true);
