@@ -24,18 +24,6 @@ struct QlmRig : Rig {
     PatternImage(img ? img : blocks);
   }
   BBMgr_MTK_QLM& Q() { return *static_cast<BBMgr_MTK_QLM*>(drv.Scheme()); }
-  Bytes Handed(u32 blk, u32 page, int dut, BadBlockMgr::DATA_MODE_E* mode_out = nullptr) {
-    Bytes img = host.Image();
-    ImagePageInfo w{};
-    w.beg_data_p = img.data();
-    w.end_data_p = img.data() + img.size() - 1;
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_COMMON;
-    unsigned char* data[4] = {nullptr, nullptr, nullptr, nullptr};
-    drv.Scheme()->PageDataGet(blk, page, mode, data, w);
-    if (mode_out) *mode_out = mode;
-    const unsigned char* p = mode == BadBlockMgr::DATA_MODE_COMMON ? data[0] : data[dut];
-    return p ? Bytes(p, p + drv.Geo().RawPageBytes()) : Bytes{};
-  }
   Bytes ImagePage(u32 blk, u32 page) const {
     const u32 raw = drv.Geo().RawPageBytes();
     const Bytes& img = host.Image();
