@@ -46,6 +46,21 @@ struct Rig {
     for (size_t i = 0; i < img.size(); ++i) img[i] = static_cast<u8>((i / g.RawPageBytes()) * 7 + i * 13 + 1);
     host.SetImage(img);
   }
+  // The raw page the scheme hands DUT `dut` for (blk, page) over a window of
+  // the whole image (empty for no page).
+  std::vector<u8> Handed(u32 blk, u32 page, int dut, BadBlockMgr::DATA_MODE_E* mode_out = nullptr) {
+    std::vector<u8> img = host.Image();
+    ImagePageInfo w{};
+    w.beg_data_p = img.data();
+    w.end_data_p = img.data() + img.size() - 1;
+    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_COMMON;
+    unsigned char* data[4] = {nullptr, nullptr, nullptr, nullptr};
+    drv.Scheme()->PageDataGet(blk, page, mode, data, w);
+    if (mode_out) *mode_out = mode;
+    const unsigned char* p = mode == BadBlockMgr::DATA_MODE_COMMON ? data[0] : data[dut];
+    if (!p) return {};
+    return std::vector<u8>(p, p + drv.Geo().RawPageBytes());
+  }
 };
 
 inline std::vector<u32> Blocks(u32 from, u32 n) {

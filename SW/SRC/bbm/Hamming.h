@@ -31,6 +31,14 @@ inline u32 ColumnParities(u8 x) {
 inline u32 LineEven(const HammingSums& s, u32 k) { return ((s.odd_lines >> k) & 1u) ^ s.total; }
 inline u32 LineOdd(const HammingSums& s, u32 k) { return (s.odd_lines >> k) & 1u; }
 
+// Parity pairs of one address bit of the data bits, (P(bit = 1) << 1 | P(bit
+// = 0)): bit k of the byte index, and bit m (0 to 2) of the bit within a byte.
+inline u32 LinePair(const HammingSums& s, u32 k) { return LineOdd(s, k) << 1 | LineEven(s, k); }
+inline u32 ColumnPair(const HammingSums& s, u32 m) {
+  static constexpr u8 kSet[3] = {0xAA, 0xCC, 0xF0};
+  return Parity8(s.columns & kSet[m]) << 1 | Parity8(s.columns & static_cast<u8>(~kSet[m]));
+}
+
 // Three-byte codes of the 512 bytes at data + offset, as the MPC8313 and the
 // Xilinx NAND controllers pack the parities (bit 7 first).
 void Compute512_MPC8313(const u8* data, u8* code, u32 offset);

@@ -19,6 +19,8 @@ set(NAND_CODE_SOURCES
   bbm/reserved/ECC_Monahans_6BYTE.cpp
   bbm/reserved/ECC_Monahans_2_3BByte.cpp
   bbm/replacement/GbbmHammingCode4.cpp
+  bbm/replacement/AdiXsrGetECC.cpp
+  bbm/replacement/ECC_GenM.cpp
   bbm/reserved/DclEccGenerate.cpp
   bbm/reserved/GenerateECCandCRC_512.cpp
   bbm/reserved/enc_reg.cpp

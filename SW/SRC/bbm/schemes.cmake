@@ -74,7 +74,9 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_PyrelleSkipType.cpp              # 0xCB
   bbm/reserved/BBMgr_Datalight_v33_BCM5892.cpp    # 0xD0
   bbm/skip/BBMgr_Block0Only.cpp                   # 0xD1
+  bbm/replacement/BBMgr_ADI_XSR.cpp               # 0xAC
   bbm/mediatek/BBMgr_MTK_RFN.cpp                  # 0xB2
+  bbm/mediatek/BBMgr_MTK_QLM.cpp                  # 0x94
   bbm/reserved/BBMgr_Datalight_v41.cpp           # 0xD2
   bbm/reserved/BBMgr_Datalight_v41_OMAP.cpp      # 0xD4
   bbm/mediatek/BBMgr_MTK_MTD_MP.cpp               # 0xD5
@@ -108,6 +110,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_PELLOXUBI.cpp              # 0xFA
   bbm/partition/BBMgr_Skip_MixedECC.cpp           # 0x103
   bbm/partition/BBMgr_Skip_ECC_BL.cpp            # 0x105
+  bbm/replacement/BBMgr_Samsung_GBBM2_XSR.cpp     # 0x106
   bbm/reserved/BBMgr_Datalight_FlashFX_Tera.cpp   # 0x107
   bbm/partition/BBMgr_QualcommMPF_21_Enhance.cpp # 0x10A
   bbm/skip/BBMgr_Skip_Orvel.cpp                   # 0x10B

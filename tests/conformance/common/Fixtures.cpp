@@ -360,6 +360,15 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Lay(5, 0, 0, {0, 0, 0, 0})
           .ReadsBackImage(false),
       Row(0xD5).Settings(MtdPartitions()),
+      // QLM training: the tables are written into the image's last two blocks
+      // per socket, so those pages do not read back as laid; more than ten user
+      // bad blocks overflow the table and fail the socket.
+      Row(0x94)
+          .Settings({"Bad Block Table Size=20", "Bit Mask Table Size=256"})
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 4}, {2046, 2}})
+          .MaxBad(20)
+          .ReadsBackImage(false),
       // RFN layouts: boot, list, space, ex-header, pattern and mapping-table
       // pages are rebuilt per socket, so the image does not read back as laid.
       WithRfnLayout(Row(0xB2), mtkrfn::Style3Fmd4()).ReadsBackImage(false),
@@ -666,6 +675,21 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ImageBlocks(2048)
           .DataBlocks({{0, 4}, {1979, 5}})
           .MaxBad(58)
+          .ExpectErrors({{552, "Not defined spare area."}}),
+      // XSR with the ADI boot loader: four boot blocks in the first eight, the
+      // RBA at the device end; its special pages raise 552 here, as above.
+      Row(0xAC)
+          .Settings(With(With(GbbmAreas(), Gbbm22Partitions(31)),
+                         {"Partition Table Format start size=0", "BootCode SizeBlock=4"}))
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 4}, {1979, 5}})
+          .MaxBad(58)
+          .ExpectErrors({{552, "Not defined spare area."}}),
+      Row(0x106)
+          .Settings(With(With(GbbmAreas(), Gbbm22Partitions(31)), {"Partition Table Format start size=0"}))
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 4}, {1979, 5}})
+          .MaxBad(61)
           .ExpectErrors({{552, "Not defined spare area."}}),
       // Version 2.1 partitions: the image in partition 0 (0 .. 99).
       Row(0x73).Settings(V21Partitions({{0, 99, 6}})),

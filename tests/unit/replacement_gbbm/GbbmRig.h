@@ -56,20 +56,6 @@ struct Rig : schemerig::Rig {
     for (const auto& t : host.ErrorTexts(code)) n += t == text;
     return n;
   }
-  // The page the scheme hands DUT `dut` for (blk, page) over a window of the whole image.
-  Bytes Handed(u32 blk, u32 page, int dut, BadBlockMgr::DATA_MODE_E* mode_out = nullptr) {
-    Bytes img = host.Image();
-    ImagePageInfo w{};
-    w.beg_data_p = img.data();
-    w.end_data_p = img.data() + img.size() - 1;
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_COMMON;
-    unsigned char* data[4] = {nullptr, nullptr, nullptr, nullptr};
-    drv.Scheme()->PageDataGet(blk, page, mode, data, w);
-    if (mode_out) *mode_out = mode;
-    const unsigned char* p = mode == BadBlockMgr::DATA_MODE_COMMON ? data[0] : data[dut];
-    if (!p) return {};
-    return Bytes(p, p + drv.Geo().RawPageBytes());
-  }
 };
 
 inline Bytes Slice(const Bytes& b, size_t at, size_t n) { return Bytes(b.begin() + at, b.begin() + at + n); }

@@ -59,13 +59,7 @@ int BBMgr_GBBM2_ZEB_RFS121::BadBlocksReadNotify() { return gbbm2::BadBlocksReadN
 
 u32 BBMgr_GBBM2_ZEB_RFS121::PCBBufferGenerate() {
   if (m_refusal) return 1;
-  const gbbm::PartitionArrays parts = gbbm22::PartitionsOf(*this);
-  const u32 block_bytes = m_pages_per_blk * m_mainarea_sz_bytes;
-  for (u32 i = 0; i < m_partition_num; ++i) {
-    u32 in_bytes = 0;
-    SFValueGetPrivate("Partition Table Format start size", &in_bytes, __LINE__, kSchemeFile);
-    gbbm::PutPartitionEntry(m_PartitionRecord, parts, i, in_bytes ? block_bytes : 0);
-  }
+  gbbm22::PutPartitionRecord(*this);
   return gbbm22::Generate(*this, {128, 1, m_partition_num, true});
 }
 
@@ -92,18 +86,6 @@ void BBMgr_GBBM2_ZEB_RFS121::GetECC(const unsigned char* data, unsigned char* ec
 int BBMgr_GBBM2_ZEB_RFS121::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],
                                         ImagePageInfo& info) {
   if (blk == 511) ose::dbgprintf("block_num = 511, blk_num = %d\n", static_cast<int>(blk - m_DataBlkAmount));
-  return gbbm22::ServePage(*this, blk, page, mode, data, info, [&](u32 d) {
-    gbbm2::HandOut(mode, data, DATA_MODE_PER_DUT, m_ErasedPageBuf);
-    if (page >= 2 || (d != 2 && d != 4)) return;
-    const bool locked = d == 4;
-    const gbbm::PageShape g = gbbm2::ShapeOf(*this);
-    for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
-      if (page == 0)
-        gbbm::ZebHeaderPage(m_PageAsmBuf[i], g, locked ? m_LockPCBBuf[i] : m_ULockPCBBuf[i],
-                            locked ? m_PartInfoBuf[i].get() : nullptr);
-      else
-        gbbm::ZebMapPage(m_PageAsmBuf[i], g, locked ? m_LockedMapBuf[i] : m_UnlockedMapBuf[i], nullptr);
-      data[i] = m_PageAsmBuf[i];
-    }
-  });
+  return gbbm22::ServePage(*this, blk, page, mode, data, info,
+                           [&](u32 d) { gbbm22::ZebLargePage(*this, d, page, mode, data, nullptr); });
 }

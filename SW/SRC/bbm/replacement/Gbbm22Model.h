@@ -64,12 +64,13 @@ void CheckAndSelect(S& s) {
   if (!s.m_refusal) gbbm::SelectAlways(s.m_flashapi_p, s.m_DataBlkAmount, s.m_DataBlkAmount + kSpecials);
 }
 
+// Listed blocks below `keep_below` (a member's boot area) get no replacement.
 template <class S>
-u32 CalculateReplacementBlks(S& s) {
+u32 CalculateReplacementBlks(S& s, u32 keep_below = 0) {
   int result = 0;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     bool passed = false;
-    result |= gbbm::ReplaceOnSocket(s, i, gbbm2::AreasOf(s), SpecialsOf(s), s.File(), __LINE__, &passed);
+    result |= gbbm::ReplaceOnSocket(s, i, gbbm2::AreasOf(s), SpecialsOf(s), s.File(), __LINE__, &passed, keep_below);
     if (passed)
       ose::dbgprintf(" m_first_UPCB_blk[%d] = %d m_first_LPCB_blk[%d] = %d\n", i,
                      static_cast<int>(s.m_first_UPCB_blk[i]), i, static_cast<int>(s.m_first_LPCB_blk[i]));
@@ -112,7 +113,22 @@ struct PageForm {
   u32 map_sectors;      // sectors of a replacement map
   u32 part_count;       // entries of the partition page
   bool lpcb_names_first;  // LOCKPCHD names the first LPCB (else the second)
+  u32 version = kXsrPartiVersion;  // of the partition page
+  u32 locked_from = 0;             // first block the locked map takes
 };
+
+// The partition record from the entries, start and length in blocks when
+// "Partition Table Format start size" says they are given in bytes.
+template <class S>
+void PutPartitionRecord(S& s) {
+  const gbbm::PartitionArrays parts = PartitionsOf(s);
+  const u32 block_bytes = s.m_pages_per_blk * s.m_mainarea_sz_bytes;
+  for (u32 i = 0; i < s.m_partition_num; ++i) {
+    u32 in_bytes = 0;
+    s.SFValueGetPrivate("Partition Table Format start size", &in_bytes, __LINE__, s.File());
+    gbbm::PutPartitionEntry(s.m_PartitionRecord, parts, i, in_bytes ? block_bytes : 0);
+  }
+}
 
 // The control pages of every socket, after the replacements; a member with
 // seven kinds (S::kKinds) adds the second ULOCKPCH header and its info page.
@@ -131,13 +147,7 @@ u32 Generate(S& s, const PageForm& form) {
     }
     for (unsigned char k : {gbbm::kUnlockedMap, gbbm::kLockedMap, gbbm::kPartInfo, gbbm::kInfoPage})
       if (k < S::kKinds) std::memset(bufs[k], 0xFF, s.m_pcb_buf_size);
-    if (s.ListedCount(i) >= form.map_limit) {
-      char msg[80];
-      std::snprintf(msg, sizeof msg, "Map table is too small for %d blocks on DUT%d \n",
-                    static_cast<int>(s.ListedCount(i)), i + 1);
-      result |= static_cast<u32>(s.FailSocket(i, msg));
-      continue;
-    }
+    if (gbbm2::FailsMapLimit(s, i, form.map_limit, result)) continue;
     for (unsigned char k = 0; k < S::kKinds; ++k) {
       u8* b = bufs[k];
       switch (k) {
@@ -145,7 +155,7 @@ u32 Generate(S& s, const PageForm& form) {
           gbbm::PutHeader(b, "ULOCKPCH", s.m_second_UPCB_blk[i]);
           break;
         case gbbm::kPartInfo:
-          gbbm::PutXsrParti(b, main, kXsrPartiVersion, form.part_count, s.m_PartitionRecord);
+          gbbm::PutXsrParti(b, main, form.version, form.part_count, s.m_PartitionRecord);
           break;
         case gbbm::kLockedHeader:
           gbbm::PutHeader(b, "LOCKPCHD", form.lpcb_names_first ? s.m_first_LPCB_blk[i] : s.m_second_LPCB_blk[i]);
@@ -154,7 +164,8 @@ u32 Generate(S& s, const PageForm& form) {
           gbbm::PutMap(s, i, b, main, form.map_sectors, gbbm::kMapTag, a.unlocked_start, a.rba_start, a.rba_start);
           break;
         case gbbm::kLockedMap:
-          gbbm::PutMap(s, i, b, main, form.map_sectors, gbbm::kMapTag, 0, a.unlocked_start, a.rba_start);
+          gbbm::PutMap(s, i, b, main, form.map_sectors, gbbm::kMapTag, form.locked_from, a.unlocked_start,
+                       a.rba_start);
           break;
         case gbbm::kUnlockedHeader2:
           gbbm::PutHeader(b, "ULOCKPCH", s.m_first_UPCB_blk[i]);
@@ -214,6 +225,25 @@ void Page512(S& s, u32 d, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8* data[4])
       continue;
     }
     gbbm::Doubled512(s.m_PageAsmBuf[i], src, s.m_pcb_buf_size);
+    data[i] = s.m_PageAsmBuf[i];
+  }
+}
+
+// The large special pages of the ZEB file form, d = 2 and 4, pages 0 and 1:
+// the header page (the LPCB's with the partition page) and the map page, its
+// sectors 2 and 3 from `empty` when given; the other pages erased.
+template <class S>
+void ZebLargePage(S& s, u32 d, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8* data[4], const u8* empty) {
+  gbbm2::HandOut(mode, data, BadBlockMgr::DATA_MODE_PER_DUT, s.m_ErasedPageBuf);
+  if (page >= 2 || (d != 2 && d != 4)) return;
+  const bool locked = d == 4;
+  const gbbm::PageShape g = gbbm2::ShapeOf(s);
+  for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
+    if (page == 0)
+      gbbm::ZebHeaderPage(s.m_PageAsmBuf[i], g, locked ? s.m_LockPCBBuf[i] : s.m_ULockPCBBuf[i],
+                          locked ? s.m_PartInfoBuf[i].get() : nullptr);
+    else
+      gbbm::ZebMapPage(s.m_PageAsmBuf[i], g, locked ? s.m_LockedMapBuf[i] : s.m_UnlockedMapBuf[i], empty);
     data[i] = s.m_PageAsmBuf[i];
   }
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "bbm/BadBlockMgr.h"
 #include "bbm/replacement/GbbmAreas.h"
@@ -57,6 +58,12 @@ bool PrepareBuffers(S& s) {
   return ok;
 }
 
+// Whether a member reads the two OS settings (it names them).
+template <class S, class = void>
+struct ReadsOsSettings : std::false_type {};
+template <class S>
+struct ReadsOsSettings<S, std::void_t<decltype(S::m_OS_startblk_str)>> : std::true_type {};
+
 template <class S>
 void Initialize(S& s) {
   const char* f = s.File();
@@ -73,9 +80,11 @@ void Initialize(S& s) {
   s.SFValueGetPrivate(BadBlockMgr::m_spec_func_RBA_size, &s.m_usRBABlkAmount, __LINE__, f);
   s.SFValueGetPrivate(BadBlockMgr::m_spec_func_UBA_start, &s.m_usUBAStartNo, __LINE__, f);
   gbbm::LogAreas(s.m_flashapi_p, AreasOf(s));
-  u32 unused = 0;
-  s.SFValueGetPrivate(S::m_OS_startblk_str, &unused, __LINE__, f);
-  s.SFValueGetPrivate(S::m_OS_numblks_str, &unused, __LINE__, f);
+  if constexpr (ReadsOsSettings<S>::value) {
+    u32 unused = 0;
+    s.SFValueGetPrivate(S::m_OS_startblk_str, &unused, __LINE__, f);
+    s.SFValueGetPrivate(S::m_OS_numblks_str, &unused, __LINE__, f);
+  }
   s.m_UnlockedAreaStartBlk = s.m_unlocked_value;
   gbbm::LogUnlockedStart(s.m_flashapi_p, AreasOf(s));
   s.ReadVariantSettings();
@@ -125,6 +134,18 @@ void SpareFor(S& s, unsigned char* page, unsigned char kind) {
   }
 }
 
+// A socket whose list no longer fits its maps (`limit` listed blocks) fails
+// with "Map table is too small for %d blocks on DUT%d \n"; true when it did.
+template <class S>
+bool FailsMapLimit(S& s, int dut, u32 limit, u32& result) {
+  if (s.ListedCount(dut) < limit) return false;
+  char msg[80];
+  std::snprintf(msg, sizeof msg, "Map table is too small for %d blocks on DUT%d \n", static_cast<int>(s.ListedCount(dut)),
+                dut + 1);
+  result |= static_cast<u32>(s.FailSocket(dut, msg));
+  return true;
+}
+
 template <class S>
 u32 PCBBufferGenerate(S& s) {
   u32 result = s.CalculateReplacementBlks();
@@ -135,13 +156,7 @@ u32 PCBBufferGenerate(S& s) {
                               s.m_LockedMapBuf[i]};
     std::memset(bufs[gbbm::kUnlockedMap], 0xFF, s.m_pcb_buf_size);
     std::memset(bufs[gbbm::kLockedMap], 0xFF, s.m_pcb_buf_size);
-    if (s.ListedCount(i) >= kMapLimit) {
-      char msg[80];
-      std::snprintf(msg, sizeof msg, "Map table is too small for %d blocks on DUT%d \n",
-                    static_cast<int>(s.ListedCount(i)), i + 1);
-      result |= static_cast<u32>(s.FailSocket(i, msg));
-      continue;
-    }
+    if (FailsMapLimit(s, i, kMapLimit, result)) continue;
     for (unsigned char k = 0; k <= gbbm::kLockedMap; ++k) {
       unsigned char* b = bufs[k];
       if (k == gbbm::kUnlockedHeader) gbbm::PutHeader(b, "ULOCKPCH", s.m_UPCB2Blk[i]);

@@ -45,15 +45,18 @@ const char* CheckAreas(const Areas& a, u32 specials, const char* file, int line)
     bbm_err::Raise(file, bbm_err::kParameter, static_cast<u16>(line), c.text);
     if (!refusal) refusal = c.text;
   }
+  const char* room = CheckRoom(a, specials, file, line);
+  return refusal ? refusal : room;
+}
+
+const char* CheckRoom(const Areas& a, u32 specials, const char* file, int line) {
   // The bad-block limit is the RBA less the special blocks, and the data
   // blocks are the image less the RBA and the UBA start: neither may wrap.
   const bool no_room = a.rba_blocks < specials + 1;
   const bool small_image = u64{a.img_blocks} < u64{a.rba_blocks} + a.uba_start;
-  if (no_room || small_image) {
-    bbm_err::Raise(file, bbm_err::kParameter, static_cast<u16>(line), kRbaSizeRefused);
-    if (!refusal) refusal = kRbaSizeRefused;
-  }
-  return refusal;
+  if (!no_room && !small_image) return nullptr;
+  bbm_err::Raise(file, bbm_err::kParameter, static_cast<u16>(line), kRbaSizeRefused);
+  return kRbaSizeRefused;
 }
 
 u32 DataBlockCount(const Areas& a) {

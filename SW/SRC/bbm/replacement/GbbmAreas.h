@@ -25,6 +25,9 @@ void LogUnlockedStart(FlashProgAPI* host, const Areas& a);
 // than the UBA start plus the RBA. Answers the text the sockets are refused
 // with (the first that failed), or null when the layout holds.
 const char* CheckAreas(const Areas& a, u32 specials, const char* file, int line);
+// The wrap checks of CheckAreas alone (553 "Parameter out of range: RBA area:
+// Number of blocks "); null when the arithmetic holds.
+const char* CheckRoom(const Areas& a, u32 specials, const char* file, int line);
 
 // Logical data blocks: the image less the RBA and the blocks below the UBA.
 // Only meaningful for a layout CheckAreas accepted.

@@ -19,7 +19,7 @@ u32 DownPastListed(const BadBlockMgr& m, int dut, u32 b) {
 }  // namespace
 
 int ReplaceOnSocket(BadBlockMgr& m, int dut, const Areas& a, const SpecialBlocks& sb, const char* file, int line,
-                    bool* passed) {
+                    bool* passed, u32 keep_below) {
   if (passed) *passed = false;
   const u32 cnt = m.m_bad_blk_cnt[dut];
   if (cnt > m.m_blk_bad_max) {
@@ -43,6 +43,7 @@ int ReplaceOnSocket(BadBlockMgr& m, int dut, const Areas& a, const SpecialBlocks
   u32 up = sb.low[sb.n_low - 1][dut] + 1;
   for (u32 k = 0; k < m.ListedCount(dut); ++k) {
     BadBlockMgr::BadBlkTable& e = m.m_bad_blk_table[dut][k];
+    if (e.bad_blk < keep_below) continue;
     if (e.bad_blk < a.unlocked_start) {
       down = DownPastListed(m, dut, down);
       e.replace_blk = down--;

@@ -24,9 +24,10 @@ struct SpecialBlocks {
 // the special blocks, each listed block's replacement, and the crossing check
 // ("RBA table overflow", 552, and the socket failed, since its replacements
 // then reach the special blocks or the data). Answers 1 when a failure left
-// no socket active. `passed` tells whether the socket got its blocks.
+// no socket active. `passed` tells whether the socket got its blocks; listed
+// blocks below `keep_below` get no replacement.
 int ReplaceOnSocket(BadBlockMgr& m, int dut, const Areas& a, const SpecialBlocks& sb, const char* file, int line,
-                    bool* passed = nullptr);
+                    bool* passed = nullptr, u32 keep_below = 0);
 
 // Block of a socket's list entry k as the replacement maps store it.
 inline u32 ReplacementOf(const BadBlockMgr& m, int dut, u32 k) { return m.m_bad_blk_table[dut][k].replace_blk; }
