@@ -7,6 +7,8 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/MarkOffsetRule.cpp           # "Bad Block Marker Offset" = 1 rule
   bbm/MPFModel.cpp                 # multiple-partition model
   bbm/BlockPlacementCheck.cpp      # placement check before programming
+  bbm/bbt/ZVTable.cpp              # ZV bad-block table pages, table blocks and code
+  bbm/bbt/ZVPartitionModel.cpp     # partitioned ZV schemes
   bbm/controller/PartitionTemplate.cpp # controller-layout partition template and table writer
   bbm/controller/TwoBitTable.cpp   # two-bit bad-block table format and reader
   bbm/partition/UbiImageHeader.cpp # partition table in a UBI image
