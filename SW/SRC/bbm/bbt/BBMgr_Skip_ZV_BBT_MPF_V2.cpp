@@ -2,7 +2,8 @@
 
 #include "ose.h"
 
-BBM_REGISTER_SCHEME("Skip ZV BBT MPF V2", 0x110, "..\\BBMgr_Skip_ZV_BBT_MPF_V2", &BBMgr_Skip_ZV_BBT_MPF_V2::Construct)
+BBM_REGISTER_SCHEME("Skip ZV BBT MPF V2", 0x110, "..\\BBMgr_Skip_ZV_BBT_MPF_V2",
+                    &BBMgr_Skip_ZV_BBT_MPF_V2::Construct)
 
 namespace {
 const ZVVariant kVariant = {
@@ -17,12 +18,16 @@ const ZVVariant kVariant = {
     true,   // selected
     true,   // work space
     4,      // table pages served
-    true,  // read back
+    true,   // read back
 };
 }  // namespace
 
-BBMgr_Skip_ZV_BBT_MPF_V2::~BBMgr_Skip_ZV_BBT_MPF_V2() { ose::dbgprintf("BBMgr_Skip_ZV_BBT_MPF_V2: dtor\n"); }
+BBMgr_Skip_ZV_BBT_MPF_V2::~BBMgr_Skip_ZV_BBT_MPF_V2() {
+  ose::dbgprintf("BBMgr_Skip_ZV_BBT_MPF_V2: dtor\n");
+}
 
-BadBlockMgr* BBMgr_Skip_ZV_BBT_MPF_V2::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Skip_ZV_BBT_MPF_V2>(params); }
+BadBlockMgr* BBMgr_Skip_ZV_BBT_MPF_V2::Construct(BB_SCHEME_PARAMS* params) {
+  return PlaceScheme<BBMgr_Skip_ZV_BBT_MPF_V2>(params);
+}
 
 const ZVVariant& BBMgr_Skip_ZV_BBT_MPF_V2::ZVVar() const { return kVariant; }

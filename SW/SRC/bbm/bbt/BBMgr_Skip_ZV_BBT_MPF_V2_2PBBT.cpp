@@ -2,7 +2,8 @@
 
 #include "ose.h"
 
-BBM_REGISTER_SCHEME("Skip ZV BBT MPF V2 2PBBT", 0x12F, "..\\BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT", &BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT::Construct)
+BBM_REGISTER_SCHEME("Skip ZV BBT MPF V2 2PBBT", 0x12F, "..\\BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT",
+                    &BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT::Construct)
 
 namespace {
 const ZVVariant kVariant = {
@@ -17,12 +18,16 @@ const ZVVariant kVariant = {
     true,   // selected
     true,   // work space
     2,      // table pages served
-    true,  // read back
+    true,   // read back
 };
 }  // namespace
 
-BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT::~BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT() { ose::dbgprintf("BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT: dtor\n"); }
+BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT::~BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT() {
+  ose::dbgprintf("BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT: dtor\n");
+}
 
-BadBlockMgr* BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT>(params); }
+BadBlockMgr* BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT::Construct(BB_SCHEME_PARAMS* params) {
+  return PlaceScheme<BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT>(params);
+}
 
 const ZVVariant& BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT::ZVVar() const { return kVariant; }

@@ -9,10 +9,10 @@ const ZVVariant kVariant = {
     {kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
      "Not enough blocks in partition %d on DUT%d \n", MPFVariant::ANNOUNCE_ALL, nullptr},
     true,   // geometry check
-    true,  // "Hardware ECC"
+    true,   // "Hardware ECC"
     zv::kFormatV1,
-    false,   // page-size check
-    false,   // map memory text
+    false,  // page-size check
+    false,  // map memory text
     true,   // table blocks
     true,   // selected
     true,   // work space
