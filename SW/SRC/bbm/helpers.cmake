@@ -8,6 +8,8 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/MPFModel.cpp                 # multiple-partition model
   bbm/BlockPlacementCheck.cpp      # placement check before programming
   bbm/controller/NfcTableHeader.cpp # table header of 528-byte sectors and its parity self-test
+  bbm/bbt/ZVTable.cpp              # ZV bad-block table pages, table blocks and code
+  bbm/bbt/ZVPartitionModel.cpp     # partitioned ZV schemes
   bbm/controller/PartitionTemplate.cpp # controller-layout partition template and table writer
   bbm/controller/ImxNfcTemplate.cpp # i.MX NFC table page and read-back on the template
   bbm/controller/TwoBitTable.cpp   # two-bit bad-block table format and reader

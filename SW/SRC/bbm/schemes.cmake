@@ -89,6 +89,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_Wrenfold_RBA.cpp           # 0xDE
   bbm/partition/BBMgr_VeltrinMPF_V2.cpp           # 0xDD
   bbm/reserved/BBMgr_BootRom.cpp                # 0xE1
+  bbm/bbt/BBMgr_ZV_BBT.cpp                        # 0xE3
   bbm/reserved/BBMgr_Monahans_InternalECC.cpp   # 0xE6
   bbm/reserved/BBMgr_Monahans_InternalECC_V2.cpp# 0xE9
   bbm/mediatek/BBMgr_MTK_RFN_V306.cpp             # 0xB9
@@ -100,6 +101,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
   bbm/partition/BBMgr_MBBS_MPF.cpp              # 0xF3
   bbm/skip/BBMgr_QuindelK7_Skip.cpp               # 0x76
+  bbm/bbt/BBMgr_ZV_BBT_MPF.cpp                    # 0xF4
   bbm/reserved/BBMgr_Sorvanix.cpp              # 0xDA
   bbm/reserved/BBMgr_Monahans_with_BCH_ECC.cpp  # 0xF8
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
@@ -133,6 +135,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_Carvend.cpp                 # 0x109
   bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111
   bbm/partition/BBMgr_Carvend_UBI.cpp             # 0x114
+  bbm/bbt/BBMgr_Skip_ZV_BBT_MPF_V2.cpp            # 0x110
   bbm/controller/BBMgr_GMPF_Xilinx_ECC_BBT.cpp    # 0x121
   bbm/controller/BBMgr_GMPF_MPC8313_ECC_BBT.cpp   # 0x123
   bbm/skip/BBMgr_Skip_VRL.cpp                     # 0x10D
@@ -149,10 +152,13 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_XR4415E_MICRON_UBI.cpp     # 0xFD
   bbm/skip/BBMgr_SkipWithECC.cpp                  # 0x12B
   bbm/partition/BBMgr_BBM_PYR.cpp                # 0x12C
+  bbm/bbt/BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT.cpp      # 0x12F
   bbm/partition/BBMgr_QualcommMultiFormat_21.cpp # 0x132
   bbm/controller/BBMgr_GMPF_BCH24_45_ECC_BBT.cpp  # 0x130
+  bbm/bbt/BBMgr_Skip_ZV_BBT_MPF_BCH4.cpp          # 0x135
   bbm/skip/BBMgr_Segger_StorageLayer.cpp          # 0x136
   bbm/partition/BBMgr_Skip_BCH4.cpp               # 0x137
+  bbm/bbt/BBMgr_Skip_ZV_BBT_MPF_BCH8.cpp          # 0x13A
   bbm/partition/BBMgr_NewKLA.cpp                  # 0x139
   bbm/skip/BBMgr_Skip_BB_With_Hamming_Ecc.cpp     # 0x13B
   bbm/partition/BBMgr_QualcommMPF_21_MaxBB.cpp  # 0x13C

@@ -204,6 +204,15 @@ std::vector<std::string> PocketMoryBank() {
   return v;
 }
 
+// The ZV partition settings: OnePartition("QMP", 6) with every partition's
+// Attribute setting, and "Hardware ECC" where the scheme reads it.
+std::vector<std::string> ZvPartitions(bool hardware_ecc) {
+  std::vector<std::string> s = OnePartition("QMP", 6);
+  for (int n = 1; n <= 16; ++n) s.push_back("QMP Partition " + std::to_string(n) + " Attribute=0xFFFFFFFF");
+  if (hardware_ecc) s.push_back("Hardware ECC=0");
+  return s;
+}
+
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -247,6 +256,21 @@ const ExpectedError kOnly2048{553, "Only 2048 page devices supportted by this BB
 // its last region (the device's last logical blocks carry no image).
 const ExpectedError kWalkPastEnd{40, ""};
 const ExpectedError kRefusedAfterScan{553, "unexpected number or position of bad blocks see eventlog"};
+
+// The ZV schemes' geometry error: built for main areas of 2048 words.
+const ExpectedError kZvGeometry{553, "Not supported NAND GEOMETRY "};
+
+// The version-2 ZV schemes: their tables in the top good blocks, read back.
+Row ZvReadBack(u32 id) {
+  return Row(id)
+      .Settings(ZvPartitions(false))
+      .ImageBlocks(2048)
+      .DataBlocks({{0, 6}, {2046, 2}})
+      .SamePagesOnAllSockets(false)
+      .ReadsBackImage(false)
+      .Detection(2)
+      .ExpectErrors({kZvGeometry});
+}
 
 // Scheme 0xE8 takes its layout from the IM file laid into the image.
 Row WithImFile(Row r) {
@@ -733,6 +757,31 @@ const std::vector<SchemeFixture>& Fixtures() {
       // from the top blocks at power-up; fresh devices fall back to the marks.
       Row(0x4B).Settings(OnePartition("QMP", 6)).SamePagesOnAllSockets(false).Detection(2),
       Row(0x139).Settings(KlaPartitions()).SamePagesOnAllSockets(false).Detection(2),
+      // ZV tables: made for 2048-word main areas, they say so at construction and
+      // carry on. Pages 0 and 1 (V2: 0 to 3) of the two highest good blocks hold
+      // each socket's table; the image's last two blocks fill the rest of them.
+      // The Hamming codes start at spare byte 0, this device's mark position.
+      // Plain skip keeps the image below block 2008: with more than 38 bad
+      // blocks it can reach a table block, and the socket is failed.
+      Row(0xE3)
+          .Settings({"Hardware ECC=0", "Check BB Marker In DataFile=0"})
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 6}, {2046, 2}})
+          .MaxBad(38)
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false)
+          .ExpectErrors({kZvGeometry}),
+      Row(0xF4)
+          .Settings(With(ZvPartitions(true), {"Check BB Marker In DataFile=0"}))
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 6}, {2046, 2}})
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false)
+          .ExpectErrors({kZvGeometry}),
+      ZvReadBack(0x110),
+      ZvReadBack(0x12F),
+      Row(0x135).Settings(ZvPartitions(false)).ExpectErrors({kZvGeometry}),
+      Row(0x13A).Settings(ZvPartitions(false)),
       // Reserved-area schemes: the last page of logical block 0 holds each
       // socket's NR table page (the verify compares it), not the image page
       // the read-back gives. Made for 64-byte spare areas: on this device's

@@ -1,0 +1,32 @@
+#include "bbm/bbt/BBMgr_ZV_BBT_MPF.h"
+
+#include "ose.h"
+
+BBM_REGISTER_SCHEME("Skip_ZV_BBT_MPF", 0xF4, "..\\BBMgr_Skip_ZV_BBT_MPF", &BBMgr_ZV_BBT_MPF::Construct)
+
+namespace {
+const ZVVariant kVariant = {
+    {kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
+     "Not enough blocks in partition %d on DUT%d \n", MPFVariant::ANNOUNCE_ALL, nullptr},
+    true,   // geometry check
+    true,   // "Hardware ECC"
+    zv::kFormatV1,
+    false,  // page-size check
+    false,  // map memory text
+    true,   // table blocks
+    true,   // selected
+    true,   // work space
+    2,      // table pages served
+    false,  // read back
+};
+}  // namespace
+
+BBMgr_ZV_BBT_MPF::~BBMgr_ZV_BBT_MPF() { ose::dbgprintf("BBMgr_ZV_BBT_MPF: dtor\n"); }
+
+BadBlockMgr* BBMgr_ZV_BBT_MPF::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_ZV_BBT_MPF>(params); }
+
+const ZVVariant& BBMgr_ZV_BBT_MPF::ZVVar() const { return kVariant; }
+
+void BBMgr_ZV_BBT_MPF::NAND_m_Ecc1Calculate(u32* data, u16* code, u32 length) {
+  zv::NAND_m_Ecc1Calculate(reinterpret_cast<const u8*>(data), code, length);
+}
