@@ -69,6 +69,20 @@ TEST(StmToolsTables, ThreeBadAmongTheTopFourFailsTheSocket) {
   EXPECT_EQ(Translated(r, 2046, 0), 2043u);
 }
 
+TEST(StmToolsTables, PartitionReachingATableCopyFailsTheSocket) {
+  for (u32 id : {kBch, kHcc}) {
+    SCOPED_TRACE(id);
+    Rig r(Geometry::MT29C4G48());
+    const std::vector<u32> bad[4] = {{}, {2047}, {}, {}};
+    ASSERT_NE(r.Up(id, HccSettings({{2040, 2047, 6}}), bad), nullptr);
+    // The mirror goes to 2045, the partition's last data block as well.
+    EXPECT_EQ(Translated(r, 2046, 1), 2045u);
+    ASSERT_EQ(r.host.SocketFails().size(), 1u);
+    EXPECT_EQ(r.host.SocketFails()[0].dut_mask, 0x2);
+    EXPECT_EQ(r.host.SocketFails()[0].op, 6);
+  }
+}
+
 TEST(StmToolsTables, HeaderAndTablePagesCoded) {
   Rig r(Geometry::MT29C4G48());
   const std::vector<u32> bad[4] = {{}, {5}, {}, {}};

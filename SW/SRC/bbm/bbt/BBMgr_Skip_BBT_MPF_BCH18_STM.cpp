@@ -94,18 +94,19 @@ void BBMgr_Skip_BBT_MPF_BCH18_STM::AfterPartitionsRead() {
   m_dwSigPos = m_dwMainBytes + v;
 }
 
+bool BBMgr_Skip_BBT_MPF_BCH18_STM::InUsedPartition(u32 blk) const {
+  for (u32 n = 0; n < MaxPartitions(); ++n)
+    if (IsPartitionUsed(n) && blk >= m_dwDevicePartitionStartBlock[n] && blk <= m_dwDevicePartitionEndBlock[n])
+      return true;
+  return false;
+}
+
 bool BBMgr_Skip_BBT_MPF_BCH18_STM::MapsSomewhere(u32 blk) const {
-  if (u64{blk} + kTopBlocks >= m_dev_blocks) return true;
-  u64 last_end = 0;
-  bool any = false;
-  for (u32 n = 0; n < MaxPartitions(); ++n) {
-    if (!IsPartitionUsed(n)) continue;
-    const u32 start = m_dwDevicePartitionStartBlock[n], end = m_dwDevicePartitionEndBlock[n];
-    if (blk >= start && blk <= end) return true;
-    last_end = end;
-    any = true;
-  }
-  return any && blk > last_end;
+  if (u64{blk} + kTopBlocks >= m_dev_blocks || InUsedPartition(blk)) return true;
+  // After the highest-numbered used partition every block maps to itself.
+  for (u32 n = MaxPartitions(); n-- > 0;)
+    if (IsPartitionUsed(n)) return blk > m_dwDevicePartitionEndBlock[n];
+  return false;
 }
 
 void BBMgr_Skip_BBT_MPF_BCH18_STM::SelectEveryBlock() {
@@ -238,8 +239,10 @@ int BBMgr_Skip_BBT_MPF_BCH18_STM::BadBlocksReadNotify() {
     u32* map = m_dwBlockMap[d];
     if (!map) continue;
     two_bit_table::TopGoodBlocks(*this, d, map[m_dev_blocks - 1], map[m_dev_blocks - 2]);
-    if (o.clean_markers)
-      for (u32 b = m_dev_blocks - 3; b + kTopBlocks + 1 > m_dev_blocks; --b)
+    // Blocks D-3 and D-4 outside the partitions (a partition's own keep their
+    // data: the placement check below refuses them on a table block).
+    for (u32 b = m_dev_blocks - 3; o.clean_markers && b + kTopBlocks + 1 > m_dev_blocks; --b)
+      if (!InUsedPartition(b))
         map[b] = b == map[m_dev_blocks - 1] || b == map[m_dev_blocks - 2] || IsListedBad(d, b) ? 0 : b;
     BuildTables(d);
   }
@@ -250,8 +253,7 @@ int BBMgr_Skip_BBT_MPF_BCH18_STM::BadBlocksReadNotify() {
       std::memcpy(marker + m_dwMainBytes + kSpareSigAt, kCleanMarker, sizeof kCleanMarker);
   }
   // A table copy must not share a block with a partition's data.
-  placement_check::Check(*this, m_dev_blocks, placement_check::Rules{nullptr, 0, &Withheld});
-  return base;
+  return placement_check::Check(*this, m_dev_blocks, placement_check::Rules{nullptr, 0, &Withheld});
 }
 
 // ---- pages ---------------------------------------------------------------------

@@ -88,6 +88,7 @@ class BBMgr_Skip_BBT_MPF_BCH18_STM : public MPFModelOn<BBMgr_Skip> {
   void SelectEveryBlock();
   // Whether logical block blk maps to a block on some socket (the clean-marker variant).
   bool MapsSomewhere(u32 blk) const;
+  bool InUsedPartition(u32 blk) const;
 
  private:
   void MapReserves(int dut);
