@@ -117,7 +117,7 @@ void MPFModelOn<Base>::ReadPartitions() {
     m_dwPartitionLength[n] = length;
     m_dwPartitionSize[n] = size;
     m_dwPartitionAttribute[n] = attribute;
-    m_dwPartitionDataStart[n] = attribute != kUnused ? end - length + 1 : start;
+    m_dwPartitionDataStart[n] = attribute != kUnused && Var().attribute_reverses ? end - length + 1 : start;
   }
   RefuseMisplacedPartitions();
 }

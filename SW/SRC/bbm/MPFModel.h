@@ -37,6 +37,9 @@ struct MPFVariant {
   // number from 1; null: none). A partition whose attribute is not 0xFFFFFFFF
   // is filled from its End downward, its image data at End - Length + 1 .. End.
   const char* attribute_fmt = nullptr;
+  // Whether a partition's attribute fills it from its End (false: the
+  // attribute is read and kept, the partition fills from its Start).
+  bool attribute_reverses = true;
 };
 
 template <class Base>
@@ -76,7 +79,9 @@ class MPFModelOn : public Base {
   void MapBlocks();
   bool IsPartitionUsed(u32 n) const { return n < m_max_parts && m_dwDevicePartitionStartBlock[n] != kUnused; }
   // Partition n is filled from its End downward (its attribute says so).
-  bool IsReversePartition(u32 n) const { return n < m_max_parts && m_dwPartitionAttribute[n] != kUnused; }
+  bool IsReversePartition(u32 n) const {
+    return n < m_max_parts && m_dwPartitionAttribute[n] != kUnused && Var().attribute_reverses;
+  }
   u32 MaxPartitions() const { return m_max_parts; }
 
   // ---- data (the partition arrays have MaxPartitions() entries from the module

@@ -151,6 +151,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_QMP_v21_En_with_BB_Limitation.cpp # 0x12A
   bbm/partition/BBMgr_XR4415E_MICRON_UBI.cpp     # 0xFD
   bbm/skip/BBMgr_SkipWithECC.cpp                  # 0x12B
+  bbm/bbt/BBMgr_ST_SKIP_BBT.cpp                   # 0x11D
   bbm/partition/BBMgr_BBM_PYR.cpp                # 0x12C
   bbm/bbt/BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT.cpp      # 0x12F
   bbm/partition/BBMgr_QualcommMultiFormat_21.cpp # 0x132
@@ -158,13 +159,16 @@ set(NAND_SCHEME_SOURCES
   bbm/bbt/BBMgr_Skip_ZV_BBT_MPF_BCH4.cpp          # 0x135
   bbm/skip/BBMgr_Segger_StorageLayer.cpp          # 0x136
   bbm/partition/BBMgr_Skip_BCH4.cpp               # 0x137
+  bbm/bbt/BBMgr_TAVO_MPF_BBT2.cpp                 # 0x134
   bbm/bbt/BBMgr_Skip_ZV_BBT_MPF_BCH8.cpp          # 0x13A
   bbm/partition/BBMgr_NewKLA.cpp                  # 0x139
   bbm/skip/BBMgr_Skip_BB_With_Hamming_Ecc.cpp     # 0x13B
   bbm/partition/BBMgr_QualcommMPF_21_MaxBB.cpp  # 0x13C
   bbm/controller/BBMgr_MPF_DaVinci_BBT.cpp        # 0x13E
+  bbm/bbt/BBMgr_Skip_BBT_MPF_BCH18_STM.cpp        # 0x13F
   bbm/skip/BBMgr_Ship_With_Segger_Emfile.cpp      # 0x13D
   bbm/skip/BBMgr_Skip_BB_With_BBT_With_BCH4_Ecc.cpp# 0x142
+  bbm/bbt/BBMgr_Skip_BBT_MPF_QP47ECC_HCC.cpp      # 0x143
   bbm/imx/BBMgr_Skip_DBBT_MPF_BCH8_iMX6.cpp       # 0x145
   bbm/imx/BBMgr_GMPF_NFC_IMX6_BBT.cpp             # 0x146
   bbm/skip/BBMgr_BBM_Skip_ZV_BCH4_32B_Spare.cpp   # 0x149

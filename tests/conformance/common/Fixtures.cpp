@@ -782,6 +782,31 @@ const std::vector<SchemeFixture>& Fixtures() {
       ZvReadBack(0x12F),
       Row(0x135).Settings(ZvPartitions(false)).ExpectErrors({kZvGeometry}),
       Row(0x13A).Settings(ZvPartitions(false)),
+      // Main and mirror tables on each socket's two highest good blocks, read
+      // back at power-up (fresh devices fall back to the marks); the image
+      // covers the device so that the top blocks are programmed. 0x11D
+      // pre-programs its main table; 0x143 puts a JFFS2 clean marker into page
+      // 0 of every block, the image's included (a copy served in common mode).
+      Row(0x11D).SamePagesOnAllSockets(false).Detection(2),
+      Row(0x13F)
+          .Settings(DwsmPartitions())
+          .ImageBlocks(2048)
+          .DataBlocks(TemplateData())
+          .SamePagesOnAllSockets(false)
+          .Detection(2),
+      Row(0x143)
+          .Settings(With(DwsmPartitions(), {"Spare area size in data file=12"}))
+          .ImageBlocks(2048)
+          .DataBlocks(TemplateData())
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false)
+          .Detection(2)
+          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+      Row(0x134)
+          .Settings(OnePartition("QMP", 6))
+          .ImageBlocks(2048)
+          .DataBlocks(TemplateData())
+          .SamePagesOnAllSockets(false),
       // Reserved-area schemes: the last page of logical block 0 holds each
       // socket's NR table page (the verify compares it), not the image page
       // the read-back gives. Made for 64-byte spare areas: on this device's

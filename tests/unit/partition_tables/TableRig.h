@@ -23,6 +23,25 @@ inline std::vector<std::string> QmpPartition(u32 start, u32 end, u32 length, boo
   return s;
 }
 
+// Partitions [start, end] with `length` image blocks each; the rest unused.
+inline std::vector<std::string> QmpPartitions(const std::vector<std::vector<u32>>& parts, bool attributes = false) {
+  std::vector<std::string> s;
+  for (size_t n = 0; n < 16; ++n) {
+    const std::string p = "QMP Partition " + std::to_string(n + 1) + " ";
+    const bool used = n < parts.size();
+    s.push_back(p + "Start=" + (used ? std::to_string(parts[n][0]) : "0xFFFFFFFF"));
+    s.push_back(p + "End=" + (used ? std::to_string(parts[n][1]) : "0xFFFFFFFF"));
+    s.push_back(p + "Length=" + (used ? std::to_string(parts[n][2]) : "0"));
+    if (attributes) s.push_back(p + "Attribute=0");
+  }
+  return s;
+}
+
+inline std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 struct Rig {
   explicit Rig(Geometry g, u32 image_blocks = 6) : geo(Image(g, image_blocks)), drv(host, geo) {}
   static Geometry Image(Geometry g, u32 blocks) {

@@ -15,23 +15,7 @@ namespace {
 const std::vector<u32> kNoBad[4] = {};
 const std::vector<u8> kAfm = {0x41, 0x46, 0x4D};
 
-// Partitions [start, end] with `length` image blocks each; the rest unused.
-std::vector<std::string> Partitions(const std::vector<std::vector<u32>>& parts) {
-  std::vector<std::string> s;
-  for (size_t n = 0; n < 16; ++n) {
-    const std::string p = "QMP Partition " + std::to_string(n + 1) + " ";
-    const bool used = n < parts.size();
-    s.push_back(p + "Start=" + (used ? std::to_string(parts[n][0]) : "0xFFFFFFFF"));
-    s.push_back(p + "End=" + (used ? std::to_string(parts[n][1]) : "0xFFFFFFFF"));
-    s.push_back(p + "Length=" + (used ? std::to_string(parts[n][2]) : "0"));
-  }
-  return s;
-}
-
-std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+std::vector<std::string> Partitions(const std::vector<std::vector<u32>>& parts) { return QmpPartitions(parts); }
 
 const std::vector<std::vector<u32>> kHeadParts = {{0, 9, 6}, {10, 29, 8}, {30, 49, 8}};
 

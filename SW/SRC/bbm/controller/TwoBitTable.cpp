@@ -12,6 +12,10 @@ const u8 kMainSig[kSignatureBytes] = {'B', 'b', 't', '0'};
 const u8 kMirrorSig[kSignatureBytes] = {'1', 't', 'b', 'B'};
 }  // namespace
 
+const ReadLayout kStraightTable = {
+    0, false, 0, ReadLayout::kMainOnly, kStraight, kBadUnlessUsable, kOwnFlagged, nullptr, 0,
+};
+
 const u8* Signature(int kind) {
   if (kind == kMain) return kMainSig;
   if (kind == kMirror) return kMirrorSig;
@@ -45,6 +49,16 @@ bool QueryTopBlock(u32 dev_blocks, u32 count, bool descending, int i, int& block
   block = static_cast<int>(descending ? dev_blocks - 1 - static_cast<u32>(i) : dev_blocks - count + static_cast<u32>(i));
   page = 0;
   return true;
+}
+
+void TopGoodBlocks(const BadBlockMgr& s, int dut, u32& main, u32& mirror) {
+  u32 b = s.m_dev_blocks ? s.m_dev_blocks : 1;
+  do --b;
+  while (b > 0 && s.IsListedBad(dut, b));
+  main = b;
+  if (b > 0) do --b;
+    while (b > 0 && s.IsListedBad(dut, b));
+  mirror = b;
 }
 
 bool Reader::AllocFlags(FlashProgAPI* host, u32 blocks) {
@@ -114,27 +128,34 @@ u16 Reader::AnalyzePage(BadBlockMgr& s, const ReadLayout& l, int index, u32 bloc
       std::snprintf(msg, sizeof msg, "BB-Signature found in device: %d  block: %d  index: %d", skt, block, index);
       host->EvtLogWrite(msg);
     }
-    for (u32 k = 0; k < s.m_mainarea_sz_bytes && 8ull * k < 2ull * s.m_dev_blocks; ++k) {
-      const u32 pos = PagePosition(l.positions, k);
-      if (pos >= page_bytes) break;
-      const u8 v = buf[pos];
-      if (v == 0xFF) continue;
-      for (u32 j = 0; j < 4; ++j) {
-        if (!(l.bad_pairs & (1u << ((v >> (2 * j)) & 3u)))) continue;
-        const u32 b = 4 * k + j;
-        if (b >= s.m_dev_blocks) break;
-        if (b == block) {
-          OwnBlock(s, l, b, static_cast<int>(skt), index, debug);
-          continue;
-        }
-        if (m_pBadBlkFlags) m_pBadBlkFlags[b] |= static_cast<u8>(1u << d);
-      }
-    }
+    ParseTable(s, l, d, buf, block, index, debug);
     m_dwBBTBlock[d] = block;
     m_nBBTFoundIndex = index;
     found = static_cast<u16>(found | (1u << d));
   }
   return found;
+}
+
+void Reader::ParseTable(BadBlockMgr& s, const ReadLayout& l, int d, const u8* buf, u32 block, int index,
+                        u32 debug) {
+  const u32 page_bytes = s.m_page_sz_bytes;
+  const u32 skt = 4 - static_cast<u32>(d);
+  for (u32 k = 0; k < s.m_mainarea_sz_bytes && 8ull * k < 2ull * s.m_dev_blocks; ++k) {
+    const u32 pos = PagePosition(l.positions, k);
+    if (pos >= page_bytes) break;
+    const u8 v = buf[pos];
+    if (v == 0xFF) continue;
+    for (u32 j = 0; j < 4; ++j) {
+      if (!(l.bad_pairs & (1u << ((v >> (2 * j)) & 3u)))) continue;
+      const u32 b = 4 * k + j;
+      if (b >= s.m_dev_blocks) break;
+      if (b == block && l.own_block != kOwnFlagged) {
+        OwnBlock(s, l, b, static_cast<int>(skt), index, debug);
+        continue;
+      }
+      if (m_pBadBlkFlags) m_pBadBlkFlags[b] |= static_cast<u8>(1u << d);
+    }
+  }
 }
 
 void Reader::OwnBlock(BadBlockMgr& s, const ReadLayout& l, u32 b, int skt, int index, u32 debug) {

@@ -64,6 +64,7 @@ enum OwnBlockRule : u8 {
   kOwnSelectRead = 1,   // the block read selected for erase and program
   kOwnDeselectRead = 2,  // the block read deselected for both
   kOwnNothing = 3,
+  kOwnFlagged = 4,  // flagged like any other block
 };
 
 // How one scheme reads its table back from the pages the engine delivers.
@@ -82,6 +83,11 @@ struct ReadLayout {
   const char* prefix;
   u32 found_level;        // debug level from which the found lines are written
 };
+
+// Table bytes straight from page byte 0, every pair but 11 bad, the block read
+// flagged like any other: for schemes that check their signature themselves
+// and parse the table page with Reader::ParseTable.
+extern const ReadLayout kStraightTable;
 
 // Address of the socket-failure report of a fresh device beside a tabled one.
 constexpr u32 kMixedBatchAddress = 0x4242;
@@ -116,10 +122,17 @@ class Reader {
   // active DUT without a table is failed (address 0x4242, data 1) and the
   // flags of the device's blocks are copied into info.
   bool GetBadBlockInfo(BadBlockMgr& s, unsigned char* info);
+  // Merges the table bytes of a page read from `block` (in buf, the DUT's
+  // byte order) into DUT d's flags, by the layout's positions and pair rule.
+  void ParseTable(BadBlockMgr& s, const ReadLayout& l, int d, const u8* buf, u32 block, int index, u32 debug);
 
  private:
   void OwnBlock(BadBlockMgr& s, const ReadLayout& l, u32 b, int skt, int index, u32 debug);
 };
+
+// The two highest blocks of the device not listed bad on DUT d (main, then
+// mirror); block 0 when none is left.
+void TopGoodBlocks(const BadBlockMgr& s, int dut, u32& main, u32& mirror);
 
 // Physical block of read-back page i when `count` top blocks are read:
 // ascending from m_dev_blocks - count, or descending from the last block.
