@@ -215,7 +215,7 @@ void FaultsOfRow(const SchemeFixture& f, size_t row) {
     } else if (kind == Fault::kStopProgram) {
       hooks.before_program = [](simhost::SimHost& h) { h.AbortAfterPolls(3); };
     } else {
-      hooks.before_verify = [](simhost::SimHost& h) { h.AbortAfterPolls(3); };
+      hooks.before_verify = [](simhost::SimHost& h) { h.AbortAfterPolls(0); };
     }
     BoardJob job(f, set, img, path, hooks);
 
