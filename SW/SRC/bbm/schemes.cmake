@@ -92,6 +92,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_MBBS_MPF.cpp              # 0xF3
   bbm/skip/BBMgr_QuindelK7_Skip.cpp               # 0x76
   bbm/reserved/BBMgr_Sorvanix.cpp              # 0xDA
+  bbm/bbt/BBMgr_Skip_BBT.cpp                      # 0xF7
   bbm/reserved/BBMgr_Monahans_with_BCH_ECC.cpp  # 0xF8
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
   bbm/partition/BBMgr_MBBS_MPF_BCH4.cpp         # 0xF9
@@ -114,6 +115,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_RBA4BCM.cpp                # 0xC1
   bbm/skip/BBMgr_VeltrinMPF_V21.cpp               # 0xA7
   bbm/partition/BBMgr_Carvend.cpp                 # 0x109
+  bbm/bbt/BBMgr_M7000_MPF_BBT.cpp                 # 0x75
   bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111
   bbm/partition/BBMgr_Carvend_UBI.cpp             # 0x114
   bbm/controller/BBMgr_GMPF_Xilinx_ECC_BBT.cpp    # 0x121
@@ -132,8 +134,11 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_XR4415E_MICRON_UBI.cpp     # 0xFD
   bbm/skip/BBMgr_SkipWithECC.cpp                  # 0x12B
   bbm/partition/BBMgr_BBM_PYR.cpp                # 0x12C
+  bbm/bbt/BBMgr_MP_BBT_with_12BitECC.cpp          # 0x12E
+  bbm/bbt/BBMgr_SkipWithBBT7ByteECC.cpp           # 0x131
   bbm/partition/BBMgr_QualcommMultiFormat_21.cpp # 0x132
   bbm/controller/BBMgr_GMPF_BCH24_45_ECC_BBT.cpp  # 0x130
+  bbm/bbt/BBMgr_Skip_With_Block0_BBT.cpp          # 0x133
   bbm/skip/BBMgr_Segger_StorageLayer.cpp          # 0x136
   bbm/partition/BBMgr_Skip_BCH4.cpp               # 0x137
   bbm/partition/BBMgr_NewKLA.cpp                  # 0x139
