@@ -103,6 +103,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_QuindelK7_Skip.cpp               # 0x76
   bbm/bbt/BBMgr_ZV_BBT_MPF.cpp                    # 0xF4
   bbm/reserved/BBMgr_Sorvanix.cpp              # 0xDA
+  bbm/bbt/BBMgr_Skip_BBT.cpp                      # 0xF7
   bbm/reserved/BBMgr_Monahans_with_BCH_ECC.cpp  # 0xF8
   bbm/skip/BBMgr_Skip_BCH24EC.cpp                 # 0xFB
   bbm/partition/BBMgr_MBBS_MPF_BCH4.cpp         # 0xF9
@@ -133,6 +134,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_RBA4BCM.cpp                # 0xC1
   bbm/skip/BBMgr_VeltrinMPF_V21.cpp               # 0xA7
   bbm/partition/BBMgr_Carvend.cpp                 # 0x109
+  bbm/bbt/BBMgr_M7000_MPF_BBT.cpp                 # 0x75
   bbm/BBMgr_None_IgnoreBB.cpp                     # 0x111
   bbm/partition/BBMgr_Carvend_UBI.cpp             # 0x114
   bbm/bbt/BBMgr_Skip_ZV_BBT_MPF_V2.cpp            # 0x110
@@ -154,8 +156,11 @@ set(NAND_SCHEME_SOURCES
   bbm/bbt/BBMgr_ST_SKIP_BBT.cpp                   # 0x11D
   bbm/partition/BBMgr_BBM_PYR.cpp                # 0x12C
   bbm/bbt/BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT.cpp      # 0x12F
+  bbm/bbt/BBMgr_MP_BBT_with_12BitECC.cpp          # 0x12E
+  bbm/bbt/BBMgr_SkipWithBBT7ByteECC.cpp           # 0x131
   bbm/partition/BBMgr_QualcommMultiFormat_21.cpp # 0x132
   bbm/controller/BBMgr_GMPF_BCH24_45_ECC_BBT.cpp  # 0x130
+  bbm/bbt/BBMgr_Skip_With_Block0_BBT.cpp          # 0x133
   bbm/bbt/BBMgr_Skip_ZV_BBT_MPF_BCH4.cpp          # 0x135
   bbm/skip/BBMgr_Segger_StorageLayer.cpp          # 0x136
   bbm/partition/BBMgr_Skip_BCH4.cpp               # 0x137

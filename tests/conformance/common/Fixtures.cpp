@@ -753,6 +753,44 @@ const std::vector<SchemeFixture>& Fixtures() {
                                    {40, 99, 0, 2}}))
           .ImageBlocks(8)
           .SamePagesOnAllSockets(false),
+      // Fixed-position tables. 0x75: signature page and the socket's table in
+      // pages 0 and 1 of logical block 2047 (the image reaches it), the
+      // signature page from the scheme's buffer in common mode.
+      Row(0x75)
+          .Settings(OnePartition("SMP", 6))
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 6}, {2047, 1}})
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false)
+          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+      // Logical block 0 is each socket's block map.
+      Row(0xF7).SamePagesOnAllSockets(false).ReadsBackImage(false),
+      // Block 0's page 0 carries the socket's byte table; image blocks from block 5.
+      Row(0x133).SamePagesOnAllSockets(false).ReadsBackImage(false),
+      // Replacement table in page 0 of blocks 1 and 2 (blocks 0 .. 2 must be
+      // good), the image in partition 3 (0 .. 99). Made for 2048 + 128-byte
+      // pages: this device draws the geometry error, and the scheme goes on.
+      // Its re-scan takes bad blocks from byte 512 only (zero-filled at the
+      // first program), which the board's refusing bad blocks never take.
+      Row(0x12E)
+          .Settings({"MP BBT Totoal Partition:=5", "MP BBT Partition 2 Attribute=0", "MP BBT Partition 2 Start=0",
+                     "MP BBT Partition 2 End=3", "MP BBT Partition 2 Length=3", "MP BBT Partition 3 Attribute=0",
+                     "MP BBT Partition 3 Start=0", "MP BBT Partition 3 End=100", "MP BBT Partition 3 Length=6",
+                     "MP BBT Partition 4 Attribute=0", "MP BBT Partition 4 Start=100",
+                     "MP BBT Partition 4 End=1946", "MP BBT Partition 4 Length=0"})
+          .ProtectedBlocks(3)
+          .Detection(2)
+          .OwnMarkBytes()
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false)
+          .ExpectErrors({{553, "Current only support 2048+128 8bit."}}),
+      // Boot pages in logical blocks 0 and 1, table pages in 2 and 3, read back
+      // at power-up; made for 2048 + 64-byte pages (geometry error, goes on).
+      Row(0x131)
+          .Detection(2)
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false)
+          .ExpectErrors({{553, "Current only support 2048+64 8bit."}}),
       // Two-bit tables on each socket's top blocks (pre-programmed), read back
       // from the top blocks at power-up; fresh devices fall back to the marks.
       Row(0x4B).Settings(OnePartition("QMP", 6)).SamePagesOnAllSockets(false).Detection(2),
