@@ -12,6 +12,7 @@ set(NAND_CODE_SOURCES
   bbm/bbt/Ecc_bch_1kIn_Out32Byte.cpp
   bbm/bbt/nand_calculate_ecc_BRCM_bch.cpp
   bbm/bbt/CalcBCH8m3ECC.cpp
+  bbm/bbt/IceraCodes.cpp
   bbm/skip/SkipBchCodes.cpp
   bbm/reserved/Monahans_BCH.cpp
   bbm/mediatek/GetECCVal.cpp
