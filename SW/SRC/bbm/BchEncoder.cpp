@@ -244,6 +244,7 @@ const BchEncoder* BchCode(u32 poly, u32 t) {
     case 0x402B: return FieldCode<0x402B, 2>(t);
     case 0x4443: return t == 12 ? ByteCode<0x4443, 12>::Get() : nullptr;
     case 0x2E91: return t == 4 ? ByteCode<0x2E91, 4>::Get() : nullptr;
+    case 0x25AF: return t == 4 ? ByteCode<0x25AF, 4>::Get() : nullptr;
     case 0x8003: return t == 16 ? ByteCode<0x8003, 16>::Get() : nullptr;
     default: return nullptr;
   }

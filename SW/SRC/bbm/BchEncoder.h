@@ -82,7 +82,7 @@ class BchEncoder {
 // The shared code whose field has the primitive polynomial poly and which
 // corrects t bits, or null when it is not offered: poly 0x201B (GF(2^13)) and
 // 0x5803 (GF(2^14)) for t = 1 .. 40, 0x402B (GF(2^14)) for even t up to 40,
-// 0x4443 (GF(2^14)) for t = 12, 0x2E91 (GF(2^13)) for t = 4, 0x8003 (GF(2^15))
+// 0x4443 (GF(2^14)) for t = 12, 0x2E91 and 0x25AF (GF(2^13)) for t = 4, 0x8003 (GF(2^15))
 // for t = 16. Built on first use, thread-safe.
 const BchEncoder* BchCode(u32 poly, u32 t);
 

@@ -14,6 +14,7 @@ set(NAND_CODE_SOURCES
   bbm/bbt/CalcBCH8m3ECC.cpp
   bbm/bbt/Bch7ByteEcc.cpp
   bbm/bbt/BCH12.cpp
+  bbm/bbt/IceraCodes.cpp
   bbm/skip/SkipBchCodes.cpp
   bbm/reserved/Monahans_BCH.cpp
   bbm/mediatek/GetECCVal.cpp

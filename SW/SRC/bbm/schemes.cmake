@@ -53,6 +53,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_Partition_NO_OMAP_boot.cpp  # 0x95
   bbm/skip/BBMgr_Durmaven_Nav_Skip.cpp            # 0x96
   bbm/partition/BBMgr_QualcommSkipEFS.cpp       # 0x2B
+  bbm/bbt/BBMgr_ICERA.cpp                         # 0x98
   bbm/partition/BBMgr_InfinionMPF.cpp             # 0x88
   bbm/partition/BBMgr_SkipMPF_MLC.cpp             # 0x99
   bbm/skip/BBMgr_Skip_MLC3.cpp                    # 0x8B
@@ -98,6 +99,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_MPF_DWSM.cpp                # 0xED
   bbm/partition/BBMgr_QMP_BRCM_ECC.cpp            # 0xE7
   bbm/mediatek/BBMgr_MTK_Android_NAND_6516.cpp    # 0xEE
+  bbm/bbt/BBMgr_ICERA_4bitECC.cpp                 # 0xF0
   bbm/skip/BBMgr_Skip_With_ReedSolomonECC.cpp     # 0xF2
   bbm/partition/BBMgr_MBBS_MPF.cpp              # 0xF3
   bbm/skip/BBMgr_QuindelK7_Skip.cpp               # 0x76

@@ -472,6 +472,12 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0xDE)
           .Settings({"Wren: Manufactory ID=0x2C", "Wren: Device ID=0xDC", "Wren: Number of Reserved blocks=40"})
           .Detection(2),
+      // ICERA: header and bitmap pages per socket in pages 0 and 1 of header
+      // blocks 0 .. 3, which must be good at the default header limit 0; boot
+      // copies from block 4 with blocks 8 .. 15 left out; a file-system
+      // partition from block 16. The bitmap pages are read back at power-up.
+      Row(0x98).ImageBlocks(24).ProtectedBlocks(4).ReadsBackImage(false).Detection(2),
+      Row(0xF0).ImageBlocks(24).ProtectedBlocks(4).ReadsBackImage(false).Detection(2),
       // Descriptor, boot and RAW pages per socket (block 0's last page, page 0 of
       // blocks 1-4, block 1-3 images one page down). This device's 224-byte
       // spare area draws the scheme's large-page message at Initialize (it
