@@ -81,6 +81,9 @@ struct ReadLayout {
   // those lines are not written.
   const char* prefix;
   u32 found_level;        // debug level from which the found lines are written
+  // The lines go to the debug console at every level, each closed by a space,
+  // with no search line.
+  bool console = false;
 };
 
 // Address of the socket-failure report of a fresh device beside a tabled one.
