@@ -112,6 +112,7 @@ set(NAND_SCHEME_SOURCES
   bbm/controller/BBMgr_MPF_MECC.cpp               # 0xEA
   bbm/skip/BBMgr_Skip_with_Check_image_ECC.cpp    # 0xFE
   bbm/controller/BBMgr_MPF_IECC.cpp               # 0x101
+  bbm/controller/BBMgr_GMPF_NFC_IMX25_BBT.cpp     # 0xFC
   bbm/partition/BBMgr_PELLOXUBI.cpp              # 0xFA
   bbm/partition/BBMgr_Skip_MixedECC.cpp           # 0x103
   bbm/partition/BBMgr_Skip_ECC_BL.cpp            # 0x105

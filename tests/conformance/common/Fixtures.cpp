@@ -593,6 +593,11 @@ const std::vector<SchemeFixture>& Fixtures() {
           .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2),
       Row(0xEA).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
           .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2),
+      // Pages 1 and up of the two table blocks are 0xFF from the scheme's own
+      // buffers in common mode: on the streaming path the engine draws its buf_p error.
+      Row(0xFC).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
+          .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2)
+          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       // Page 0 of every block of the last partition is each socket's table page.
       Row(0xA0).Settings(TwoPartitions()).ImageBlocks(200).DataBlocks({{0, 6}, {100, 4}}).SamePagesOnAllSockets(false)
           .ReadsBackImage(false),

@@ -449,3 +449,176 @@ TEST(LinBbt, FailedAllocationFailsTheSocketAndNothingReadsThroughNull) {
     EXPECT_FALSE(r.host.SocketFails().empty()) << after;
   }
 }
+
+// ---- the i.MX25 member: four fixed table blocks, traces on the console -------
+
+namespace {
+bool Console(const std::string& text) { return schemekit::ConsoleText().find(text) != std::string::npos; }
+}  // namespace
+
+TEST(Imx25, TopBadBlocksMoveTheFourTableBlocksDown) {
+  Rig r;
+  schemerig::Bad bad;
+  bad[0] = {2046, 2047};
+  r.Settings(Parts({{0, 9, 2}, {1948, 2047, 2}}));
+  schemekit::ConsoleClear();
+  ASSERT_TRUE(r.Up(0xFC, bad));
+  // Four table blocks are announced whatever the partition's Length.
+  std::vector<u32> on;
+  for (const auto& c : r.host.trace)
+    if (c.sector != tracehost::kUpdate && c.on) on.push_back(c.sector);
+  EXPECT_EQ(on, (std::vector<u32>{0, 1, 2047, 2046, 2045, 2044}));
+  EXPECT_EQ(r.host.trace.back().sector, tracehost::kUpdate);
+  for (u32 l = 2044; l < 2048; ++l) EXPECT_EQ(r.Map(l)[0], l - 2) << l;
+  EXPECT_EQ(r.Map(2047)[1], 2047u);
+  EXPECT_TRUE(r.host.SocketFails().empty());
+  EXPECT_TRUE(Console("Mapped socket: 4  BB/PP-table 2047 blocks to: 2045  "));
+  // No banner, no partition table in the event log.
+  EXPECT_FALSE(Logged(r, "BBMgr_GMPF"));
+  EXPECT_FALSE(Logged(r, "Skt P StartB"));
+}
+
+TEST(Imx25, TableAreaWithoutRoomFailsTheSocket) {
+  const struct Case {
+    std::vector<Part> parts;
+    std::vector<u32> bad;
+    u32 start;  // the table partition's Start: no table block below it
+  } cases[] = {
+      // Six bad blocks at the top put the table blocks more than four below their place.
+      {{{0, 9, 2}, {1948, 2047, 4}}, {2042, 2043, 2044, 2045, 2046, 2047}, 1948},
+      // One bad block in a four-block table partition leaves a copy without a block.
+      {{{0, 9, 2}, {1900, 2043, 2}, {2044, 2047, 4}}, {2046}, 2044},
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    schemerig::Bad bad;
+    bad[0] = c.bad;
+    r.Settings(Parts(c.parts));
+    r.Up(0xFC, bad);
+    bool table_fail = false;
+    for (const auto& f : r.host.SocketFails())
+      if (f.data == PartitionTemplate::kTableAreaFail) {
+        table_fail = true;
+        EXPECT_EQ(f.dut_mask, 1);
+        EXPECT_EQ(f.address, c.bad.size());
+        EXPECT_EQ(f.text.rfind("Too many bad (", 0), 0u) << f.text;
+      }
+    EXPECT_TRUE(table_fail) << c.start;
+    for (u32 l = 2044; l < 2048; ++l) {
+      const u32 m = r.Map(l)[0];
+      if (m != 0xFFFFFFFFu) {
+        EXPECT_GE(m, c.start) << l;
+      }
+    }
+  }
+}
+
+TEST(Imx25, TablePagesOnlyPageZeroAndParityOfTheCodedSectors) {
+  schemekit::Geometry g = Geo();
+  g.pages = 4;
+  Rig r(g);
+  schemerig::Bad bad;
+  bad[0] = {5};
+  r.PatternImage(2048);
+  r.Settings(Parts({{0, 0, 1}, {2040, 2047, 4}}));
+  schemekit::ConsoleClear();
+  ASSERT_TRUE(r.Up(0xFC, bad));
+  EXPECT_EQ(r.drv.Scheme()->GetNumBlocksPreProg(), 0u);
+  r.drv.Program(2044, 4);
+  for (u32 logical : {2047u, 2046u}) {
+    const auto p = TablePage(r, logical);
+    EXPECT_EQ(p[1], 0xF3);
+    EXPECT_EQ(std::count(p.begin(), p.begin() + 512, 0xFF), 511);
+    EXPECT_EQ(Bytes(p, 512, 7), Bytes(logical == 2047 ? kMainHeader : kMirrorHeader, 0, 7));
+    EXPECT_TRUE(IsCodeword(p, 0));
+    // Sector 1 is not coded on a device of 2048 blocks.
+    EXPECT_EQ(Bytes(p, 1047, 9), std::vector<u8>(9, 0xFF));
+    for (u32 pg = 1; pg < 4; ++pg) {
+      const auto q = r.drv.Device().Page(0, r.Map(logical)[0], pg);
+      EXPECT_EQ(std::count(q.begin(), q.end(), 0xFF), static_cast<long>(q.size())) << pg;
+    }
+  }
+  // A socket without bad blocks keeps the known answer.
+  EXPECT_EQ(Bytes(TablePage(r, 2047, 1), 512, 16), kMainHeader);
+  // The blocks below the two table blocks carry the image.
+  EXPECT_EQ(r.drv.Device().Page(0, 2045, 1), r.drv.ImagePage(2045, 1));
+  EXPECT_TRUE(r.host.ErrorsWith(552).empty());
+  EXPECT_TRUE(Console("PageDataGet Blk:2047 P:0 S:"));
+  EXPECT_TRUE(Console("skt: 4 Tbl:1: Adding B.Blk#    5 loc:   1 dat:f3  1 "));
+  EXPECT_TRUE(Console("ecc-SanityChk blk:2047  C8 7C A1"));
+}
+
+TEST(Imx25, LargeDeviceCodesSectorOneAndReadsItsTableBack) {
+  Rig r(Geo(4096));
+  schemerig::Bad bad;
+  bad[0] = {7, 2049, 4000};
+  r.PatternImage(1);
+  r.Settings(Parts({{0, 0, 1}, {4088, 4095, 4}}));
+  r.Settings({"bad block detection=2"});
+  ASSERT_TRUE(r.Up(0xFC, bad));
+  r.drv.Program(4094, 2);
+  const auto p = TablePage(r, 4095);
+  EXPECT_EQ(p[528], 0xF3);
+  EXPECT_EQ(p[1000 + 16], 0xFC);
+  EXPECT_TRUE(IsCodeword(p, 0));
+  EXPECT_TRUE(IsCodeword(p, 528));
+  for (u32 b : bad[0]) r.drv.Device().SetBad(0, b, false);
+  r.host.ClearRecords();
+  schemekit::ConsoleClear();
+  r.drv.PowerUp();
+  EXPECT_EQ(r.Listed(0), (std::vector<u32>{7, 2049, 4000}));
+  EXPECT_TRUE(r.host.SocketFails().empty());
+  EXPECT_TRUE(Console("BB-Signature found in device: 4  block: 4095  index: 3 "));
+  EXPECT_TRUE(Console("GMPF_NFC_BBT_ECC- Hello=>Dut:0 Page:"));
+}
+
+TEST(Imx25, SixteenBitBusSwapsBeforeTheParity) {
+  for (bool option : {true, false}) {
+    Rig r(Geo(2048, 16));
+    r.host.SetOptionFlag(8, option);
+    schemerig::Bad bad;
+    bad[0] = {5};
+    r.PatternImage(1);
+    r.Settings(Parts({{0, 0, 1}, {2040, 2047, 4}}));
+    ASSERT_TRUE(r.Up(0xFC, bad));
+    r.drv.Program(2046, 2);
+    const auto p = TablePage(r, 2047);
+    EXPECT_EQ(p[0], 0xF3) << option;
+    EXPECT_EQ(Bytes(p, 512, 6), (std::vector<u8>{'b', 'B', '0', 't', 0xFF, 0x01})) << option;
+    EXPECT_TRUE(IsCodeword(p, 0)) << option;
+  }
+}
+
+TEST(Imx25, MarkTableAndRefusedMarkerOffsets) {
+  const struct Case {
+    u32 bus;
+    const char* offset;  // setting, or null
+    std::vector<std::pair<u32, u16>> codes;
+    bool refused;
+  } cases[] = {
+      {8, nullptr, {{0, 3}, {63, 15}}, false},
+      {8, "62", {{0, 3}, {62, 3}, {63, 15}}, false},
+      {8, "63", {{0, 3}, {63, 15}}, true},
+      {16, "124", {{0, 1}, {62, 1}, {63, 15}}, false},
+      {16, "126", {{0, 1}, {63, 15}}, true},
+  };
+  for (const auto& c : cases) {
+    Rig r(Geo(2048, c.bus));
+    r.Settings(Parts({{0, 9, 2}, {2040, 2047, 4}}));
+    if (c.offset) r.Settings({std::string("Bad Block Marker Offset=") + c.offset});
+    auto* s = r.Up(0xFC, {});
+    ASSERT_TRUE(s);
+    const u16* m = s->GetSpecialBBmark();
+    ASSERT_TRUE(m);
+    std::vector<std::pair<u32, u16>> got;
+    for (u32 k = 0; k < 64; ++k)
+      if (m[k]) got.push_back({k, m[k]});
+    const std::string what = std::to_string(c.bus) + "/" + (c.offset ? c.offset : "-");
+    EXPECT_EQ(got, c.codes) << what;
+    const auto errs = r.host.ErrorsWith(553);
+    ASSERT_EQ(errs.size(), c.refused ? 1u : 0u) << what;
+    if (c.refused) {
+      EXPECT_EQ(errs[0].text, "Parameter out of range: Bad Block Marker Offset ");
+    }
+  }
+}

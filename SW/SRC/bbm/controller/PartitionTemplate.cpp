@@ -87,7 +87,7 @@ void PartitionTemplate::ReadPartitions() {
     }
     if (m_dwPartitionSize[i] < m_dwPartitionLength[i]) {
       PartitionFaultLine(i, kLengthPastSize);
-      Raise(bbm_err::kParameter, __LINE__, "Partition length exceeds partition size.");
+      Raise(bbm_err::kParameter, __LINE__, LengthPastSizeText());
     }
     if (N > 1 && S <= m_dwDevicePartitionEndBlock[i - 1]) Raise(bbm_err::kParameter, __LINE__, "Partition overlap.");
   }
@@ -111,7 +111,7 @@ void PartitionTemplate::Announce() {
   if (HasTablePartition()) {
     const u32 n = m_dwUsedPartitions - 1;
     const u32 E = m_dwDevicePartitionEndBlock[n];
-    for (u32 k = 0; k < m_dwPartitionLength[n] && k <= E; ++k)
+    for (u32 k = 0; k < TableAreaBlocks(n) && k <= E; ++k)
       if (E - k < m_dev_blocks) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, E - k, true);
   }
   m_flashapi_p->SectorSelectUpdate();
@@ -197,7 +197,7 @@ const char* PartitionTemplate::ShortOfBlocks(int s, u32 n) const {
 void PartitionTemplate::MapOrdinary(int s, u32 n) {
   u32* map = m_dwBlockMap[s];
   const u32 S = m_dwDevicePartitionStartBlock[n], E = m_dwDevicePartitionEndBlock[n];
-  if (E >= m_dev_blocks) LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, Var().file, "assert failed: endPart<m_dev_blocks");
+  if (E >= m_dev_blocks) LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, Var().file, EndAssertText());
   if (static_cast<s32>(S) < 0) {
     LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, Var().file, "assert failed: logBlock>=0");
     return;

@@ -107,6 +107,12 @@ class PartitionTemplate : public BBMgr_Qualcomm {
   void ReadPartitions();
   virtual void ReadPartitionExtra(u32 /*i*/) {}
   virtual void PartitionFaultLine(u32 /*i*/, PartitionFault /*f*/) {}
+  // Step I4's error text when Length exceeds the partition's size.
+  virtual const char* LengthPastSizeText() const { return "Partition length exceeds partition size."; }
+  // Step I6: blocks of the table area announced from the table partition's End down.
+  virtual u32 TableAreaBlocks(u32 n) const { return m_dwPartitionLength[n]; }
+  // Step M5's error text when End is past the device.
+  virtual const char* EndAssertText() const { return "assert failed: endPart<m_dev_blocks"; }
   // Step I7.
   void AllocBlockMaps();
   // BadBlockMgr's list checks, then 1 (the active sockets failed) when a block

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bbm/BadBlockMgr.h"
+#include "ose.h"
 
 namespace two_bit_table {
 
@@ -75,6 +76,14 @@ void Reader::Begin(u32 blocks) {
 
 namespace {
 
+// A reader line: the event log, or the debug console with its closing space.
+void Line(FlashProgAPI* host, const ReadLayout& l, const char* msg) {
+  if (l.console)
+    ose::dbgprintf("%s \n", msg);
+  else
+    host->EvtLogWrite(msg);
+}
+
 // Whether the page in buf carries a table this layout accepts for the DUT.
 bool Accepts(const ReadLayout& l, const u8* buf, u32 page_bytes, bool dut_has_table) {
   const u32 need = l.sig_pos + kSignatureBytes + (l.check_version ? 1 : 0) + l.ff_after_version;
@@ -98,7 +107,7 @@ u16 Reader::AnalyzePage(BadBlockMgr& s, const ReadLayout& l, int index, u32 bloc
                         u8* const bufs[4], u32 debug) {
   FlashProgAPI* host = s.m_flashapi_p;
   char msg[160];
-  if (l.prefix && ((debug != 0 && index == 0) || (debug > 2 && index < 10))) {
+  if (l.prefix && !l.console && ((debug != 0 && index == 0) || (debug > 2 && index < 10))) {
     std::snprintf(msg, sizeof msg, "%sSearching BB-tbl pageindex:#%d Blk#:%x Psize:%X", l.prefix, index, block,
                   s.m_page_size);
     host->EvtLogWrite(msg);
@@ -116,17 +125,17 @@ u16 Reader::AnalyzePage(BadBlockMgr& s, const ReadLayout& l, int index, u32 bloc
     }
     s.BBTable_Flexmemcpy(buf, reinterpret_cast<const unsigned char*>(words[d]), s.m_page_size + s.m_spare_sz, 0);
     s.BBMgr_SwapEndian(buf, 0, nullptr, 0);
-    if (l.prefix && debug > 1) {
+    if (l.prefix && (l.console || debug > 1)) {
       const u32 at = l.sig_pos + 1 < page_bytes ? l.sig_pos : 0;
       std::snprintf(msg, sizeof msg, "%sHello=>Dut:%d Page:%x indx:%d p_size:%x A_dut:%x dut:%x,%X %x", l.prefix, d,
                     block, index, s.m_page_size, active, d, buf[at], buf[at + 1]);
-      host->EvtLogWrite(msg);
+      Line(host, l, msg);
     }
     if (!Accepts(l, buf, page_bytes, HasTable(d))) continue;
     const u32 skt = 4 - static_cast<u32>(d);
-    if (debug >= l.found_level) {
+    if (l.console || debug >= l.found_level) {
       std::snprintf(msg, sizeof msg, "BB-Signature found in device: %d  block: %d  index: %d", skt, block, index);
-      host->EvtLogWrite(msg);
+      Line(host, l, msg);
     }
     ParseTable(s, l, d, buf, block, index, debug);
     m_dwBBTBlock[d] = block;
@@ -162,11 +171,11 @@ void Reader::OwnBlock(BadBlockMgr& s, const ReadLayout& l, u32 b, int skt, int i
   if (l.own_block == kOwnNothing) return;
   FlashProgAPI* host = s.m_flashapi_p;
   const bool on = l.own_block != kOwnDeselectRead;
-  if (debug >= l.found_level) {
+  if (l.console || debug >= l.found_level) {
     char msg[160];
     std::snprintf(msg, sizeof msg, "BBmark found: s:%d b:%d i:%d, %s Erase & Program for BBTABLE block.", skt, b, index,
                   on ? "Enabling" : "Disabling");
-    host->EvtLogWrite(msg);
+    Line(host, l, msg);
   }
   // The selection never depends on the debug level: a table block that lists
   // itself must be rewritten whatever the log shows.

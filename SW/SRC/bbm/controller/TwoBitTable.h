@@ -82,6 +82,9 @@ struct ReadLayout {
   // those lines are not written.
   const char* prefix;
   u32 found_level;        // debug level from which the found lines are written
+  // The lines go to the debug console at every level, each closed by a space,
+  // with no search line.
+  bool console = false;
 };
 
 // Table bytes straight from page byte 0, every pair but 11 bad, the block read
