@@ -24,17 +24,6 @@ class MembersOnBoard : public OpsTest {
       Set(a.substr(0, eq), static_cast<u32>(std::stoul(a.substr(eq + 1), nullptr, 0)));
     }
   }
-  static simhw::BoardConfig WithBad(const std::vector<u32> (&bad)[4]) {
-    simhw::BoardConfig cfg = Board16();
-    for (int d = 0; d < 4; ++d) cfg.dut[d].faults.factory_bad_blocks = bad[d];
-    return cfg;
-  }
-  std::vector<u32> Listed(int d) {
-    std::vector<u32> v;
-    BadBlockMgr* s = eng->Scheme();
-    for (u32 k = 0; k < s->ListedCount(d); ++k) v.push_back(s->ListedBlock(d, k));
-    return v;
-  }
   void Next() {
     TearDown();
     settings_.clear();
