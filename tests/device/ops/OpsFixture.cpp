@@ -38,6 +38,19 @@ void OpsTest::Start(Path, u32 scheme, const std::vector<u8>& image, simhw::Board
   eng->PowerUp();
 }
 
+simhw::BoardConfig OpsTest::WithBad(const std::vector<u32> (&bad)[4]) {
+  simhw::BoardConfig cfg = Board16();
+  for (int d = 0; d < 4; ++d) cfg.dut[d].faults.factory_bad_blocks = bad[d];
+  return cfg;
+}
+
+std::vector<u32> OpsTest::Listed(int d) {
+  std::vector<u32> v;
+  BadBlockMgr* s = eng->Scheme();
+  for (u32 k = 0; k < s->ListedCount(d); ++k) v.push_back(s->ListedBlock(d, k));
+  return v;
+}
+
 ImagePageInfo OpsTest::Window(std::vector<u8>& bytes, u32 first, u32 count, u64 offset) {
   ImagePageInfo w{};
   w.beg_data_p = bytes.data();

@@ -34,6 +34,10 @@ class OpsTest : public enginetest::EngineTest {
   // The bytes of logical block blk of the host image (0xFF past its end).
   std::vector<u8> ImageBlock(u32 blk) const;
   size_t FailsOf(AlgorithmTypes::DEV_OP_E op) const;
+  // The standard board with factory bad blocks per DUT.
+  static simhw::BoardConfig WithBad(const std::vector<u32> (&bad)[4]);
+  // The scheme's bad-block list of DUT d.
+  std::vector<u32> Listed(int d);
 
   enum Op { kProgram, kVerify };
   u32 Run(Op op, u32 first, u32 count, u32 per);

@@ -2,10 +2,13 @@
 // socket, the maps, the errors and the socket failures.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Rig.h"
+#include "RsRowCheck.h"
+#include "TemplateSettings.h"
 #include "bbm/controller/PartitionTemplate.h"
 #include "bbm/controller/make_ecc_512byte.h"
 
@@ -264,4 +267,40 @@ TEST(Imx27, TablePagesAndReadBack) {
   EXPECT_EQ(std::string(mirror.begin() + 1024, mirror.begin() + 1028), "1tbB");
   // Page 1 of the table blocks is not programmed.
   EXPECT_EQ(r.drv.Device().Page(0, 2047, 1), std::vector<u8>(r.drv.Geo().RawPageBytes(), 0xFF));
+}
+
+// Table pages of a 2112-byte page: four rows coded, their parity in the spare
+// area, the bad block's pair cleared before coding.
+TEST(DaVinciBbt, SmallPageTablePages) {
+  for (u32 enabled : {0u}) {
+    SCOPED_TRACE(enabled);
+    Rig r(schemekit::Geometry::SmallPage());
+    const u32 raw = r.drv.Geo().RawPageBytes(), block = r.drv.Geo().BlockBytes();
+    const std::vector<u8> table = rsrow::KnownRowsPage(raw);
+    auto img = std::make_shared<simhost::SparseImage>();
+    img->size = static_cast<u64>(2048) * block;
+    for (u64 b : {2046u, 2047u}) img->extents[b * block] = table;
+    r.host.SetSparseImage(img);
+    schemerig::Bad bad;
+    bad[0] = {5};
+    r.Settings(template_settings::Parts({{0, 99, 6}, {100, 199, 4}, {1948, 2047, 4}}, enabled));
+    ASSERT_TRUE(r.Up(0x13E, bad));
+    r.drv.Program(2046, 2);
+    for (int d : {0, 1})
+      for (u32 blk : {2046u, 2047u}) {
+        const std::vector<u8> p = r.drv.Device().Page(d, blk, 0);
+        std::vector<u8> expect = table;
+        if (!enabled) {
+          if (d == 0) expect[1] &= 0xF3;
+          for (u32 row = 0; row < 4; ++row) {
+            const u32 at = rsrow::kParityAt + rsrow::kParityStep * row;
+            EXPECT_TRUE(rsrow::IsCodeword(p.data() + 512 * row, p.data() + at)) << d << " row " << row;
+            if (d == 1) std::copy(rsrow::KnownParity()[row].begin(), rsrow::KnownParity()[row].end(), expect.begin() + at);
+            else std::copy(p.begin() + at, p.begin() + at + 10, expect.begin() + at);
+          }
+        }
+        EXPECT_EQ(p, expect) << d << " " << blk;
+      }
+    EXPECT_TRUE(r.host.EventLogContains("PageDataGet Blk:2047 P:0 S:2112 BBT-enabled? " + std::to_string(enabled)));
+  }
 }
