@@ -57,6 +57,7 @@ set(NAND_SCHEME_SOURCES
   bbm/partition/BBMgr_InfinionMPF.cpp             # 0x88
   bbm/partition/BBMgr_SkipMPF_MLC.cpp             # 0x99
   bbm/skip/BBMgr_Skip_MLC3.cpp                    # 0x8B
+  bbm/bbt/BBMgr_MixedStyleMPF.cpp                 # 0x9C
   bbm/mediatek/BBMgr_MTK_FDM45.cpp                # 0x9D
   bbm/controller/BBMgr_NFC_GMPF_LinBBT.cpp       # 0xA0
   bbm/replacement/BBMgr_GBBM2_ZEB_RFS121.cpp      # 0x4D

@@ -25,6 +25,26 @@ std::vector<std::string> OnePartition(const std::string& prefix, u32 length, int
   return s;
 }
 
+// The mixed-style partitions: (0, 99, 6, style 1), (100, 149, 4, style 0) and
+// (150, 199, 4, Attribute 0x02: style 2), the others unused.
+std::vector<std::string> MixedPartitions() {
+  std::vector<std::string> s = OnePartition("QMP", 6);
+  const auto set = [&s](const std::string& name, const std::string& value) {
+    for (std::string& e : s)
+      if (e.rfind(name + "=", 0) == 0) e = name + "=" + value;
+  };
+  set("QMP Partition 2 Start", "100");
+  set("QMP Partition 2 End", "149");
+  set("QMP Partition 2 Length", "4");
+  set("QMP Partition 3 Start", "150");
+  set("QMP Partition 3 End", "199");
+  set("QMP Partition 3 Length", "4");
+  s.push_back("QMP Partition 1 Style=1");
+  s.push_back("QMP Partition 2 Style=0");
+  s.push_back("QMP Partition 3 Attribute=0xFFFF0002");
+  return s;
+}
+
 // The controller-layout template's partitions: 0..99 (6 blocks of data),
 // 100..199 (4) and the table partition 1948..2047 (its top 4 blocks announced).
 std::vector<std::string> TemplatePartitions() {
@@ -478,6 +498,21 @@ const std::vector<SchemeFixture>& Fixtures() {
       // partition from block 16. The bitmap pages are read back at power-up.
       Row(0x98).ImageBlocks(24).ProtectedBlocks(4).ReadsBackImage(false).Detection(2),
       Row(0xF0).ImageBlocks(24).ProtectedBlocks(4).ReadsBackImage(false).Detection(2),
+      // Mixed styles: 0 .. 99 skips upward (6 blocks), 100 .. 149 leaves bad
+      // blocks unprogrammed (4), 150 .. 199 keeps a map and skips downward (its
+      // last 4 blocks); map pages replace page 0 there, and block 199 trades
+      // places with block 0 while programming (served from the scheme's own
+      // page, so the streaming path names it): block 0's data are written in
+      // block 199's turn, alone, hence its own data range. Bad blocks of the
+      // style-0 partition leave their pages out per socket.
+      Row(0x9C)
+          .Settings(MixedPartitions())
+          .ImageBlocks(200)
+          .DataBlocks({{0, 1}, {1, 5}, {100, 4}, {196, 4}})
+          .SamePagesOnAllSockets(false)
+          .ExpectErrors({{553, "buf_p != data_pp[0]"}})
+          .ReadsBackImage(false)
+          .Detection(2),
       // Descriptor, boot and RAW pages per socket (block 0's last page, page 0 of
       // blocks 1-4, block 1-3 images one page down). This device's 224-byte
       // spare area draws the scheme's large-page message at Initialize (it
