@@ -61,6 +61,7 @@ set(NAND_SCHEME_SOURCES
   bbm/replacement/BBMgr_GBBM2_ZEB_RFS121.cpp      # 0x4D
   bbm/skip/BBMgr_Skip_HCC_EFFS.cpp                # 0xA6
   bbm/controller/BBMgr_GMPF_NFC_IMX_ECC_BBT.cpp   # 0xAD
+  bbm/reserved/BBMgr_EMP_SDKR2A.cpp             # 0x92
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
   bbm/partition/BBMgr_ZK310_Broadcom.cpp          # 0x56
   bbm/skip/BBMgr_Skip_MX51.cpp                    # 0xB1
@@ -80,6 +81,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_Datalight_v41.cpp           # 0xD2
   bbm/reserved/BBMgr_Datalight_v41_OMAP.cpp      # 0xD4
   bbm/mediatek/BBMgr_MTK_MTD_MP.cpp               # 0xD5
+  bbm/reserved/BBMgr_WX_HIFFS.cpp               # 0xD6
   bbm/skip/BBMgr_Skip_Partition_V21.cpp           # 0xD7
   bbm/partition/BBMgr_Skip_MPF_OMAP.cpp           # 0xD9
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9

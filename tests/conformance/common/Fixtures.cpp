@@ -360,6 +360,9 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Lay(5, 0, 0, {0, 0, 0, 0})
           .ReadsBackImage(false),
       Row(0xD5).Settings(MtdPartitions()),
+      // HiFFS reserved area 2006 .. 2047: page 0 of the map blocks (image blocks
+      // 2006, 2007) is each socket's map sector, not the image's page.
+      Row(0xD6).ImageBlocks(2048).DataBlocks({{0, 4}, {2006, 2}}).SamePagesOnAllSockets(false).ReadsBackImage(false),
       // QLM training: the tables are written into the image's last two blocks
       // per socket, so those pages do not read back as laid; more than ten user
       // bad blocks overflow the table and fail the socket.
@@ -393,6 +396,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x3C).Settings({"Bad Block Marker Offset=5"}),
       // Marks taken at spare byte 5, not at this device's byte 0.
       Row(0x96).OwnMarkBytes(),
+      // Blocks 0 (MBBS) and 1 (IFBS) must be good.
+      Row(0x92).ProtectedBlocks(2),
       // Boot area of 256 blocks with 16 reserve blocks on this device.
       Row(0x7F).MaxBad(16),
       // Counts only the bad blocks inside the boot area, so the over-the-limit
