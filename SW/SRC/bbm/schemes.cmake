@@ -118,6 +118,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_Orvel.cpp                   # 0x10B
   bbm/controller/BBMgr_GMPF_NFC_IMX27_BBT.cpp     # 0x10E
   bbm/reserved/BBMgr_RBA_KVB25.cpp              # 0x113
+  bbm/reserved/BBMgr_ADI_HiFFS.cpp              # 0xA3
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
   bbm/reserved/BBMgr_RBA_KVB14.cpp              # 0x115
   bbm/reserved/BBMgr_QualcommMPF_21_FlashFX_Pro_4.cpp # 0x117

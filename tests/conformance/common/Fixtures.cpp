@@ -360,6 +360,16 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Lay(5, 0, 0, {0, 0, 0, 0})
           .ReadsBackImage(false),
       Row(0xD5).Settings(MtdPartitions()),
+      // Boot code in blocks 0 .. 5, HiFFS map copies at image blocks 2006, 2007
+      // (their pages are all built); the erased later map pages are one common
+      // buffer, which the streaming path names.
+      Row(0xA3)
+          .Settings({"HiFFS Version=0", "BootCode SizeBlock=6"})
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 4}, {2006, 2}})
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false)
+          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       // HiFFS reserved area 2006 .. 2047: page 0 of the map blocks (image blocks
       // 2006, 2007) is each socket's map sector, not the image's page.
       Row(0xD6).ImageBlocks(2048).DataBlocks({{0, 4}, {2006, 2}}).SamePagesOnAllSockets(false).ReadsBackImage(false),
