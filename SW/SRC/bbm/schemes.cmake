@@ -61,6 +61,7 @@ set(NAND_SCHEME_SOURCES
   bbm/replacement/BBMgr_GBBM2_ZEB_RFS121.cpp      # 0x4D
   bbm/skip/BBMgr_Skip_HCC_EFFS.cpp                # 0xA6
   bbm/controller/BBMgr_GMPF_NFC_IMX_ECC_BBT.cpp   # 0xAD
+  bbm/reserved/BBMgr_Kelvane_NAND.cpp           # 0xAE
   bbm/reserved/BBMgr_EMP_SDKR2A.cpp             # 0x92
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
   bbm/partition/BBMgr_ZK310_Broadcom.cpp          # 0x56

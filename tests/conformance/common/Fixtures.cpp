@@ -406,6 +406,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x3C).Settings({"Bad Block Marker Offset=5"}),
       // Marks taken at spare byte 5, not at this device's byte 0.
       Row(0x96).OwnMarkBytes(),
+      // Table image blocks 2003 .. 2007 carry each socket's tables, not the image.
+      Row(0xAE).ImageBlocks(2048).DataBlocks({{0, 4}, {2003, 5}}).SamePagesOnAllSockets(false).ReadsBackImage(false),
       // Blocks 0 (MBBS) and 1 (IFBS) must be good.
       Row(0x92).ProtectedBlocks(2),
       // Boot area of 256 blocks with 16 reserve blocks on this device.
