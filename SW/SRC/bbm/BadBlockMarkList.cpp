@@ -116,4 +116,15 @@ const MarkAt kGenericWord[] = {{0, SPECIAL_BBMARK_WORD_GOOD, kAlways}, {5, SPECI
 const MarkLayout kWords0And5 = {
     kFixedLength, 7, {true, kGenericByte, 2, kLastEntry}, {true, kGenericWord, 2, kLastEntry}, kNoUser, kCheckFirst,
 };
+
+namespace {
+const MarkAt kUserByte[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways},
+                            {5, SPECIAL_BBMARK_LOW_GOOD, kSmallPage},
+                            {kUserEntry, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
+const MarkAt kUserWord[] = {{0, kMaskCode, kAlways}, {5, kMaskCode, kSmallPage}, {kUserEntry, kMaskCode, kAlways}};
+}  // namespace
+const MarkLayout kValidUserMark64 = {
+    kFixedLength, 64, {true, kUserByte, 3, kLastEntry}, {true, kUserWord, 3, kLastEntry}, kValidOffsetMasks,
+    kKeepList,
+};
 }  // namespace mark_list

@@ -95,4 +95,7 @@ u16* BuildMarkList(BadBlockMgr& s, const MarkLayout& layout, const char* file);
 namespace mark_list {
 // The 7-entry list of the generic partition model: words 0 and 5 on either bus.
 extern const MarkLayout kWords0And5;
+// 64 entries whatever the spare size: the factory-mark word (and word 5 on
+// small pages), and the user's position while "Special BB Mark Valid" is set.
+extern const MarkLayout kValidUserMark64;
 }  // namespace mark_list

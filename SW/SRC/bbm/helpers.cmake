@@ -38,6 +38,7 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/reserved/FlashFXMapPage.cpp  # FlashFX 3.0 map page
   bbm/reserved/FlashFXMapWalk.cpp  # Marvell FlashFX map walk
   bbm/reserved/FlashFXParity.cpp   # parity bit of the map page fields
+  bbm/reserved/HiffsMapSector.cpp  # HiFFS map sector and its replacement walk
   bbm/reserved/RbaTableModel.cpp   # reserved-block redirection and RBA table page
   bbm/reserved/ReservedCountCheck.cpp # sockets with more bad blocks than reserved blocks
   bbm/skip/Block0Fixed.cpp         # block 0 kept in physical block 0

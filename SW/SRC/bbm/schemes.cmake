@@ -63,6 +63,8 @@ set(NAND_SCHEME_SOURCES
   bbm/replacement/BBMgr_GBBM2_ZEB_RFS121.cpp      # 0x4D
   bbm/skip/BBMgr_Skip_HCC_EFFS.cpp                # 0xA6
   bbm/controller/BBMgr_GMPF_NFC_IMX_ECC_BBT.cpp   # 0xAD
+  bbm/reserved/BBMgr_Kelvane_NAND.cpp           # 0xAE
+  bbm/reserved/BBMgr_EMP_SDKR2A.cpp             # 0x92
   bbm/skip/BBMgr_Skip_Atmel_Largepage.cpp         # 0xB5
   bbm/partition/BBMgr_ZK310_Broadcom.cpp          # 0x56
   bbm/skip/BBMgr_Skip_MX51.cpp                    # 0xB1
@@ -82,6 +84,7 @@ set(NAND_SCHEME_SOURCES
   bbm/reserved/BBMgr_Datalight_v41.cpp           # 0xD2
   bbm/reserved/BBMgr_Datalight_v41_OMAP.cpp      # 0xD4
   bbm/mediatek/BBMgr_MTK_MTD_MP.cpp               # 0xD5
+  bbm/reserved/BBMgr_WX_HIFFS.cpp               # 0xD6
   bbm/skip/BBMgr_Skip_Partition_V21.cpp           # 0xD7
   bbm/partition/BBMgr_Skip_MPF_OMAP.cpp           # 0xD9
   bbm/skip/BBMgr_YOR_No_Map_Config.cpp            # 0xA9
@@ -123,6 +126,7 @@ set(NAND_SCHEME_SOURCES
   bbm/skip/BBMgr_Skip_Orvel.cpp                   # 0x10B
   bbm/controller/BBMgr_GMPF_NFC_IMX27_BBT.cpp     # 0x10E
   bbm/reserved/BBMgr_RBA_KVB25.cpp              # 0x113
+  bbm/reserved/BBMgr_ADI_HiFFS.cpp              # 0xA3
   bbm/skip/BBMgr_Skip_With_3ByteECC.cpp           # 0x116
   bbm/reserved/BBMgr_RBA_KVB14.cpp              # 0x115
   bbm/reserved/BBMgr_QualcommMPF_21_FlashFX_Pro_4.cpp # 0x117

@@ -404,6 +404,19 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Lay(5, 0, 0, {0, 0, 0, 0})
           .ReadsBackImage(false),
       Row(0xD5).Settings(MtdPartitions()),
+      // Boot code in blocks 0 .. 5, HiFFS map copies at image blocks 2006, 2007
+      // (their pages are all built); the erased later map pages are one common
+      // buffer, which the streaming path names.
+      Row(0xA3)
+          .Settings({"HiFFS Version=0", "BootCode SizeBlock=6"})
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 4}, {2006, 2}})
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false)
+          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+      // HiFFS reserved area 2006 .. 2047: page 0 of the map blocks (image blocks
+      // 2006, 2007) is each socket's map sector, not the image's page.
+      Row(0xD6).ImageBlocks(2048).DataBlocks({{0, 4}, {2006, 2}}).SamePagesOnAllSockets(false).ReadsBackImage(false),
       // QLM training: the tables are written into the image's last two blocks
       // per socket, so those pages do not read back as laid; more than ten user
       // bad blocks overflow the table and fail the socket.
@@ -437,6 +450,10 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x3C).Settings({"Bad Block Marker Offset=5"}),
       // Marks taken at spare byte 5, not at this device's byte 0.
       Row(0x96).OwnMarkBytes(),
+      // Table image blocks 2003 .. 2007 carry each socket's tables, not the image.
+      Row(0xAE).ImageBlocks(2048).DataBlocks({{0, 4}, {2003, 5}}).SamePagesOnAllSockets(false).ReadsBackImage(false),
+      // Blocks 0 (MBBS) and 1 (IFBS) must be good.
+      Row(0x92).ProtectedBlocks(2),
       // Boot area of 256 blocks with 16 reserve blocks on this device.
       Row(0x7F).MaxBad(16),
       // Counts only the bad blocks inside the boot area, so the over-the-limit

@@ -212,10 +212,12 @@ void FaultsOfRow(const SchemeFixture& f, size_t row) {
       hooks.board = [&](simhw::BoardConfig& c) { c.dut[d].faults.id_bytes = {0x98, 0xAC, 0x90, 0x15, 0x57}; };
     } else if (kind == Fault::kEmpty) {
       hooks.board = [&](simhw::BoardConfig& c) { c.dut[d].present = false; };
-    } else if (kind == Fault::kStopProgram) {
-      hooks.before_program = [](simhost::SimHost& h) { h.AbortAfterPolls(3); };
     } else {
-      hooks.before_verify = [](simhost::SimHost& h) { h.AbortAfterPolls(0); };
+      // The engine polls once per selected block: a row that programs and
+      // reads back fewer blocks than that is stopped at its first one.
+      const long polls = f.read_back_blocks != 0 && f.read_back_blocks <= 3 ? 0 : 3;
+      const auto stop = [polls](simhost::SimHost& h) { h.AbortAfterPolls(polls); };
+      (kind == Fault::kStopProgram ? hooks.before_program : hooks.before_verify) = stop;
     }
     BoardJob job(f, set, img, path, hooks);
 

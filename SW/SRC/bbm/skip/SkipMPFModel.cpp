@@ -9,17 +9,6 @@ namespace sp = skip_partition;
 
 namespace {
 const char kNoMemory[] = "No Enough Memory!";
-
-// 64 entries, whatever the spare size: the factory-mark word (and word 5 on
-// small pages), and the user's position while "Special BB Mark Valid" is set.
-const MarkAt kByteMarks[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways},
-                             {5, SPECIAL_BBMARK_LOW_GOOD, kSmallPage},
-                             {kUserEntry, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
-const MarkAt kWordMarks[] = {{0, kMaskCode, kAlways}, {5, kMaskCode, kSmallPage}, {kUserEntry, kMaskCode, kAlways}};
-const MarkLayout kMarks = {
-    kFixedLength, 64, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 3, kLastEntry}, kValidOffsetMasks,
-    kKeepList,
-};
 }  // namespace
 
 sp::SmpArrays SkipMPFModel::Arrays() {
@@ -47,7 +36,7 @@ void SkipMPFModel::Initialize() {
   for (HostMem<u32>& map : m_dwBlockMap)
     if (!sp::AllocMap(map, m_flashapi_p, m_dev_blocks)) return Refuse(bbm_err::kParameter, __LINE__, kNoMemory);
   if (v.mark_list && !m_pSpecialBBmark) {
-    m_pSpecialBBmark = BuildMarkList(*this, kMarks, v.file);
+    m_pSpecialBBmark = BuildMarkList(*this, kValidUserMark64, v.file);
     if (!m_pSpecialBBmark) return Refuse(bbm_err::kParameter, __LINE__, kNoMemory);
   }
   AfterMaps();

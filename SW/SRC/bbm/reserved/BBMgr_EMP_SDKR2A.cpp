@@ -1,0 +1,58 @@
+#include "bbm/reserved/BBMgr_EMP_SDKR2A.h"
+
+#include <cstdio>
+
+#include "bbm/BadBlockMarkList.h"
+#include "ose.h"
+
+BBM_REGISTER_SCHEME("EMP File System for SDKR2A", 0x92, "..\\BBMgr_EMP_SDKR2A", &BBMgr_EMP_SDKR2A::Construct)
+
+using namespace AlgorithmTypes;
+
+namespace {
+using namespace mark_list;
+// Words 0, 1 and 5 on either bus; words 2 to 4 are not examined.
+const MarkAt kMarks[] = {
+    {0, SPECIAL_BBMARK_LOW_GOOD, kAlways}, {1, SPECIAL_BBMARK_LOW_GOOD, kAlways}, {5, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
+const MarkLayout kLayout = {
+    kFixedLength, BBMgr_EMP_SDKR2A::kMarkEntries, {true, kMarks, 3, kLastEntry}, {true, kMarks, 3, kLastEntry},
+    kNoUser, kKeepList,
+};
+}  // namespace
+
+BadBlockMgr* BBMgr_EMP_SDKR2A::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_EMP_SDKR2A>(params); }
+
+BBMgr_EMP_SDKR2A::~BBMgr_EMP_SDKR2A() { ose::dbgprintf("BBMgr_EMP_SDKR2A:\tdtor\n"); }
+
+void BBMgr_EMP_SDKR2A::Initialize() {
+  BadBlockMgr::Initialize();
+  if (!m_pSpecialBBmark) m_pSpecialBBmark = BuildMarkList(*this, kLayout, kSchemeFile);
+}
+
+int BBMgr_EMP_SDKR2A::BlockNumTranslate(u32 blk, u32* phys) {
+  return SkipTranslate(blk, phys, 0, kAllDuts, kSchemeFile, __LINE__);
+}
+
+int BBMgr_EMP_SDKR2A::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],
+                                  ImagePageInfo& info) {
+  mode = DATA_MODE_COMMON;
+  return BadBlockMgr::PageDataGet(blk, page, mode, data, info);
+}
+
+int BBMgr_EMP_SDKR2A::BadBlocksReadNotify() {
+  const int base = BadBlockMgr::BadBlocksReadNotify();
+  if (base) return base;
+  int gone = 0;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    for (u32 k = 0; k < ListedCount(s); ++k) {
+      const u32 b = ListedBlock(s, k);
+      if (b > 1) continue;
+      char msg[48];
+      std::snprintf(msg, sizeof msg, b == 0 ? "\tMBBS block of DUT%d\tis bad\n" : "\tIFBS block of DUT%d\tis bad\n",
+                    s + 1);
+      m_flashapi_p->EvtLogWrite(msg);
+      if (!m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), 0, 0)) gone = 1;
+    }
+  }
+  return gone;
+}
