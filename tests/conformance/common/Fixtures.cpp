@@ -527,6 +527,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ImageBlocks(200)
           .DataBlocks({{0, 1}, {1, 5}, {100, 4}, {196, 4}})
           .SamePagesOnAllSockets(false)
+          .KeepsPageNumbers(false)
           .ExpectErrors({{553, "buf_p != data_pp[0]"}})
           .ReadsBackImage(false)
           .Detection(2),

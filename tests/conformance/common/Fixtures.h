@@ -92,7 +92,8 @@ struct SchemeFixture {
   // erased, and the devices carry no factory bad blocks it could not see.
   bool own_mark_bytes = false;
   // Whether image page p of a block lands on page p of the block that receives
-  // it (false for a scheme that moves pages): the fault matrix then names a
+  // it, in that block's own turn (false for a scheme that moves pages or
+  // writes a block's data in another block's turn): the fault matrix names a
   // failing page's image block by its bytes only where this holds.
   bool keeps_page_numbers = true;
   // The host's work space in bytes (0: the host's default, 64 MiB).
