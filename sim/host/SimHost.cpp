@@ -274,6 +274,7 @@ void SimHost::SectorSelectUpdate() {
 void SimHost::AccessTimingSet(u32 t) { Record("AccessTimingSet", t, 0); }
 
 void* SimHost::MemAlloc(u32 bytes) {
+  ++alloc_calls_;
   if (alloc_fail_after_ == 0) return nullptr;
   if (alloc_fail_after_ > 0) --alloc_fail_after_;
   void* p = std::malloc(bytes ? bytes : 1);

@@ -153,6 +153,7 @@ class SimHost : public FlashProgAPI {
   u32 SocketState(int socket) const { return socket_state_[socket - 1]; }
   u8 ActiveDutMask() const;
   size_t LiveAllocations() const { return allocations_.size(); }
+  u32 AllocationCalls() const { return alloc_calls_; }  // MemAlloc calls, refused ones too
   size_t LiveAllocationBytes() const;
   bool SelectionPending() const { return selection_pending_; }
   u32 SelectionUpdates() const { return selection_updates_; }
@@ -242,6 +243,7 @@ class SimHost : public FlashProgAPI {
   std::vector<HwCallRecord> hw_calls_;
   std::map<void*, u32> allocations_;
   long alloc_fail_after_ = -1;
+  u32 alloc_calls_ = 0;
   long abort_after_polls_ = -1;
   u32 polls_ = 0;
   u32 work_space_bytes_ = kDefaultWorkSpaceBytes;

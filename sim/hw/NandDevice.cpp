@@ -21,7 +21,7 @@ void NandDevice::SetId(const std::vector<u8>& id) {
 }
 
 NandDevice::NandDevice(const DeviceFaults& faults, const DeviceTiming& timing)
-    : m_faults(faults), m_t(timing), m_blocks(kBlocks), m_block_ops(kBlocks, 0) {
+    : m_faults(faults), m_t(timing), m_blocks(kBlocks), m_block_ops(kBlocks, 0), m_block_erases(kBlocks, 0) {
   std::memset(m_reg, 0xFF, sizeof m_reg);
   const u8* id = kDefaultId;
   u32 n = 5;
@@ -521,6 +521,7 @@ void NandDevice::DoErase(u64 now) {
     m_status |= kStatusFail;
     return;
   }
+  ++m_block_erases[block];
   bool fail = BlockFails(block, 0);
   for (u32 b : m_faults.erase_fail)
     if (b == block) fail = true;

@@ -140,6 +140,7 @@ class NandDevice {
   const std::vector<Breach>& Breaches() const { return m_breaches; }
   u32 Programs() const { return m_programs; }
   u32 Erases() const { return m_erases; }
+  u32 EraseCount(u32 block) const { return block < kBlocks ? m_block_erases[block] : 0; }  // erase commands, failed ones too
   u32 Reads() const { return m_reads; }
   size_t AllocatedBlocks() const;
 
@@ -197,6 +198,7 @@ class NandDevice {
   DeviceTiming m_t;
   std::vector<std::unique_ptr<Block>> m_blocks;
   std::vector<u32> m_block_ops;
+  std::vector<u32> m_block_erases;
   std::array<std::unique_ptr<u8[]>, kOtpPages> m_otp;
   std::array<u8, kOtpPages> m_otp_nprog{};
   bool m_otp_locked = false;

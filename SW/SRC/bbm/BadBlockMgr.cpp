@@ -186,6 +186,13 @@ void BadBlockMgr::NewDevicesNotify() {
 
 int BadBlockMgr::BadBlocksReadNotify() { return CheckBadBlockLists(true); }
 
+bool BadBlockMgr::ListsReady() const {
+  if (!m_bad_blk_array) return false;
+  for (const BadBlkTable* list : m_bad_blk_table)
+    if (!list) return false;
+  return true;
+}
+
 int BadBlockMgr::CheckBadBlockLists(bool block0_must_be_good) {
   int result = 0;
   const u64 area_start = m_needed_good_blk_start;

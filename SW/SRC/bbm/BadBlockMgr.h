@@ -186,6 +186,8 @@ class BadBlockMgr {
   // The list checks of BadBlocksReadNotify: too many bad blocks, block 0 (when
   // it must be good) and the required-good area; fails the socket with its line.
   int CheckBadBlockLists(bool block0_must_be_good);
+  // Whether Initialize got the per-socket bad-block lists from the module heap.
+  bool ListsReady() const;
   bool UserDataSizeCheck(u32 max_bytes);
   // The wrapper's active-DUT mask (low eight bits), the wrapper made ready first.
   static u16 ActiveDUTMask();

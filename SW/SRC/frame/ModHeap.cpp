@@ -71,4 +71,6 @@ void Free(void* p) {
 
 Stats GetStats() { return g_stats; }
 
+void ResetPeak() { g_stats.peak = g_stats.used; }
+
 }  // namespace modheap

@@ -19,6 +19,7 @@ struct Stats {
 void* Alloc(u32 bytes);  // null when the arena cannot serve it
 void Free(void* p);      // null is ignored
 Stats GetStats();
+void ResetPeak();  // the peak from now on (what one job needs)
 
 // Value-initialised array of n elements, or null.
 template <class T>

@@ -193,6 +193,7 @@ class StdNand : public FlashAlg64 {
   void ScanPageCheckStyle();
   u32 ScanDefaultStyle(u8* map, bool option8);
   void HandOver();
+  bool JobMemoryReady() const;
   // Calls f(blk, die_blk) for every block of every die that the power-up scan
   // found bad on some socket, with that die selected.
   template <class F>

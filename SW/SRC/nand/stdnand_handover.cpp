@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "LM_Phapi.h"
+#include "bbm/BBMErrors.h"
 #include "bbm/BadBlockMgr.h"
 #include "nand/NANDAPI.h"
 #include "ose.h"
@@ -113,11 +114,28 @@ u8 StdNand::QueryExpOnChipECCState(int blk) {
 
 // ---------------------------------------------------------------- hand-over
 
+// Without its bad-block map, page buffer and the scheme's lists the job
+// could not keep off bad blocks: every socket is refused at power-up then,
+// before anything is programmed.
+bool StdNand::JobMemoryReady() const {
+  if (!m_PrimaryBadBlockInfo_p || !m_PageBuf_p || !m_MarkBadCount || !m_MarkBadBlocks) return false;
+  if (m_SkipFreePages && !m_pPageFreeStatus) return false;
+  if (m_SkipLastFreeSpace && !m_pBlockLastFreeSpaceBgnPage) return false;
+  return !m_bb_mgr_p || m_bb_mgr_p->ListsReady();
+}
+
 void StdNand::HandOver() {
   BadBlockMgr* s = m_bb_mgr_p;
   u8* map = m_PrimaryBadBlockInfo_p;
-  if (!s || !map) return;
   FlashProgAPI* api = m_flash_api_p;
+  if (!s || !api) return;
+  if (!JobMemoryReady()) {
+    Err(553, __LINE__, "No Enough memory allocated");
+    api->EvtLogWrite("No Enough memory allocated");
+    const u8 active = static_cast<u8>(theLM_Phapi.ActiveDUTMaskGet() & 0xF);
+    if (active) api->SocketFailReport(bbm_err::kFailOp, active, 0, 1);
+    return;
+  }
   s->ResetVariantBeforeBBScan();
   if (BadBlockMemUpdate(map)) Err(553, __LINE__, "Unknown error calling BadBlockMemUpdate");
   m_FirstMapMade = true;

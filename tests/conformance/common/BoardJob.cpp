@@ -47,9 +47,6 @@ void ResetModule() {
 BoardJob::BoardJob(const SchemeFixture& f, const BadSet& set, const std::shared_ptr<const simhost::SparseImage>& img,
                    Path p, const JobHooks& hooks)
     : path(p) {
-  ResetModule();
-  bDisable_QV = 0;
-  heap_before = modheap::GetStats().used;
   simhw::BoardConfig cfg = BoardFor(p);
   for (int d = 0; d < 4; ++d) cfg.dut[d].faults.factory_bad_blocks = set.bad[d];
   if (hooks.board) hooks.board(cfg);
@@ -57,6 +54,26 @@ BoardJob::BoardJob(const SchemeFixture& f, const BadSet& set, const std::shared_
   simhost::SimHost& h = rig->Host();
   h.SetValue("Bad block handling type", f.id);
   SetUpHost(h, f, img);
+  Run(f, *img, hooks);
+}
+
+BoardJob::BoardJob(BoardJob&& previous, const SchemeFixture& f, const std::shared_ptr<const simhost::SparseImage>& img,
+                   const JobHooks& hooks)
+    : rig(std::move(previous.rig)), path(previous.path) {
+  simhost::SimHost& h = rig->Host();
+  h.ClearRecords();
+  h.AbortAfterPolls(-1);
+  h.FailAllocationAfter(-1);
+  for (int s = 1; s <= 4; ++s) h.SetSocketActive(s, true);
+  Run(f, *img, hooks);
+}
+
+void BoardJob::Run(const SchemeFixture& f, const simhost::SparseImage& img, const JobHooks& hooks) {
+  ResetModule();
+  bDisable_QV = 0;
+  heap_before = modheap::GetStats().used;
+  modheap::ResetPeak();
+  simhost::SimHost& h = rig->Host();
   if (hooks.host) hooks.host(h);
   DEVPARMS parms = _parms;
   StdNandParamsPins params = alg_params;
@@ -68,10 +85,20 @@ BoardJob::BoardJob(const SchemeFixture& f, const BadSet& set, const std::shared_
   eng->PowerUp();
   failed_at_powerup = static_cast<u8>(~h.ActiveDutMask() & 0xF);
   const std::vector<BlockRange> ranges = DataRanges(f);
+  if (hooks.erase) {
+    if (hooks.before_erase) hooks.before_erase(h);
+    h.SetCurrentOp(DEV_OP_ERASE);
+    erase = eng->Erase();
+  }
+  if (hooks.blank_check) {
+    if (hooks.before_blank) hooks.before_blank(h);
+    h.SetCurrentOp(DEV_OP_BLANKCHECK);
+    blank = eng->BlankCheck();
+  }
   if (hooks.before_program) hooks.before_program(h);
-  program = Windows(*eng, *img, ranges, true);
+  program = Windows(*eng, img, ranges, true);
   if (hooks.before_verify) hooks.before_verify(h);
-  verify = Windows(*eng, *img, ranges, false);
+  verify = Windows(*eng, img, ranges, false);
   // The read-back is the processor's on every path.
   for (int d = 0; d < 4 && hooks.read_back; ++d) {
     rig->Board().SetSingleSocket(4 - d);
@@ -91,6 +118,7 @@ BoardJob::BoardJob(const SchemeFixture& f, const BadSet& set, const std::shared_
   aligned_left = LM_Phapi::AlignedLiveBlocks();
   ResetModule();
   heap_left = modheap::GetStats().used - heap_before;
+  heap_need = modheap::GetStats().peak - heap_before;
 }
 
 // The host hands the data blocks in windows of two blocks (from its

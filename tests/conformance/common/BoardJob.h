@@ -29,18 +29,23 @@ constexpr u32 kBoardBlockBytes = simhw::kRawPageBytes * simhw::kPagesPerBlock;
 struct JobHooks {
   std::function<void(simhw::BoardConfig&)> board;  // before the board is built
   std::function<void(simhost::SimHost&)> host;      // after the row's set-up, before Initialize
+  std::function<void(simhost::SimHost&)> before_erase;
+  std::function<void(simhost::SimHost&)> before_blank;
   std::function<void(simhost::SimHost&)> before_program;
   std::function<void(simhost::SimHost&)> before_verify;
+  bool erase = false;                               // erase after power-up
+  bool blank_check = false;                         // blank check after power-up (and the erase)
   bool read_back = false;                           // read every socket's data ranges back
 };
 
 struct BoardJob {
   std::unique_ptr<simrig::Programmer> rig;
   u8 failed_at_powerup = 0;
-  u32 program = 0, verify = 0;
+  u32 erase = 0, blank = 0, program = 0, verify = 0;
   // Module heap before the job, and what the job left in it: a job must hand
   // back all it took, or the next jobs of the module's life run short.
   u32 heap_before = 0, heap_left = 0;
+  u32 heap_need = 0;  // the most of the module heap the job held at once
   // Host memory and aligned-area blocks still held once the engine is gone.
   size_t host_left = 0, aligned_left = 0;
   std::vector<std::vector<std::vector<u8>>> read;  // per DUT, per data range (with read_back)
@@ -48,10 +53,15 @@ struct BoardJob {
 
   BoardJob(const SchemeFixture& f, const BadSet& set, const std::shared_ptr<const simhost::SparseImage>& img, Path p,
            const JobHooks& hooks = {});
+  // The next job on the devices `previous` left (its programmer moves here):
+  // the host starts a new job with every socket in, the settings kept.
+  BoardJob(BoardJob&& previous, const SchemeFixture& f, const std::shared_ptr<const simhost::SparseImage>& img,
+           const JobHooks& hooks = {});
   simhw::NandDevice& Dut(int d) { return *rig->Board().Dut(d); }
   std::string Errors() const;
 
  private:
+  void Run(const SchemeFixture& f, const simhost::SparseImage& img, const JobHooks& hooks);
   u32 Windows(StdNand& eng, const simhost::SparseImage& img, const std::vector<BlockRange>& ranges, bool prog);
 };
 
