@@ -81,6 +81,24 @@ TEST_P(FailureTest, HostStopEndsTheOperationWithOne) {
   EXPECT_TRUE(Host().SocketFails().empty());
 }
 
+TEST_P(FailureTest, NoMemoryForTheBadBlockMapsRefusesEverySocketAtPowerUp) {
+  // With the bad-block maps or the page buffer missing the job could not
+  // keep off bad blocks: it must not start.
+  simhw::BoardConfig cfg = BoardFor(GetParam());
+  cfg.dut[2].faults.factory_bad_blocks.push_back(1);
+  Set("Bad block handling type", 0x1);
+  Build(cfg);
+  Host().SetImage(MakeImage(4, 3));
+  Host().FailAllocationAfter(0);
+  eng->Initialize();
+  eng->PowerUp();
+  EXPECT_EQ(Host().ActiveDutMask(), 0);
+  EXPECT_TRUE(Host().HasError(553));
+  EXPECT_TRUE(Logged("No Enough memory allocated"));
+  ProgramAll(0, 4);
+  for (int d = 0; d < 4; ++d) EXPECT_EQ(Dut(d).Programs(), 0u) << d;
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, FailureTest, ::testing::Values(Path::Std, Path::Seq),
                          [](const ::testing::TestParamInfo<Path>& i) { return std::string(PathName(i.param)); });
 
