@@ -41,7 +41,7 @@ TEST_P(FaultCross, EverySocketAndPath) {
   for (Path path : kPaths) {
     u32 ks = 1;
     if (kind == Fault::kHostMemory) ks = run.AllocationCalls(path) + 1;
-    if (kind == Fault::kModuleHeap) ks = 3;
+    if (kind == Fault::kModuleHeap || kind == Fault::kBitsUnder || kind == Fault::kBitsOver) ks = 3;
     for (int socket = 0; socket < 4; ++socket) {
       for (u32 k = 0; k < ks; ++k) {
         SCOPED_TRACE("k " + std::to_string(k));

@@ -15,7 +15,39 @@ namespace {
 
 constexpr u32 kRaw = simhw::kRawPageBytes;
 constexpr u32 kPages = simhw::kPagesPerBlock;
-constexpr u32 kPageLimit = 4;  // "Error bits allowed in one page" of the bit-error faults
+// The bit-error limits the verify judges by, each with flips on a page just
+// at it and just over it (on the target page and the one after it).
+struct Flip {
+  u32 page_after;  // pages after the target page
+  u32 bits;
+  bool correctable;
+};
+struct BitLimit {
+  Ref ref;
+  std::vector<std::pair<const char*, u32>> settings;
+  std::vector<Flip> at, over;
+  // Judged from the FPGA's counts only: the processor's compare counts a
+  // page's bits only once they pass the page limit.
+  bool sequencer_only;
+};
+const BitLimit kBitLimits[] = {
+    {Ref::kPageLimit, {{"Error bits allowed in one page", 4}}, {{0, 4, true}}, {{0, 5, true}}, false},
+    {Ref::kChipLimit,
+     {{"Error bits allowed in one page", 10}, {"Error bits allowed per chip", 5}},
+     {{0, 5, true}},
+     {{0, 3, true}, {1, 3, true}},
+     true},
+    {Ref::kSectorLimit,
+     {{"Error bits allowed in one page", 10}, {"Error bits allowed per sector", 2}},
+     {{0, 8, true}},
+     {{0, 3, false}},
+     true},
+};
+const BitLimit* LimitOf(Ref v) {
+  for (const BitLimit& l : kBitLimits)
+    if (l.ref == v) return &l;
+  return nullptr;
+}
 
 bool TakesSocketAtPowerUp(Fault k) { return k == Fault::kStuckBusy || k == Fault::kWrongId || k == Fault::kEmpty; }
 bool IsStop(Fault k) { return k >= Fault::kStopErase && k <= Fault::kStopVerify; }
@@ -23,14 +55,14 @@ bool IsMemory(Fault k) { return k == Fault::kHostMemory || k == Fault::kModuleHe
 u32 FaultPage(Fault k) {
   return k == Fault::kProgramFirst ? 0 : k == Fault::kProgramLast ? kPages - 1 : kPages / 2;
 }
-Ref RefOf(Fault k) {
+Ref RefOf(Fault k, u32 variant) {
   switch (k) {
     case Fault::kErase:
     case Fault::kGrownBad:
     case Fault::kStopErase:
     case Fault::kStopBlank: return Ref::kErase;
     case Fault::kBitsUnder:
-    case Fault::kBitsOver: return Ref::kLimit;
+    case Fault::kBitsOver: return kBitLimits[variant % 3].ref;
     default: return Ref::kPlain;
   }
 }
@@ -211,8 +243,8 @@ const char* FaultName(Fault k) {
     case Fault::kProgramOwn: return "program failure, page of the scheme's own";
     case Fault::kErase: return "erase failure";
     case Fault::kGrownBad: return "grown bad block";
-    case Fault::kBitsUnder: return "bit errors at the page limit";
-    case Fault::kBitsOver: return "bit errors over the page limit";
+    case Fault::kBitsUnder: return "bit errors at a limit";
+    case Fault::kBitsOver: return "bit errors over a limit";
     case Fault::kStuckBusy: return "stuck busy";
     case Fault::kWrongId: return "wrong ID";
     case Fault::kEmpty: return "empty socket";
@@ -236,7 +268,8 @@ JobHooks FaultRow::Hooks(Ref v, int off) const {
   hooks.erase = v == Ref::kErase;
   hooks.host = [off, v](simhost::SimHost& h) {
     if (off >= 0) h.SetSocketActive(4 - off, false);
-    if (v == Ref::kLimit) h.SetValue("Error bits allowed in one page", kPageLimit);
+    if (const BitLimit* l = LimitOf(v))
+      for (const auto& setting : l->settings) h.SetValue(setting.first, setting.second);
   };
   return hooks;
 }
@@ -253,7 +286,7 @@ void FaultRow::Run(Fault kind, int wanted, Path path, u32 k) {
   ASSERT_EQ(RowProblem(f_, kPages, kRaw), "");
   SCOPED_TRACE(std::string(FaultName(kind)) + ", " + PathName(path));
   const simhost::SparseImage& img = *img_;
-  BoardJob& full = Reference(path, -1, RefOf(kind));
+  BoardJob& full = Reference(path, -1, RefOf(kind, k));
   const int d = AffectedSocket(full, wanted);
   if (d < 0) {
     // A scheme refused on this device keeps no socket: the fault changes nothing.
@@ -263,10 +296,11 @@ void FaultRow::Run(Fault kind, int wanted, Path path, u32 k) {
   SCOPED_TRACE("DUT" + std::to_string(d));
   BoardJob& ref = TakesSocketAtPowerUp(kind) ? Reference(path, d, Ref::kPlain) : full;
 
-  JobHooks hooks = Hooks(RefOf(kind), -1);
+  JobHooks hooks = Hooks(RefOf(kind, k), -1);
   Target target;
   bool placed = false;
   u32 heap_leave = 0;
+  const BitLimit* bit_limit = nullptr;
   const auto stop = [this](simhost::SimHost& h) {
     // The engine polls once per selected block: a row that programs and
     // reads back fewer blocks than that is stopped at its first one.
@@ -309,10 +343,12 @@ void FaultRow::Run(Fault kind, int wanted, Path path, u32 k) {
     }
     case Fault::kBitsUnder:
     case Fault::kBitsOver: {
-      if (!FindTarget(full, d, kPages / 2, ~0u, f_, img, &target)) return;
-      const u32 bits = kind == Fault::kBitsUnder ? kPageLimit : kPageLimit + 1;
-      hooks.board = [&, bits](simhw::BoardConfig& c) {
-        c.dut[d].faults.read_errors.push_back({target.phys, target.page, bits, true});
+      // On an image page the verify reads (a page of the scheme's own may lie outside its windows).
+      if (!FindTarget(full, d, kPages / 2, ~0u, f_, img, &target) || target.logical == ~0u) return;
+      bit_limit = LimitOf(RefOf(kind, k));
+      hooks.board = [&](simhw::BoardConfig& c) {
+        for (const Flip& fl : kind == Fault::kBitsUnder ? bit_limit->at : bit_limit->over)
+          c.dut[d].faults.read_errors.push_back({target.phys, target.page + fl.page_after, fl.bits, fl.correctable});
       };
       break;
     }
@@ -403,8 +439,12 @@ void FaultRow::Run(Fault kind, int wanted, Path path, u32 k) {
 
   // Where the device corrects what it reads with its on-chip code, bit
   // errors never reach the verify.
+  // A limit the processor's compare does not judge is not in force on the
+  // standard path.
   const bool corrected = target.logical != ~0u && target.logical >= f_.onchip_ecc_from;
-  if (kind == Fault::kBitsUnder || (kind == Fault::kBitsOver && corrected)) {
+  const bool not_judged = bit_limit && bit_limit->sequencer_only && path == Path::kStandard;
+  SCOPED_TRACE(bit_limit ? bit_limit->settings.back().first : "");
+  if (kind == Fault::kBitsUnder || (kind == Fault::kBitsOver && (corrected || not_judged))) {
     // Within the limit: the socket passes as in the reference.
     EXPECT_TRUE(FailsOf(job, d).empty()) << "failed within the page limit" << job.Errors();
     EXPECT_EQ(JobDifference(job, ref), "");
@@ -454,7 +494,10 @@ void FaultRow::Run(Fault kind, int wanted, Path path, u32 k) {
     // Found by the verify; the pages are the reference's.
     EXPECT_EQ(fails[0].op, DEV_OP_VERIFY);
     if (placed) {
-      EXPECT_EQ(fails[0].address >> 12, target.logical) << Hex(fails[0].address);
+      // At the page that goes over (plus the word where sockets compare apart).
+      const u32 at = (target.logical << 12) | (target.page + bit_limit->over.back().page_after);
+      EXPECT_GE(fails[0].address, at) << Hex(fails[0].address);
+      EXPECT_LT(fails[0].address - at, kRaw) << Hex(fails[0].address);
     }
     EXPECT_EQ(SocketDifference(job, ref, d), "");
     return;

@@ -19,8 +19,8 @@ enum class Fault {
   kProgramOwn,    // ... on a page of the scheme's own making (table, header, map)
   kErase,         // erase failure of a block the job erases
   kGrownBad,      // a block that wears out during the program, then a second job
-  kBitsUnder,     // verify bit errors at the page limit
-  kBitsOver,      // ... one over it
+  kBitsUnder,     // verify bit errors at a limit (page, chip or sector, by k)
+  kBitsOver,      // ... just over it
   kStuckBusy,
   kWrongId,
   kEmpty,
@@ -39,7 +39,7 @@ constexpr Fault kFaults[] = {Fault::kProgramFirst, Fault::kProgramMiddle, Fault:
 const char* FaultName(Fault k);
 
 // The fault-free jobs a row's faults are held to.
-enum class Ref { kPlain, kErase, kLimit };
+enum class Ref { kPlain, kErase, kPageLimit, kChipLimit, kSectorLimit };
 
 // One row's image, bad blocks and references; each case runs one faulted job
 // (two for a grown bad block) and checks it with gtest expectations.
@@ -47,7 +47,7 @@ class FaultRow {
  public:
   explicit FaultRow(const SchemeFixture& f);
   // `socket`: the DUT wanted (the next one the reference keeps is taken);
-  // `k`: which allocation fails, or which heap level (0..2).
+  // `k`: which allocation fails, which heap level or which bit-error limit (k % 3).
   void Run(Fault kind, int socket, Path path, u32 k = 0);
   // How many MemAlloc calls the row's job makes on `path`.
   u32 AllocationCalls(Path path);
