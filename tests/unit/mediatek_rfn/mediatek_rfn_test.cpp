@@ -95,8 +95,10 @@ TEST(RfnFmd4, FileSystemLimitAndStart) {
   Bad bad;
   bad[3] = {1};  // partition 1 on physical 2, above the file system's start
   r.Up(0xB2, bad);
-  EXPECT_EQ(r.Failed(), 0x8);
+  // The others keep partition 2 on physical 1, where the pattern block goes too.
+  EXPECT_EQ(r.Failed(), 0xF);
   EXPECT_TRUE(r.host.EventLogContains("FS Image start after 1, on DUT1, currently 2 \n"));
+  EXPECT_TRUE(r.host.EventLogContains("Block 4 shares physical block 1 with block 2, on DUT4 \n"));
 }
 
 TEST(RfnFmd4, Style1FailsEverySocket) {

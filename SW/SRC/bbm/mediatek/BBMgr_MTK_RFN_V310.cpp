@@ -5,6 +5,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/bbt/CalcBCH8m3ECC.h"
+#include "bbm/mediatek/MTKRegionWalk.h"
 #include "bbm/skip/PseudoWindow.h"
 #include "ose.h"
 
@@ -187,9 +188,10 @@ void BBMgr_MTK_RFN_V310::Initialize() {
 
 // ---- remap tables ------------------------------------------------------------------
 
-int BBMgr_MTK_RFN_V310::FailNoBlocks(int s) {
-  char msg[64];
+int BBMgr_MTK_RFN_V310::FailNoBlocks(int s, const char* line) {
+  char msg[112];
   std::snprintf(msg, sizeof msg, "Not enough blocks on SKT %d \n", 4 - s);
+  if (line) std::snprintf(msg, sizeof msg, "%s", line);
   if (m_dwBlockMap[s]) std::memset(m_dwBlockMap[s], 0xFF, sizeof(u32) * m_img_blocks);
   if (m_fsTableBytes[s]) std::memset(m_fsTableBytes[s], 0, sizeof(u32) * m_img_blocks);
   return FailSocket(s, msg);
@@ -400,6 +402,14 @@ int BBMgr_MTK_RFN_V310::BadBlocksReadNotify() {
     }
     ok = ok && BootRemap(s) && CodeRemap(s) && FsRemap(s);
     if (!ok && FailNoBlocks(s)) return 1;
+    u32 earlier = 0;
+    const u32 b = ok ? mtk::SharedPlacement(m_dwBlockMap[s], m_img_blocks, &earlier) : m_img_blocks;
+    if (b < m_img_blocks) {
+      char line[112];
+      std::snprintf(line, sizeof line, "Block %d shares physical block %d with block %d, on SKT %d \n",
+                    static_cast<int>(b), static_cast<int>(m_dwBlockMap[s][b]), static_cast<int>(earlier), 4 - s);
+      if (FailNoBlocks(s, line)) return 1;
+    }
   }
   return 0;
 }

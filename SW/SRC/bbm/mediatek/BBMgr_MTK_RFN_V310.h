@@ -69,7 +69,8 @@ class BBMgr_MTK_RFN_V310 : public BBMgr_Qualcomm {
  private:
   mtk_im::Geometry ImGeometry();
   bool Good(int s, u32 phys) const { return phys < m_dev_blocks && !m_badFlag[s][phys]; }
-  int FailNoBlocks(int s);
+  // Fails the socket with its line (by default: not enough blocks), its maps cleared.
+  int FailNoBlocks(int s, const char* line = nullptr);
   bool RecordCheck(int s, const mtk_im::Record& r);
   bool BootRemap(int s);
   bool CodeRemap(int s);

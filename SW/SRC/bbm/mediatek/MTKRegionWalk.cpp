@@ -11,6 +11,18 @@ u64 FirstGood(const BadBlockMgr& s, int dut, u64 p) {
   return p;
 }
 
+u32 SharedPlacement(const u32* map, u32 n, u32* earlier) {
+  for (u32 b = 1; b < n; ++b) {
+    if (map[b] == BadBlockMgr::kNoBlock) continue;
+    for (u32 a = 0; a < b; ++a)
+      if (map[a] == map[b]) {
+        *earlier = a;
+        return b;
+      }
+  }
+  return n;
+}
+
 bool CheckLimits(BadBlockMgr& s, int dut, u32 fs_first, u32 fs_blocks, u32 regions, u32 fs_image_blocks,
                  int* gone) {
   const int skt = static_cast<int>(BadBlockMgr::SocketNumChange(static_cast<u32>(dut + 1)));

@@ -23,6 +23,11 @@ u64 FirstGood(const BadBlockMgr& s, int dut, u64 p);
 // A walked block as a map entry: the block, or kNoBlock past 32 bits.
 inline u32 Entry(u64 p) { return p < BadBlockMgr::kNoBlock ? static_cast<u32>(p) : BadBlockMgr::kNoBlock; }
 
+// The first block b < n whose physical block map[b] (kNoBlock aside) an
+// earlier block already has, that one in *earlier; n when none. Tables of the
+// image can name one physical block twice, which would program it twice.
+u32 SharedPlacement(const u32* map, u32 n, u32* earlier);
+
 // The bad-block limits of one socket after the list checks: more listed bad
 // blocks than the scheme allows, or more in the file-system area
 // [fs_first, fs_first + fs_blocks) than regions x 244 - fs_image_blocks (a

@@ -426,6 +426,15 @@ int MTKRfnModel::BadBlocksReadNotify() {
       result |= FailLine(s, failed, line);
       break;
     }
+    u32 earlier = 0;
+    const u32 b = failed[s] || result ? end : mtk::SharedPlacement(m_dwBlockMap[s], static_cast<u32>(end), &earlier);
+    if (b < end) {
+      char line[112];
+      std::snprintf(line, sizeof line, "Block %d shares physical block %d with block %d, on DUT%d \n",
+                    static_cast<int>(b), static_cast<int>(Phys(s, b)), static_cast<int>(earlier),
+                    static_cast<int>(SocketNumChange(static_cast<u32>(s + 1))));
+      result |= FailLine(s, failed, line);
+    }
   }
   return result;
 }

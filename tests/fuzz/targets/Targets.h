@@ -1,0 +1,46 @@
+// The entry functions of the fuzz targets, their seeds built by code and the
+// input fields their parsers read as numbers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "FuzzKit.h"
+
+int FuzzUbiHeader(const uint8_t* data, size_t size);
+int FuzzUbiTable(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> UbiSeeds();
+std::vector<fuzzkit::Field> UbiFields();
+
+int FuzzMtkImParse(const uint8_t* data, size_t size);
+int FuzzMtkImFile(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> MtkImSeeds();
+std::vector<fuzzkit::Field> MtkImFields();
+
+int FuzzRfnFmd4(const uint8_t* data, size_t size);
+int FuzzRfnFmd5(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> RfnFmd4Seeds();
+std::vector<std::vector<u8>> RfnFmd5Seeds();
+std::vector<fuzzkit::Field> RfnFmd4Fields();
+std::vector<fuzzkit::Field> RfnFmd5Fields();
+
+int FuzzMtkRegions(const uint8_t* data, size_t size);
+int FuzzFdm45Regions(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> MtkRegionSeeds();
+std::vector<std::vector<u8>> Fdm45RegionSeeds();
+std::vector<fuzzkit::Field> RegionFields();
+
+int FuzzStTablePages(const uint8_t* data, size_t size);
+int FuzzWrenfoldTablePage(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> StTableSeeds();
+std::vector<std::vector<u8>> WrenfoldTableSeeds();
+std::vector<fuzzkit::Field> StTableFields();
+std::vector<fuzzkit::Field> WrenfoldTableFields();
+
+// Settings: one draw is an input of FuzzSettings for the identifier at
+// `index` of SettingIds().
+int FuzzSettings(const uint8_t* data, size_t size);
+const std::vector<u32>& SettingIds();
+std::vector<u8> SettingDraw(u32 index, std::mt19937& rng);
+std::vector<std::vector<u8>> SettingSeeds();
