@@ -105,10 +105,13 @@ INSTANTIATE_TEST_SUITE_P(Targets, SeededFuzz, ::testing::ValuesIn(Cases()),
 
 class SeededSettings : public ::testing::TestWithParam<u32> {};
 
-// Off until the setting findings of 0x12C (host calls without bound) and of the
-// identifiers of shard 4 (the run is killed) are mended.
-TEST_P(SeededSettings, DISABLED_DrawsPerIdentifierKeepTheProperty) {
+TEST_P(SeededSettings, DrawsPerIdentifierKeepTheProperty) {
   const std::vector<u32>& ids = SettingIds();
+  // The kept inputs, once.
+  if (GetParam() == 0) {
+    u32 index = 0;
+    for (const std::vector<u8>& in : CorpusFiles("settings")) Feed(FuzzSettings, "settings", index++, in);
+  }
   for (u32 i = GetParam(); i < ids.size(); i += kSettingShards) {
     std::mt19937 rng(0x5E77 ^ ids[i]);
     for (u32 d = 0; d < kDrawsPerId; ++d) Feed(FuzzSettings, "settings", i * kDrawsPerId + d, SettingDraw(i, rng));

@@ -391,9 +391,12 @@ TEST(MpBbt12, MarkerScanAndZeroFilledBadBlocks) {
 }
 
 TEST(MpBbt12, RefusalsAndProtectedBlocks) {
-  {
+  // Too few partitions, and more than the device has blocks (which would
+  // size the table and the walk of its settings).
+  for (u32 total : {4u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(total);
     Rig r;
-    r.Settings(MpBbt(4, kSkip, kReplaced));
+    r.Settings(MpBbt(total, kSkip, kReplaced));
     Bad bad;
     int notify = 0;
     ASSERT_TRUE(r.Up(0x12E, bad, &notify));

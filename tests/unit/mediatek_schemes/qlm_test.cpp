@@ -117,11 +117,15 @@ TEST(MtkQlm, RefusedSettings) {
       {2048, 20, 2049, 2048, "Parameter out of range: Bit Mask Table Size "},
       {64, 62, 8, 64, "RBA area exceeds device size."},
       {64, 4, 8, 60, "RBA area is not at the end of the device"},
+      // Sizes no table of this device can have are not taken from the host.
+      {64, 0xFFFFFFFFu, 8, 64, "RBA area exceeds device size."},
+      {2048, 20, 0xFFFFFFFFu, 2048, "Parameter out of range: Bit Mask Table Size "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     QlmRig r(c.blocks, 2048, 64, 8, c.bbt, c.mask, c.img);
     ASSERT_NE(r.Up(kQlm, Bad{}), nullptr);
+    EXPECT_LT(r.host.LiveAllocationBytes(), 1u << 20);
     EXPECT_TRUE(r.Raised(553, c.text));
     EXPECT_EQ(r.Failed(), 0xF);
     EXPECT_TRUE(r.Handed(c.blocks - 1, 0, 0).empty());

@@ -83,7 +83,9 @@ void BBMgr_MP_BBT_with_12BitECC::Initialize() {
   SFValueGetPrivate(kTotalName, &m_dwTotalPartitions, __LINE__, kSchemeFile);
   const u32 t = m_dwTotalPartitions;
   // Partitions 3 and 4 carry the image: fewer than five leave it unbounded.
-  if (t < kMinPartitions) {
+  // More records than the device has blocks describe no device: the count
+  // would only size a table and a walk of settings far past it.
+  if (t < kMinPartitions || t - 2 > m_dev_blocks) {
     SchemeRaise(bbm_err::kParameter, __LINE__, kTotalRefused);
     if (!m_refusal) m_refusal = kTotalRefused;
   } else {

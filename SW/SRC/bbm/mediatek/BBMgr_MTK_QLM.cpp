@@ -51,17 +51,6 @@ void BBMgr_MTK_QLM::Initialize() {
   BadBlockMgr::Initialize();
   m_page_bytes = m_dev_word_size * (m_page_size + m_spare_sz);
 
-  bool ok = true;
-  for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
-    ok &= Prepare(*this, m_BadBlkTable[i], m_bbt_bytes, m_usBBTSize);
-    ok &= Prepare(*this, m_BitMaskTable[i], m_mask_bytes, m_usBitMaskSize);
-    ok &= Prepare(*this, m_page_buf[i], m_buf_bytes, m_page_bytes);
-  }
-  m_bbt_bytes = m_usBBTSize;
-  m_mask_bytes = m_usBitMaskSize;
-  m_buf_bytes = m_page_bytes;
-  if (!ok) SchemeRaise(bbm_err::kParameter, __LINE__, kNoMemory);
-
   const auto check = [&](bool fails, const char* text) {
     if (!fails) return;
     SchemeRaise(bbm_err::kParameter, __LINE__, text);
@@ -78,7 +67,22 @@ void BBMgr_MTK_QLM::Initialize() {
   // The bit mask needs a bit per user block and goes into one page.
   check(rba_fits && (m_usBitMaskSize < (m_usRBAStartNo + 7) / 8 || m_usBitMaskSize > m_mainarea_sz_bytes),
         kMaskRefused);
-  if (!m_refusal && !ok) m_refusal = kNoMemory;
+  // The tables are sized by the settings: taken only once the sizes are found good.
+  if (!m_refusal) {
+    bool ok = true;
+    for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
+      ok &= Prepare(*this, m_BadBlkTable[i], m_bbt_bytes, m_usBBTSize);
+      ok &= Prepare(*this, m_BitMaskTable[i], m_mask_bytes, m_usBitMaskSize);
+      ok &= Prepare(*this, m_page_buf[i], m_buf_bytes, m_page_bytes);
+    }
+    m_bbt_bytes = m_usBBTSize;
+    m_mask_bytes = m_usBitMaskSize;
+    m_buf_bytes = m_page_bytes;
+    if (!ok) {
+      SchemeRaise(bbm_err::kParameter, __LINE__, kNoMemory);
+      m_refusal = kNoMemory;
+    }
+  }
 
   m_usUBABlocks = m_img_blocks - m_usUBAStartNo;
   if (m_usUBAStartNo < m_usRBAStartNo) m_usUBABlocks = m_usUBABlocks >= m_usRBABlkAmount ? m_usUBABlocks - m_usRBABlkAmount : 0;

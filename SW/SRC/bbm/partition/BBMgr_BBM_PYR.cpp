@@ -76,9 +76,10 @@ void BBMgr_BBM_PYR::Initialize() {
   }
   for (u32 p = 16; p-- > 0;) {
     if (!IsPartitionUsed(p)) continue;
-    const u32 start = m_dwDevicePartitionStartBlock[p];
-    for (u32 b = 0; b < m_dwPartitionLength[p]; ++b)
-      m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, start + b, 1);
+    // Only blocks on the device: a length from the settings may run far past it.
+    const u64 start = m_dwDevicePartitionStartBlock[p];
+    for (u64 b = start; b < start + m_dwPartitionLength[p] && b < m_dev_blocks; ++b)
+      m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, static_cast<u32>(b), 1);
     m_flashapi_p->SectorSelectUpdate();
   }
 }
