@@ -4,6 +4,5 @@
 #include "lm_types.h"
 
 namespace conformance {
-constexpr u32 kLeakingId = 0x7E4;  // takes host memory at power-up and never gives it back
 constexpr u32 kCarryOnId = 0x7E5;  // leaves a page out without a word when its allocation fails
 }  // namespace conformance

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FaultRun.h"
+#include "OracleLeakingScheme.h"
 #include "OracleSchemes.h"
 
 namespace conformance {
@@ -62,7 +63,8 @@ TEST(FaultOracle, AChangedByteOnAnUntouchedSocketIsFound) {
 }
 
 TEST(FaultOracle, AHostAllocationLeftBehindIsFound) {
-  const SchemeFixture f = RowOf(kLeakingId);
+  SchemeFixture f = RowOf(kOracleLeakingId);
+  f.laid.push_back({0, 0, 0, {kOracleLeakByte}});
   FaultRow row(f);
   const std::vector<std::string> failures = FailuresOf([&] { row.Run(Fault::kStopVerify, 1, Path::kStandard); });
   EXPECT_TRUE(AnyContains(failures, "host allocations left behind")) << failures.size() << " failures";

@@ -5,7 +5,5 @@
 
 namespace fuzzkit {
 constexpr u32 kLoopingId = 0x7E6;  // walks the host far past any bound
-constexpr u32 kLeakingId = 0x7E7;  // keeps host memory
 constexpr u8 kLoopByte = 0x5A;
-constexpr u8 kLeakByte = 0xA5;
 }  // namespace fuzzkit

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FuzzKit.h"
+#include "OracleLeakingScheme.h"
 #include "OracleSchemes.h"
 
 namespace fuzzkit {
@@ -39,7 +40,7 @@ TEST(FuzzOracle, EachCheckCatchesItsFault) {
     const char* finding;
   } cases[] = {
       {kLoopingId, kLoopByte, "over the bound"},
-      {kLeakingId, kLeakByte, "host memory not given back"},
+      {kOracleLeakingId, kOracleLeakByte, "host memory not given back"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.finding);

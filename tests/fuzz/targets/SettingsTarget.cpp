@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "Fixtures.h"
 #include "FuzzKit.h"
 #include "Targets.h"
 
@@ -54,8 +55,16 @@ u32 Value(u8 kind, u32 v, const schemekit::Geometry& g) {
 
 }  // namespace
 
+// Every registered identifier with a fixture row (the binary's test-only schemes have none).
 const std::vector<u32>& SettingIds() {
-  static const std::vector<u32> ids = schemekit::RegisteredIds();
+  static const std::vector<u32> ids = [] {
+    std::vector<u32> out;
+    for (u32 id : schemekit::RegisteredIds())
+      if (std::any_of(conformance::Fixtures().begin(), conformance::Fixtures().end(),
+                      [id](const conformance::SchemeFixture& f) { return f.id == id; }))
+        out.push_back(id);
+    return out;
+  }();
   return ids;
 }
 
