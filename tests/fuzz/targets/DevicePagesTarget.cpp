@@ -1,13 +1,15 @@
 // Device pages a scheme's power-up scan reads as fuzzer input, whole jobs: the
 // table pages of the ST skip scheme with its mirrored table (0x11D, in the top
-// block) and the table page of the Wrenfold reserved-area scheme (0xDE, in
-// block 0). The seed is what a first job on fresh devices left there.
+// block), the table page of the Wrenfold reserved-area scheme (0xDE, in
+// block 0), and those of every fixture row that scans with "bad block
+// detection" set. The seed is what a first job on fresh devices left there.
 //
 // Input: byte 0 says which DUTs carry the input's pages (bit k: DUT k; the
 // others carry the seed's), then the raw bytes of each table page in turn.
 #include <algorithm>
 #include <map>
 
+#include "Fixtures.h"
 #include "FuzzKit.h"
 #include "Targets.h"
 
@@ -34,15 +36,31 @@ PagesTarget Find(u32 id) {
   s->BB_InitialHandleBBMark();
   for (int q = 0; q < s->BB_TableGetNumPages() && q < 8; ++q) {
     int blk = 0, page = 0;
-    if (s->BB_TableQueryPage(q, blk, page)) t.pages.push_back({static_cast<u32>(blk), static_cast<u32>(page)});
+    if (!s->BB_TableQueryPage(q, blk, page)) continue;
+    // Each place once: queries of several sockets may name the same page.
+    const std::pair<u32, u32> at{static_cast<u32>(blk), static_cast<u32>(page)};
+    if (std::find(t.pages.begin(), t.pages.end(), at) == t.pages.end()) t.pages.push_back(at);
   }
   drv.Destroy();
   return t;
 }
 
 const PagesTarget& Target(u32 id) {
-  static const PagesTarget st = Find(0x11D), wren = Find(0xDE);
-  return id == 0x11D ? st : wren;
+  static std::map<u32, PagesTarget> cache;
+  auto it = cache.find(id);
+  return it != cache.end() ? it->second : cache[id] = Find(id);
+}
+
+// The rows that scan with "bad block detection" set and ask for table pages.
+const std::vector<u32>& DetectionIds() {
+  static const std::vector<u32> ids = [] {
+    std::vector<u32> out;
+    for (const conformance::SchemeFixture& f : conformance::Fixtures())
+      if (f.bad_block_detection && std::find(out.begin(), out.end(), f.id) == out.end() && !Target(f.id).pages.empty())
+        out.push_back(f.id);
+    return out;
+  }();
+  return ids;
 }
 
 // The first job's pages at the scan's places on DUT 0 (a table there names
@@ -118,3 +136,25 @@ std::vector<std::vector<u8>> StTableSeeds() { return SeedsOf(0x11D); }
 std::vector<std::vector<u8>> WrenfoldTableSeeds() { return SeedsOf(0xDE); }
 std::vector<fuzzkit::Field> StTableFields() { return FieldsOf(0x11D); }
 std::vector<fuzzkit::Field> WrenfoldTableFields() { return FieldsOf(0xDE); }
+
+// Input: bytes 0..1 pick the row (modulo), the rest as above.
+int FuzzDetectionPages(const uint8_t* data, size_t size) {
+  if (size < 3 || DetectionIds().empty()) return 0;
+  Run(DetectionIds()[(data[0] | data[1] << 8) % DetectionIds().size()], data + 2, size - 2);
+  return 0;
+}
+std::vector<std::vector<u8>> DetectionSeeds() {
+  std::vector<std::vector<u8>> out;
+  for (size_t k = 0; k < DetectionIds().size(); ++k) {
+    for (std::vector<u8> s : SeedsOf(DetectionIds()[k])) {
+      s.insert(s.begin(), {static_cast<u8>(k), static_cast<u8>(k >> 8)});
+      out.push_back(std::move(s));
+    }
+  }
+  return out;
+}
+std::vector<fuzzkit::Field> DetectionFields() {
+  std::vector<fuzzkit::Field> f;
+  for (u32 at : {0u, 2u, 4u, 8u, 12u, 16u}) f.push_back({3 + at, 4});
+  return f;
+}

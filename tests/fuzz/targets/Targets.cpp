@@ -16,6 +16,7 @@ const std::vector<Target>& Targets() {
       {"fdm45_regions", FuzzFdm45Regions, Fdm45RegionSeeds, RegionFields(), big, 8},
       {"st_table_pages", FuzzStTablePages, StTableSeeds, StTableFields(), big, 8},
       {"wrenfold_table_page", FuzzWrenfoldTablePage, WrenfoldTableSeeds, WrenfoldTableFields(), big, 6},
+      {"detection_pages", FuzzDetectionPages, DetectionSeeds, DetectionFields(), big, 12},
   };
   return t;
 }

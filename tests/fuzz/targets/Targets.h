@@ -37,6 +37,9 @@ std::vector<std::vector<u8>> StTableSeeds();
 std::vector<std::vector<u8>> WrenfoldTableSeeds();
 std::vector<fuzzkit::Field> StTableFields();
 std::vector<fuzzkit::Field> WrenfoldTableFields();
+int FuzzDetectionPages(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> DetectionSeeds();
+std::vector<fuzzkit::Field> DetectionFields();
 
 // Settings: one draw is an input of FuzzSettings for the identifier at
 // `index` of SettingIds().
