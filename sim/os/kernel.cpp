@@ -92,6 +92,9 @@ void ConsoleAppend(const char* text, size_t len) {
   Kernel& k = K();
   std::lock_guard<std::mutex> lk(k.console_mu);
   k.console.append(text, len);
+  // A long run (a fuzzer's millions of jobs) keeps the newest output only.
+  constexpr size_t kConsoleKeep = size_t{16} << 20;
+  if (k.console.size() > 2 * kConsoleKeep) k.console.erase(0, k.console.size() - kConsoleKeep);
   if (k.echo) {
     std::fwrite(text, 1, len, stderr);
     std::fflush(stderr);

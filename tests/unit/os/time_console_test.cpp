@@ -48,6 +48,18 @@ TEST_F(ConsoleTest, CapturesFormattedAndRawText) {
   EXPECT_EQ(simos::ConsoleText(), "");
 }
 
+TEST_F(ConsoleTest, ALongRunKeepsTheNewestOutputOnly) {
+  // Millions of jobs in one process (a fuzzer) must not grow the console without end.
+  const std::string chunk(1 << 16, 'y');
+  for (int i = 0; i < 600; ++i) ose::dbgwrite(chunk.data(), static_cast<u32>(chunk.size()));
+  ose::dbgprintf("last line\n");
+  const std::string text = simos::ConsoleText();
+  EXPECT_LE(text.size(), size_t{32} << 20);
+  EXPECT_GE(text.size(), size_t{16} << 20);
+  EXPECT_EQ(text.substr(text.size() - 10), "last line\n");
+  simos::ConsoleClear();
+}
+
 TEST_F(ConsoleTest, StopOfTheHostThreadIsReportedNotObeyed) {
   ose::zzstop(ose::current_process(), "..\\main", 143);
   EXPECT_EQ(simos::ConsoleText(), "simos: stop of host thread \"host\" ignored (..\\main:143)\n");
