@@ -487,6 +487,8 @@ void FaultRow::Run(Fault kind, int wanted, Path path, u32 k) {
     // Reported at the block's address before anything is programmed on it.
     EXPECT_EQ(fails[0].op, DEV_OP_ERASE);
     EXPECT_TRUE(ErasedAt(fails[0].address, target, placed)) << Hex(fails[0].address);
+    // The status it waited for: ready and not write-protected.
+    EXPECT_EQ(Hex(fails[0].data), Hex(0xC0));
     EXPECT_EQ(job.Dut(d).Programs(), 0u) << "programmed after its erase failed";
     return;
   }
