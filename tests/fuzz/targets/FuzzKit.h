@@ -153,6 +153,8 @@ struct LaidTarget {
 };
 // The row's job without the input (image shared, built once per target).
 Job RowJob(u32 id);
+// `length` bytes of the row's image from raw offset `at` (erased past its end).
+std::vector<u8> RowBytes(u32 id, u64 at, u32 length);
 // The seed of a target: no bad blocks, every slot as the row lays it.
 std::vector<u8> LaidSeed(const LaidTarget& t);
 // Offsets of the slots' first bytes in the input, for the target's fields.

@@ -16,6 +16,11 @@ const std::vector<Target>& Targets() {
       {"fdm45_regions", FuzzFdm45Regions, Fdm45RegionSeeds, RegionFields(), big, 8},
       {"st_table_pages", FuzzStTablePages, StTableSeeds, StTableFields(), big, 8},
       {"wrenfold_table_page", FuzzWrenfoldTablePage, WrenfoldTableSeeds, WrenfoldTableFields(), big, 6},
+      {"imx28_boot", FuzzImx28Boot, Imx28BootSeeds, ImxBootFields(), big, 3},
+      {"imx6_boot", FuzzImx6Boot, Imx6BootSeeds, ImxBootFields(), big, 3},
+      {"imx6_skip_boot", FuzzImx6SkipBoot, Imx6SkipBootSeeds, ImxBootFields(), big, 2},
+      {"mx31_boot", FuzzMx31Boot, Mx31BootSeeds, Mx31BootFields(), big, 8},
+      {"mx51_boot", FuzzMx51Boot, Mx51BootSeeds, Mx51BootFields(), big, 8},
   };
   return t;
 }

@@ -38,6 +38,21 @@ std::vector<std::vector<u8>> WrenfoldTableSeeds();
 std::vector<fuzzkit::Field> StTableFields();
 std::vector<fuzzkit::Field> WrenfoldTableFields();
 
+int FuzzImx28Boot(const uint8_t* data, size_t size);
+int FuzzImx6Boot(const uint8_t* data, size_t size);
+int FuzzImx6SkipBoot(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> Imx28BootSeeds();
+std::vector<std::vector<u8>> Imx6BootSeeds();
+std::vector<std::vector<u8>> Imx6SkipBootSeeds();
+std::vector<fuzzkit::Field> ImxBootFields();
+
+int FuzzMx31Boot(const uint8_t* data, size_t size);
+int FuzzMx51Boot(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> Mx31BootSeeds();
+std::vector<std::vector<u8>> Mx51BootSeeds();
+std::vector<fuzzkit::Field> Mx31BootFields();
+std::vector<fuzzkit::Field> Mx51BootFields();
+
 // Settings: one draw is an input of FuzzSettings for the identifier at
 // `index` of SettingIds().
 int FuzzSettings(const uint8_t* data, size_t size);
