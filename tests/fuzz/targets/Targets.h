@@ -53,6 +53,16 @@ std::vector<std::vector<u8>> Mx51BootSeeds();
 std::vector<fuzzkit::Field> Mx31BootFields();
 std::vector<fuzzkit::Field> Mx51BootFields();
 
+int FuzzUbifsHeaderPage(const uint8_t* data, size_t size);
+int FuzzJ6HeaderPage(const uint8_t* data, size_t size);
+int FuzzPelloxImageSeq(const uint8_t* data, size_t size);
+int FuzzXr4415ImageSeq(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> UbifsHeaderPageSeeds();
+std::vector<std::vector<u8>> J6HeaderPageSeeds();
+std::vector<std::vector<u8>> PelloxImageSeqSeeds();
+std::vector<std::vector<u8>> Xr4415ImageSeqSeeds();
+std::vector<fuzzkit::Field> UbiHeaderPageFields();
+
 // Settings: one draw is an input of FuzzSettings for the identifier at
 // `index` of SettingIds().
 int FuzzSettings(const uint8_t* data, size_t size);
