@@ -314,6 +314,7 @@ u32 SlotStart(const LaidTarget& t, size_t slot) {
 void RunLaid(const LaidTarget& t, const uint8_t* data, size_t size) {
   Job job = RowJob(t.id);
   if (!job.image) return;
+  job.settings.insert(job.settings.end(), t.settings.begin(), t.settings.end());
   std::vector<u32> lengths = {3};
   for (const Lay& s : t.slots) lengths.push_back(static_cast<u32>(s.bytes.size()));
   std::vector<std::vector<u8>> cut = Slices(data, size, lengths);

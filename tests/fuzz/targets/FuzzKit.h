@@ -150,6 +150,7 @@ void BadFromBytes(const uint8_t* data, size_t n, u32 from, u32 span, std::vector
 struct LaidTarget {
   u32 id;
   std::vector<Lay> slots;  // raw image offset and the seed's bytes there
+  std::vector<std::string> settings = {};  // NAME=VALUE after the row's own
 };
 // The row's job without the input (image shared, built once per target).
 Job RowJob(u32 id);

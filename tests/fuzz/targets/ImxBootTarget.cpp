@@ -4,7 +4,8 @@
 // firmware configuration blocks of image blocks 0 and 1 (checksum, FCB bytes
 // and their check bytes, page bytes 12..1035) and the head of the DBBT header
 // page of image block 4 (signature at 14, size byte at 18, the count at 22 and
-// the page count at 26) that each socket's header page is built over.
+// the page count at 26) that each socket's header page is built over; and,
+// with chip-identification programming on, the page of 0x119's chip block.
 #include "FuzzKit.h"
 #include "ImxBootImage.h"
 #include "Targets.h"
@@ -27,6 +28,20 @@ fuzzkit::LaidTarget Boot(u32 id) {
   const u32 lengths[] = {kFcbSlotBytes, kFcbSlotBytes, kDbbtHeadBytes};
   for (size_t k = 0; k < slots.size(); ++k) slots[k].bytes = fuzzkit::RowBytes(id, slots[k].at, lengths[k]);
   return fuzzkit::LaidTarget{id, slots};
+}
+
+// The chip-identification page of 0x119 on firmware block 10: the image's
+// page 0 there, its first 32 bytes moved to byte 10 and coded per socket.
+constexpr u32 kChipBlock = 10;
+constexpr u32 kChipHeadBytes = 64;
+const fuzzkit::LaidTarget& ChipId() {
+  static const fuzzkit::LaidTarget t = [] {
+    fuzzkit::LaidTarget c = Boot(0x119);
+    c.slots.push_back({PageAt(kChipBlock, 0), fuzzkit::RowBytes(0x119, PageAt(kChipBlock, 0), kChipHeadBytes)});
+    c.settings = {"ChipID-Programming=1", "ChipID-Sector=" + std::to_string(kChipBlock)};
+    return c;
+  }();
+  return t;
 }
 
 const fuzzkit::LaidTarget& Imx28() {
@@ -76,6 +91,10 @@ int FuzzImx28Boot(const uint8_t* data, size_t size) {
   fuzzkit::RunLaid(Imx28(), data, size);
   return 0;
 }
+int FuzzImx28ChipId(const uint8_t* data, size_t size) {
+  fuzzkit::RunLaid(ChipId(), data, size);
+  return 0;
+}
 int FuzzImx6Boot(const uint8_t* data, size_t size) {
   fuzzkit::RunLaid(Imx6(), data, size);
   return 0;
@@ -89,3 +108,21 @@ std::vector<std::vector<u8>> Imx28BootSeeds() { return SeedsOf(Imx28()); }
 std::vector<std::vector<u8>> Imx6BootSeeds() { return SeedsOf(Imx6()); }
 std::vector<std::vector<u8>> Imx6SkipBootSeeds() { return SeedsOf(Imx6Skip()); }
 std::vector<fuzzkit::Field> ImxBootFields() { return FieldsOf(Imx28()); }
+
+// As the row lays it, and with the page's first 32 bytes erased (nothing to move).
+std::vector<std::vector<u8>> Imx28ChipIdSeeds() {
+  std::vector<std::vector<u8>> s = SeedsOf(ChipId());
+  std::vector<u8> erased = s[0];
+  const auto chip = erased.begin() + fuzzkit::SlotStart(ChipId(), 3);
+  std::fill(chip, chip + 32, 0xFF);
+  s.push_back(erased);
+  return s;
+}
+std::vector<fuzzkit::Field> Imx28ChipIdFields() {
+  std::vector<fuzzkit::Field> f = FieldsOf(ChipId());
+  const u32 chip = fuzzkit::SlotStart(ChipId(), 3);
+  for (u32 at : {0u, 28u, 32u}) f.push_back({chip + at, 4});
+  f.push_back({chip, 1});
+  f.push_back({chip + 1, 1});
+  return f;
+}

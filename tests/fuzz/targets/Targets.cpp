@@ -17,6 +17,7 @@ const std::vector<Target>& Targets() {
       {"st_table_pages", FuzzStTablePages, StTableSeeds, StTableFields(), big, 8},
       {"wrenfold_table_page", FuzzWrenfoldTablePage, WrenfoldTableSeeds, WrenfoldTableFields(), big, 6},
       {"imx28_boot", FuzzImx28Boot, Imx28BootSeeds, ImxBootFields(), big, 3},
+      {"imx28_chip_id", FuzzImx28ChipId, Imx28ChipIdSeeds, Imx28ChipIdFields(), big, 3},
       {"imx6_boot", FuzzImx6Boot, Imx6BootSeeds, ImxBootFields(), big, 3},
       {"imx6_skip_boot", FuzzImx6SkipBoot, Imx6SkipBootSeeds, ImxBootFields(), big, 2},
       {"mx31_boot", FuzzMx31Boot, Mx31BootSeeds, Mx31BootFields(), big, 8},

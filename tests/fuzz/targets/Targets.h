@@ -45,6 +45,9 @@ std::vector<std::vector<u8>> Imx28BootSeeds();
 std::vector<std::vector<u8>> Imx6BootSeeds();
 std::vector<std::vector<u8>> Imx6SkipBootSeeds();
 std::vector<fuzzkit::Field> ImxBootFields();
+int FuzzImx28ChipId(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> Imx28ChipIdSeeds();
+std::vector<fuzzkit::Field> Imx28ChipIdFields();
 
 int FuzzMx31Boot(const uint8_t* data, size_t size);
 int FuzzMx51Boot(const uint8_t* data, size_t size);
