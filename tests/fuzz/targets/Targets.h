@@ -56,6 +56,10 @@ std::vector<std::vector<u8>> Mx51BootSeeds();
 std::vector<fuzzkit::Field> Mx31BootFields();
 std::vector<fuzzkit::Field> Mx51BootFields();
 
+int FuzzImxNfcTablePage(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> ImxNfcTablePageSeeds();
+std::vector<fuzzkit::Field> ImxNfcTablePageFields();
+
 int FuzzUbifsHeaderPage(const uint8_t* data, size_t size);
 int FuzzJ6HeaderPage(const uint8_t* data, size_t size);
 int FuzzPelloxImageSeq(const uint8_t* data, size_t size);
