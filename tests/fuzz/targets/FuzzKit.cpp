@@ -288,6 +288,17 @@ Job RowJob(u32 id) {
   return job;
 }
 
+std::vector<u8> RowBytes(u32 id, u64 at, u32 length) {
+  std::vector<u8> out(length, 0xFF);
+  const Job job = RowJob(id);
+  if (!job.image) return out;
+  for (const auto& e : job.image->extents)
+    for (u32 k = 0; k < length; ++k)
+      if (at + k >= e.first && at + k < e.first + e.second.size())
+        out[k] = e.second[static_cast<size_t>(at + k - e.first)];
+  return out;
+}
+
 std::vector<u8> LaidSeed(const LaidTarget& t) {
   std::vector<u8> in(3, 0);
   for (const Lay& s : t.slots) in.insert(in.end(), s.bytes.begin(), s.bytes.end());
@@ -303,6 +314,7 @@ u32 SlotStart(const LaidTarget& t, size_t slot) {
 void RunLaid(const LaidTarget& t, const uint8_t* data, size_t size) {
   Job job = RowJob(t.id);
   if (!job.image) return;
+  job.settings.insert(job.settings.end(), t.settings.begin(), t.settings.end());
   std::vector<u32> lengths = {3};
   for (const Lay& s : t.slots) lengths.push_back(static_cast<u32>(s.bytes.size()));
   std::vector<std::vector<u8>> cut = Slices(data, size, lengths);

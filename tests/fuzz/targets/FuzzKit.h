@@ -150,9 +150,12 @@ void BadFromBytes(const uint8_t* data, size_t n, u32 from, u32 span, std::vector
 struct LaidTarget {
   u32 id;
   std::vector<Lay> slots;  // raw image offset and the seed's bytes there
+  std::vector<std::string> settings = {};  // NAME=VALUE after the row's own
 };
 // The row's job without the input (image shared, built once per target).
 Job RowJob(u32 id);
+// `length` bytes of the row's image from raw offset `at` (erased past its end).
+std::vector<u8> RowBytes(u32 id, u64 at, u32 length);
 // The seed of a target: no bad blocks, every slot as the row lays it.
 std::vector<u8> LaidSeed(const LaidTarget& t);
 // Offsets of the slots' first bytes in the input, for the target's fields.

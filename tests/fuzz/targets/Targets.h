@@ -41,6 +41,38 @@ int FuzzDetectionPages(const uint8_t* data, size_t size);
 std::vector<std::vector<u8>> DetectionSeeds();
 std::vector<fuzzkit::Field> DetectionFields();
 
+int FuzzImx28Boot(const uint8_t* data, size_t size);
+int FuzzImx6Boot(const uint8_t* data, size_t size);
+int FuzzImx6SkipBoot(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> Imx28BootSeeds();
+std::vector<std::vector<u8>> Imx6BootSeeds();
+std::vector<std::vector<u8>> Imx6SkipBootSeeds();
+std::vector<fuzzkit::Field> ImxBootFields();
+int FuzzImx28ChipId(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> Imx28ChipIdSeeds();
+std::vector<fuzzkit::Field> Imx28ChipIdFields();
+
+int FuzzMx31Boot(const uint8_t* data, size_t size);
+int FuzzMx51Boot(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> Mx31BootSeeds();
+std::vector<std::vector<u8>> Mx51BootSeeds();
+std::vector<fuzzkit::Field> Mx31BootFields();
+std::vector<fuzzkit::Field> Mx51BootFields();
+
+int FuzzImxNfcTablePage(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> ImxNfcTablePageSeeds();
+std::vector<fuzzkit::Field> ImxNfcTablePageFields();
+
+int FuzzUbifsHeaderPage(const uint8_t* data, size_t size);
+int FuzzJ6HeaderPage(const uint8_t* data, size_t size);
+int FuzzPelloxImageSeq(const uint8_t* data, size_t size);
+int FuzzXr4415ImageSeq(const uint8_t* data, size_t size);
+std::vector<std::vector<u8>> UbifsHeaderPageSeeds();
+std::vector<std::vector<u8>> J6HeaderPageSeeds();
+std::vector<std::vector<u8>> PelloxImageSeqSeeds();
+std::vector<std::vector<u8>> Xr4415ImageSeqSeeds();
+std::vector<fuzzkit::Field> UbiHeaderPageFields();
+
 // Settings: one draw is an input of FuzzSettings for the identifier at
 // `index` of SettingIds().
 int FuzzSettings(const uint8_t* data, size_t size);
