@@ -143,7 +143,7 @@ std::vector<u8> DemoImage() {
 // The host side of one job: image extent, selection, windows.
 class HostJob {
  public:
-  HostJob(const Options& opt, simrig::Programmer& prog) : opt_(opt), prog_(prog), host_(prog.Host()) {
+  HostJob(const Options& opt, simrig::Programmer& prog) : opt_(opt), host_(prog.Host()) {
     const u64 size = host_.Image().size();
     blocks_ = static_cast<u32>(std::min<u64>((std::min<u64>(size, kOtpImageOffset) + kBlockBytes - 1) / kBlockBytes,
                                              kBlocks));
@@ -240,7 +240,6 @@ class HostJob {
   }
 
   const Options& opt_;
-  simrig::Programmer& prog_;
   simhost::SimHost& host_;
   u32 blocks_ = 0;
   u32 otp_pages_ = 0;

@@ -11,10 +11,6 @@
 
 using namespace AlgorithmTypes;
 
-namespace {
-const char kFile[] = "..\\stdnand_bus";
-}
-
 // ---------------------------------------------------------------- cycles
 
 void StdNand::Spin(u32 rounds) {

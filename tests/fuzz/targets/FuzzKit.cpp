@@ -179,6 +179,8 @@ u64 CallBudget(const Job& job) {
 }  // namespace
 
 JobResult RunJob(const Job& job, bool keep_pages) {
+  // Each input's debug lines only: a long run would otherwise carry them all.
+  schemekit::ConsoleClear();
   JobResult res;
   const auto t0 = std::chrono::steady_clock::now();
   const modheap::Stats heap_before = modheap::GetStats();
