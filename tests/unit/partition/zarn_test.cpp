@@ -31,6 +31,17 @@ TEST(Zarn, ReserveBlocksLeaveTheSelection) {
   EXPECT_TRUE(r.host.Errors().empty());
 }
 
+TEST(Zarn, AreasPastTheDeviceLeaveOnlyItsBlocks) {
+  // Starts near the end of the 32-bit range would otherwise walk the host
+  // through billions of selection calls.
+  Rig r;
+  r.Settings(Zmp(0xFFFFFF00u, 0xFFFFFF00u, 0xFFFFFFF0u, 0xFFFFFFFFu));
+  ASSERT_NE(r.Up(0x5D, {}), nullptr);
+  const std::vector<u32> off = r.host.OffCalls();
+  EXPECT_LE(off.size(), 2u * 2048);
+  for (u32 b : off) ASSERT_LT(b, 2048u);
+}
+
 struct MapCase {
   const char* name;
   Bad bad;

@@ -39,8 +39,9 @@ void BBMgr_ZarnMP::Initialize() {
   const u32 tps = m_dwTokensPhyStartBlock, ops = m_dwOSImagePhyStartBlock;
   if (bcm > tps) SchemeRaise(bbm_err::kParameter, __LINE__, "ERROR: m_dwBootCodeMaxBB>m_dwTokensPhyStartBlock");
   if (tmb >= ops - tps) SchemeRaise(bbm_err::kParameter, __LINE__, "ERROR: m_dwTokensMaxBB>=m_dwOSImagePhyStartBlock-m_dwTokensPhyStartBlock");
-  for (u32 b = tps - bcm; b < tps; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
-  for (u32 b = ops - tmb; b < ops; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
+  // Only blocks on the device: the settings may place the areas far past it.
+  for (u32 b = tps - bcm; b < tps && b < m_dev_blocks; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
+  for (u32 b = ops - tmb; b < ops && b < m_dev_blocks; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
   m_flashapi_p->SectorSelectUpdate();
   ose::dbgprintf("BBMgr_ZarnMP::Initialize ()\n");
   ose::dbgprintf("BCPMAXBB=#%d, TPMAXBB=#%d,TPBS=#%d,OPBS=#%d\n", static_cast<int>(bcm), static_cast<int>(tmb),
