@@ -92,20 +92,31 @@ void MemDevice::SetBad(int dut, u32 blk, bool bad) {
 bool MemDevice::IsBad(int dut, u32 blk) const { return bad_[dut].count(blk) != 0; }
 
 void MemDevice::Program(int dut, u32 blk, u32 page, const u8* data, u32 bytes) {
-  const std::string where = "DUT" + std::to_string(dut) + " block " + std::to_string(blk) + " page " +
-                            std::to_string(page);
+  const auto where = [&] {
+    return "DUT" + std::to_string(dut) + " block " + std::to_string(blk) + " page " + std::to_string(page);
+  };
   if (blk >= g_.blocks || page >= g_.pages) {
-    Breach("program outside the device: " + where);
+    Breach("program outside the device: " + where());
     return;
   }
   if (bytes > g_.RawPageBytes()) {
-    Breach("program longer than a page: " + where);
+    Breach("program longer than a page: " + where());
     bytes = g_.RawPageBytes();
   }
   PageData& p = pages_[dut][Key(blk, page)];
   if (p.bytes.empty()) p.bytes.assign(g_.RawPageBytes(), 0xFF);
-  if (++p.programs > 1) Breach("page programmed twice: " + where);
-  for (u32 i = 0; i < bytes; ++i) p.bytes[i] &= data[i];
+  if (++p.programs > 1) Breach("page programmed twice: " + where());
+  // A word at a time: the sanitizer builds check each access, not each byte.
+  u8* dst = p.bytes.data();
+  u32 i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    u64 a, b;
+    std::memcpy(&a, dst + i, 8);
+    std::memcpy(&b, data + i, 8);
+    a &= b;
+    std::memcpy(dst + i, &a, 8);
+  }
+  for (; i < bytes; ++i) dst[i] &= data[i];
 }
 
 void MemDevice::Erase(int dut, u32 blk) {

@@ -19,8 +19,13 @@ class HostMem {
     p_ = p;
     return *this;
   }
-  // Allocates n elements from `host`; null when the host has no memory.
+  // Allocates n elements from `host`; null when the host has no memory or
+  // the size does not fit the host's 32-bit request.
   T* Alloc(FlashProgAPI* host, u32 n) {
+    if (n > 0xFFFFFFFFu / sizeof(T)) {
+      reset();
+      return nullptr;
+    }
     *this = static_cast<T*>(host->MemAlloc(n * static_cast<u32>(sizeof(T))));
     return p_;
   }

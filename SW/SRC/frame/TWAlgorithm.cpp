@@ -60,12 +60,12 @@ void TWAlgorithm::AlgorithmDestruct(TWAlgorithm* alg) {
     // Types 3 and 4 name the plain classes; with no destructor slot the object
     // is destroyed as that class and its memory returned to the module heap.
     case ALGO_TYPE_GENERIC:
-      alg->~TWAlgorithm();
+      alg->TWAlgorithm::~TWAlgorithm();
       operator delete(alg);
       break;
     case ALGO_TYPE_FLASH: {
       FlashAlg* flash = static_cast<FlashAlg*>(alg);
-      flash->~FlashAlg();
+      flash->FlashAlg::~FlashAlg();
       operator delete(flash);
       break;
     }

@@ -5,6 +5,8 @@
 // Input: bytes 0..1 pick the identifier (registry order, modulo), then five
 // bytes per name read: a kind and a 32-bit value (little-endian).
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "Fixtures.h"
@@ -68,9 +70,26 @@ const std::vector<u32>& SettingIds() {
   return ids;
 }
 
+// FUZZ_SETTINGS_ID (hex) holds a long run to one identifier, so that each
+// identifier gets its own count; bytes 0..1 are then ignored. "list" prints
+// the identifiers and ends the run.
+u32 PinnedId() {
+  static const u32 id = [] {
+    const char* v = std::getenv("FUZZ_SETTINGS_ID");
+    if (v && std::string(v) == "list") {
+      for (u32 i : SettingIds()) std::printf("%X\n", i);
+      std::fflush(stdout);
+      std::_Exit(0);
+    }
+    return v ? static_cast<u32>(std::strtoul(v, nullptr, 16)) : 0u;
+  }();
+  return id;
+}
+
 int FuzzSettings(const uint8_t* data, size_t size) {
+  const u32 pinned = PinnedId();
   if (size < 2 || SettingIds().empty()) return 0;
-  const u32 id = SettingIds()[(data[0] | data[1] << 8) % SettingIds().size()];
+  const u32 id = pinned ? pinned : SettingIds()[(data[0] | data[1] << 8) % SettingIds().size()];
   const Names& n = NamesOf(id);
   fuzzkit::Job job = n.job;
   for (size_t k = 0; k < n.names.size() && 2 + 5 * k + 5 <= size; ++k) {

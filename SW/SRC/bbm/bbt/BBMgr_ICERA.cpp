@@ -129,7 +129,11 @@ void BBMgr_ICERA::Initialize() {
   }
   m_dwBootAreaSpare = static_cast<u32>(F - boot_end);
 
-  for (u32 b = F - m_dwBootAreaSpare; b < F; ++b) api->SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, b, false);
+  // Only blocks on the device are deselected: a start block near the end of
+  // the 32-bit range would otherwise walk the host through billions of calls.
+  const u32 spare_end = F < m_dev_blocks ? F : m_dev_blocks;
+  for (u32 b = F - m_dwBootAreaSpare; b < spare_end; ++b)
+    api->SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, b, false);
   for (u32 b = F; b < N; ++b)
     if (FindFSPartition(static_cast<int>(b)) < 0) api->SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, b, false);
   for (u32& n : m_bad_blk_cnt) n = 0;

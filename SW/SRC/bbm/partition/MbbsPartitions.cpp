@@ -69,8 +69,10 @@ void PlaceInPlace(BadBlockMgr& s, const Table& t, const InPlaceRule& rule, int d
     for (u64 c = start; c < stop; c += rule.unit) {
       const u64 unit_end = c + rule.unit;
       if (!rule.last_unit_past_end && unit_end > stop) break;
+      // A unit may reach far past the device end (its size is a setting):
+      // the first block missing or bad settles it.
       bool all_good = true;
-      for (u64 b = c; b < unit_end; ++b) all_good = all_good && b < blocks && !flags[b];
+      for (u64 b = c; b < unit_end && all_good; ++b) all_good = b < blocks && !flags[b];
       u32 used = 0;
       // Blocks past the device end get no entry.
       for (u64 b = c; b < unit_end && b < blocks; ++b) {

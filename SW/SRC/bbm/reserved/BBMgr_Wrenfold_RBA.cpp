@@ -81,7 +81,8 @@ void BBMgrWrenfoldRBA::Initialize() {
     api->SectorSelectUpdate();
   }
 
-  const u32 entries = m_ReservedBlocks ? m_ReservedBlocks : 1;
+  // A count over the device is refused above; nothing is sized from it.
+  const u32 entries = m_ReservedBlocks && m_ReservedBlocks <= m_dev_blocks ? m_ReservedBlocks : 1;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!m_ReplaceBlk[s].Alloc(api, entries)) {
       SchemeRaise(bbm_err::kParameter, 322, kNoMemory);
