@@ -10,6 +10,7 @@
 #include "ModHeap.h"
 #include "SchemeKit.h"
 #include "bbm/ChunkLayout.h"
+#include "bbm/HostMem.h"
 #include "bbm/EccGen3.h"
 #include "bbm/MPFModel.h"
 #include "ose.h"
@@ -326,3 +327,17 @@ TEST_F(Services, RefusalFailsEverySocketWithItsText) {
 }
 
 }  // namespace
+
+// A count whose size passes 32 bits reaches the host neither as it stands nor
+// wrapped round to a small block.
+TEST_F(Services, HostMemRefusesSizesPastThirtyTwoBits) {
+  HostMem<u32> big;
+  const u32 before = host.AllocationCalls();
+  const size_t live = host.LiveAllocations();
+  EXPECT_EQ(big.Alloc(&host, 0x40000001u), nullptr);
+  EXPECT_EQ(big.Alloc(&host, 0xFFFFFFFFu), nullptr);
+  EXPECT_EQ(host.AllocationCalls(), before);
+  ASSERT_NE(big.Alloc(&host, 16), nullptr);
+  EXPECT_EQ(big.Alloc(&host, 0x40000000u), nullptr);  // gives back the block it held
+  EXPECT_EQ(host.LiveAllocations(), live);
+}
