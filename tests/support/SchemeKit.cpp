@@ -130,6 +130,11 @@ std::vector<u8> MemDevice::Page(int dut, u32 blk, u32 page) const {
   return it->second.bytes;
 }
 
+const u8* MemDevice::PageBytes(int dut, u32 blk, u32 page) const {
+  const auto it = pages_[dut].find(Key(blk, page));
+  return it == pages_[dut].end() ? nullptr : it->second.bytes.data();
+}
+
 bool MemDevice::IsProgrammed(int dut, u32 blk, u32 page) const { return ProgramCount(dut, blk, page) != 0; }
 
 u32 MemDevice::ProgramCount(int dut, u32 blk, u32 page) const {
@@ -194,7 +199,12 @@ void SchemeDriver::Scan() {
     const int style = scheme_->BB_QueryStyle();
     const u32 words = g_.RawPageBytes() / g_.WordBytes();
     // One bus word of the device page as the engine's read gives it.
-    auto word_at = [&](const std::vector<u8>& page, u32 k) -> u16 {
+    const std::vector<u8> erased(g_.RawPageBytes(), 0xFF);
+    auto page_at = [&](int d, u32 blk, u32 page) {
+      const u8* p = device_.PageBytes(d, blk, page);
+      return p ? p : erased.data();
+    };
+    auto word_at = [&](const u8* page, u32 k) -> u16 {
       if (g_.WordBytes() == 1) return page[k];
       return static_cast<u16>((page[2 * k] << 8) | page[2 * k + 1]);
     };
@@ -203,9 +213,14 @@ void SchemeDriver::Scan() {
       for (int q = 0; q < scheme_->BB_TableGetNumPages() && static_cast<u64>(q) < u64{g_.pages} * g_.blocks; ++q) {
         int blk = 0, page = 0;
         scheme_->BB_TableQueryPage(q, blk, page);
+        // As the engine's scan: a page off the device ends it.
+        if (blk < 0 || static_cast<u32>(blk) >= g_.blocks || page < 0 || static_cast<u32>(page) >= g_.pages) {
+          host_.ErrorRaise(40, 0, "schemekit", "Parameter out of range: BB_TableQueryPage ");
+          break;
+        }
         u16* ptrs[4];
         for (int d = 0; d < 4; ++d) {
-          const std::vector<u8> raw = device_.Page(d, static_cast<u32>(blk), static_cast<u32>(page));
+          const u8* raw = page_at(d, static_cast<u32>(blk), static_cast<u32>(page));
           for (u32 k = 0; k < words; ++k) bufs[d][k] = word_at(raw, k);
           ptrs[d] = bufs[d].data();
         }
@@ -213,6 +228,8 @@ void SchemeDriver::Scan() {
       }
     } else if (style == BadBlockMgr::BBMARK_PAGECHECK) {
       std::vector<u16> expect(words), mask(words), result(words);
+      std::vector<u32> compared;  // words a query's mask leaves compared
+      compared.reserve(words);
       bool stop = false;
       for (u32 blk = 0; blk < g_.blocks && !stop; ++blk) {
         const int n = scheme_->BB_MarkGetNumPages(static_cast<int>(blk));
@@ -220,10 +237,16 @@ void SchemeDriver::Scan() {
           int page = 0;
           scheme_->BB_MarkQueryPage(j, static_cast<int>(blk), page, expect.data(), mask.data());
           std::fill(result.begin(), result.end(), 0);
+          const u16* e = expect.data();
+          const u16* m = mask.data();
+          u16* res = result.data();
+          compared.clear();
+          for (u32 k = 0; k < words; ++k)
+            if (m[k] != 0xFFFF) compared.push_back(k);
           for (int d = 0; d < 4; ++d) {
-            const std::vector<u8> raw = device_.Page(d, blk, static_cast<u32>(page));
-            for (u32 k = 0; k < words; ++k)
-              if ((word_at(raw, k) ^ expect[k]) & ~mask[k] & 0xFFFF) result[k] |= static_cast<u16>(1u << d);
+            const u8* raw = page_at(d, blk, static_cast<u32>(page));
+            for (u32 k : compared)
+              if ((word_at(raw, k) ^ e[k]) & ~m[k] & 0xFFFF) res[k] |= static_cast<u16>(1u << d);
           }
           const u32 r = scheme_->BB_MarkAnalyzePageResult(j, static_cast<int>(blk), result.data());
           if ((r >> 8) & active) stop = true;

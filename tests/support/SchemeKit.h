@@ -93,6 +93,8 @@ class MemDevice {
   void Erase(int dut, u32 blk);
   // Raw page bytes (0xFF where never programmed).
   std::vector<u8> Page(int dut, u32 blk, u32 page) const;
+  // The raw bytes of a programmed page, null for an erased one (no copy).
+  const u8* PageBytes(int dut, u32 blk, u32 page) const;
   bool IsProgrammed(int dut, u32 blk, u32 page) const;
   u32 ProgramCount(int dut, u32 blk, u32 page) const;
   // Blocks of a DUT holding at least one programmed page, ascending.

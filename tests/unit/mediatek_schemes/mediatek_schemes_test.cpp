@@ -62,6 +62,28 @@ TEST(MtkMtd, OverflowIntoTheNextPartitionFailsTheSocket) {
   EXPECT_TRUE(r.host.EventLogContains("Partition #0 runs out of good blocks on Skt2\n"));
 }
 
+// Two partitions with data at one physical start would program the same
+// blocks twice: every socket fails on the lower one, a partition without data
+// there costs nothing.
+TEST(MtkMtd, PartitionsAtOneStartFailEverySocket) {
+  Geometry g = Geometry::MT29C4G48();
+  g.img_blocks = 15;
+  {
+    Rig r(g);
+    r.Settings(Mtd(4 * kBlockBytes, 10 * kBlockBytes, 4 * kBlockBytes, 5 * kBlockBytes));
+    r.Up(0xD5, Bad{});
+    EXPECT_EQ(r.Failed(), 0xF);
+    EXPECT_TRUE(r.host.EventLogContains("Partition #0 runs out of good blocks on Skt1\n"));
+    EXPECT_FALSE(r.host.EventLogContains("Partition #1 runs out of good blocks on Skt1\n"));
+  }
+  {
+    Rig r(g);
+    r.Settings(Mtd(4 * kBlockBytes, 10 * kBlockBytes, 4 * kBlockBytes, 0));
+    r.Up(0xD5, Bad{});
+    EXPECT_EQ(r.Failed(), 0);
+  }
+}
+
 // ---- 6516 --------------------------------------------------------------------
 
 struct Writer : Rig {

@@ -110,9 +110,13 @@ void PartitionTemplate::Announce() {
   }
   if (HasTablePartition()) {
     const u32 n = m_dwUsedPartitions - 1;
-    const u32 E = m_dwDevicePartitionEndBlock[n];
-    for (u32 k = 0; k < TableAreaBlocks(n) && k <= E; ++k)
-      if (E - k < m_dev_blocks) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, E - k, true);
+    // From End down, the blocks on the device only: End and the area's size
+    // are settings and may lie far past it.
+    const u64 E = m_dwDevicePartitionEndBlock[n];
+    const u64 area = TableAreaBlocks(n);
+    const u64 lowest = E + 1 > area ? E + 1 - area : 0;
+    for (u64 b = E + 1 < m_dev_blocks ? E + 1 : m_dev_blocks; b > lowest; --b)
+      m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, static_cast<u32>(b - 1), true);
   }
   m_flashapi_p->SectorSelectUpdate();
 }

@@ -83,13 +83,17 @@ int BBMgr_MTK_MTD_MP::BadBlocksReadNotify() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!(active & (1u << s))) continue;
     // A partition's last block must stay below the next partition's physical
-    // start and on the device.
+    // start and on the device. Of two with data at one start, the lower
+    // index has the higher one as its next: both would take the same blocks.
     for (u32 i = 0; i < kParts; ++i) {
       if (!IsPartitionUsed(i) || m_DataBlocks[i] == 0) continue;
       u64 next = m_dev_blocks;
-      for (u32 j = 0; j < kParts; ++j)
-        if (j != i && IsPartitionUsed(j) && m_PhyStartBlock[j] > m_PhyStartBlock[i] && m_PhyStartBlock[j] < next)
-          next = m_PhyStartBlock[j];
+      for (u32 j = 0; j < kParts; ++j) {
+        if (j == i || !IsPartitionUsed(j)) continue;
+        const bool above = m_PhyStartBlock[j] > m_PhyStartBlock[i] ||
+                           (m_PhyStartBlock[j] == m_PhyStartBlock[i] && j > i && m_DataBlocks[j] != 0);
+        if (above && m_PhyStartBlock[j] < next) next = m_PhyStartBlock[j];
+      }
       const u64 last_x = u64{m_PhyStartBlock[i]} + m_DataBlocks[i] - 1;
       const u64 last = last_x < kNoBlock ? SkipWalk(s, static_cast<u32>(last_x), 0) : last_x;
       if (last < next) continue;

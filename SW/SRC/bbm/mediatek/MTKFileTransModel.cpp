@@ -80,20 +80,22 @@ void MTKFileTransModel::Initialize() {
 
   bool missing = false;
   const bool regions_changed = m_regions_allocated != m_region_num;
+  // A refused layout sizes nothing by its region count (up to 2^24 regions).
+  const u32 regions = m_refusal[0] == '\0' ? m_region_num : 0;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!m_dwBlockMap[s] && m_dwBlockMap[s].Alloc(m_flashapi_p, m_dev_blocks))
       std::memset(m_dwBlockMap[s], 0xFF, sizeof(u32) * m_dev_blocks);
     if (!m_page_buf[s] && m_page_buf[s].Alloc(m_flashapi_p, m_rawpage_sz_bytes))
       std::memset(m_page_buf[s], 0xFF, m_rawpage_sz_bytes);
     if (regions_changed) m_BadBlksInRegion[s].reset();
-    if (m_region_num && !m_BadBlksInRegion[s] && m_BadBlksInRegion[s].Alloc(m_flashapi_p, m_region_num))
-      std::memset(m_BadBlksInRegion[s], 0, sizeof(u32) * m_region_num);
-    missing = missing || !m_dwBlockMap[s] || !m_page_buf[s] || (m_region_num && !m_BadBlksInRegion[s]);
+    if (regions && !m_BadBlksInRegion[s] && m_BadBlksInRegion[s].Alloc(m_flashapi_p, regions))
+      std::memset(m_BadBlksInRegion[s], 0, sizeof(u32) * regions);
+    missing = missing || !m_dwBlockMap[s] || !m_page_buf[s] || (regions && !m_BadBlksInRegion[s]);
   }
   if (regions_changed) m_placed.reset();
-  if (m_region_num && !m_placed) m_placed.Alloc(m_flashapi_p, m_region_num);
+  if (regions && !m_placed) m_placed.Alloc(m_flashapi_p, regions);
   m_regions_allocated = m_region_num;
-  missing = missing || (m_region_num && !m_placed);
+  missing = missing || (regions && !m_placed);
   if (missing && m_refusal[0] == '\0') {
     std::snprintf(m_refusal, sizeof m_refusal, "%s", kNoMemory);
     bbm_err::Raise(File(), bbm_err::kParameter, __LINE__, kNoMemory);
@@ -107,12 +109,15 @@ void MTKFileTransModel::Select() {
   };
   for (u32 i = 0; i < m_Codepart_num; ++i)
     if (Exists(i)) set(m_dwPartitionStartBlock[i], true);
+  // The walks stop at the device end: starts and sizes are settings and may
+  // lie far past it.
   if (m_fs_present) {
-    for (u32 r = 0; r < m_region_num; ++r) set(u64{m_FS_Start} + m_logical_blk_num + r, true);
+    const u64 regions = u64{m_FS_Start} + m_logical_blk_num;
+    for (u64 b = regions; b < regions + m_region_num && b < m_dev_blocks; ++b) set(b, true);
     if (m_Codepart_num > 0 && Exists(m_Codepart_num - 1)) {
       const u64 from = PartitionEnd(m_Codepart_num - 1);
       if (from < m_FS_Start) ose::dbgprintf("MTK: blocks %llu .. off\n", static_cast<unsigned long long>(from));
-      for (u64 b = from; b < m_FS_Start; ++b) set(b, false);
+      for (u64 b = from; b < m_FS_Start && b < m_dev_blocks; ++b) set(b, false);
     }
     const u64 table = u64{m_FS_Start} + m_logical_blk_num + m_region_num;
     ose::dbgprintf("MTK: blocks %llu .. off\n", static_cast<unsigned long long>(table));
@@ -270,6 +275,7 @@ bool MTKFileTransModel::Build(const PageKind& k, u32, u32 page, int dut, unsigne
       BuildBlockAddress(k.index, page, dut, buf);
       break;
     case Kind::kPattern: {
+      if (!m_BadBlksInRegion[dut]) return false;  // refused layout: no counts
       const u32 v = m_BadBlksInRegion[dut][k.index] + mtk::kPatternBase;
       bo::PutLE32(buf + 64, v);
       bo::PutLE32(buf + 320, v);

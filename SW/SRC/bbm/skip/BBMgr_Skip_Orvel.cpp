@@ -32,8 +32,11 @@ void BBMgr_Skip_Orvel::SwapEndianBuff_4BYTE(unsigned char* buf, u32 len) {
 }
 
 void BBMgr_Skip_Orvel::DeselectBelow(u64 top, u64 count) {
-  for (u64 b = top; b > top - count && b > 0; --b)
-    if (b - 1 < m_dev_blocks) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, static_cast<u32>(b - 1), false);
+  // From the device end at most: a partition start is a setting and may lie
+  // far past it.
+  const u64 low = top - count;
+  for (u64 b = top < m_dev_blocks ? top : m_dev_blocks; b > low && b > 0; --b)
+    m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, static_cast<u32>(b - 1), false);
 }
 
 void BBMgr_Skip_Orvel::Initialize() {
