@@ -340,9 +340,12 @@ u32 SimHost::SocketStateGet(u16 socket) {
 }
 
 u32 SimHost::WorkSpaceGet(void** out) {
-  if (work_space_.size() != work_space_bytes_) work_space_.assign(work_space_bytes_, 0);
-  if (out) *out = work_space_.empty() ? nullptr : work_space_.data();
-  return static_cast<u32>(work_space_.size());
+  if (work_space_size_ != work_space_bytes_) {
+    work_space_.reset(work_space_bytes_ ? static_cast<u8*>(std::calloc(work_space_bytes_, 1)) : nullptr);
+    work_space_size_ = work_space_ ? work_space_bytes_ : 0;
+  }
+  if (out) *out = work_space_.get();
+  return work_space_size_;
 }
 
 size_t SimHost::ImageRead(u64 offset, u8* dst, size_t n) const {

@@ -2,6 +2,7 @@
 // module receives, with its whole state open to tests and to the job runner.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -139,7 +140,8 @@ class SimHost : public FlashProgAPI {
   static constexpr u32 kDefaultWorkSpaceBytes = 64u << 20;
   void SetWorkSpaceSize(u32 bytes) {
     work_space_bytes_ = bytes;
-    work_space_.clear();
+    work_space_.reset();
+    work_space_size_ = 0;
   }
   u32 WorkSpaceSize() const { return work_space_bytes_; }
 
@@ -247,7 +249,13 @@ class SimHost : public FlashProgAPI {
   long abort_after_polls_ = -1;
   u32 polls_ = 0;
   u32 work_space_bytes_ = kDefaultWorkSpaceBytes;
-  std::vector<u8> work_space_;  // allocated at the first request
+  // Allocated at the first request with calloc: a large block comes zeroed
+  // from the system, so a job pays only for the pages it touches.
+  struct FreeBytes {
+    void operator()(u8* p) const { std::free(p); }
+  };
+  std::unique_ptr<u8, FreeBytes> work_space_;
+  u32 work_space_size_ = 0;
   // Per selection kind: the sectors whose selection differs from the default.
   bool default_selected_[3] = {true, true, true};
   std::set<u32> toggled_[3];
