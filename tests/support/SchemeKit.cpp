@@ -125,9 +125,8 @@ void MemDevice::Erase(int dut, u32 blk) {
 }
 
 std::vector<u8> MemDevice::Page(int dut, u32 blk, u32 page) const {
-  const auto it = pages_[dut].find(Key(blk, page));
-  if (it == pages_[dut].end()) return std::vector<u8>(g_.RawPageBytes(), 0xFF);
-  return it->second.bytes;
+  const u8* p = PageBytes(dut, blk, page);
+  return p ? std::vector<u8>(p, p + g_.RawPageBytes()) : std::vector<u8>(g_.RawPageBytes(), 0xFF);
 }
 
 const u8* MemDevice::PageBytes(int dut, u32 blk, u32 page) const {

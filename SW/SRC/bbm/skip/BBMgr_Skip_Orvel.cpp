@@ -35,7 +35,7 @@ void BBMgr_Skip_Orvel::DeselectBelow(u64 top, u64 count) {
   // From the device end at most: a partition start is a setting and may lie
   // far past it.
   const u64 low = top - count;
-  for (u64 b = top < m_dev_blocks ? top : m_dev_blocks; b > low && b > 0; --b)
+  for (u64 b = top < m_dev_blocks ? top : m_dev_blocks; b > low; --b)
     m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, static_cast<u32>(b - 1), false);
 }
 
