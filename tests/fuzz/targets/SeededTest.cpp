@@ -5,6 +5,7 @@
 // the build folder's fuzz_findings/ for the corpus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,8 +26,9 @@ std::vector<std::string>& Found() {
 }
 void Record(const std::string& what) { Found().push_back(what); }
 
-std::vector<std::vector<u8>> CorpusFiles(const std::string& target) {
-  std::vector<std::vector<u8>> out;
+// A target's kept inputs with their file names, in name order.
+std::vector<std::pair<std::string, std::vector<u8>>> CorpusEntries(const std::string& target) {
+  std::vector<std::pair<std::string, std::vector<u8>>> out;
   const std::filesystem::path dir = std::filesystem::path(FUZZ_CORPUS_DIR) / target;
   if (!std::filesystem::is_directory(dir)) return out;
   std::vector<std::filesystem::path> files;
@@ -35,9 +37,31 @@ std::vector<std::vector<u8>> CorpusFiles(const std::string& target) {
   std::sort(files.begin(), files.end());
   for (const auto& f : files) {
     std::ifstream in(f, std::ios::binary);
-    out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    out.emplace_back(f.filename().string(),
+                     std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   }
   return out;
+}
+
+std::vector<std::vector<u8>> CorpusFiles(const std::string& target) {
+  std::vector<std::vector<u8>> out;
+  for (auto& e : CorpusEntries(target)) out.push_back(std::move(e.second));
+  return out;
+}
+
+// A kept settings input is named "0x<identifier>-...": its bytes 0..1 take
+// that identifier's registry position now, so a scheme registered later does
+// not move it onto a neighbour. False when the name gives no registered one.
+bool PinToNamedIdentifier(const std::string& name, std::vector<u8>& in) {
+  if (name.rfind("0x", 0) != 0 || in.size() < 2) return false;
+  const u32 id = static_cast<u32>(std::strtoul(name.c_str() + 2, nullptr, 16));
+  const std::vector<u32>& ids = SettingIds();
+  const auto it = std::find(ids.begin(), ids.end(), id);
+  if (it == ids.end()) return false;
+  const u32 index = static_cast<u32>(it - ids.begin());
+  in[0] = static_cast<u8>(index);
+  in[1] = static_cast<u8>(index >> 8);
+  return true;
 }
 
 // Runs one input; a finding fails the test and keeps the input.
@@ -110,7 +134,10 @@ TEST_P(SeededSettings, DrawsPerIdentifierKeepTheProperty) {
   // The kept inputs, once.
   if (GetParam() == 0) {
     u32 index = 0;
-    for (const std::vector<u8>& in : CorpusFiles("settings")) Feed(FuzzSettings, "settings", index++, in);
+    for (auto& [name, in] : CorpusEntries("settings")) {
+      EXPECT_TRUE(PinToNamedIdentifier(name, in)) << name << ": not named after a registered identifier";
+      Feed(FuzzSettings, "settings", index++, in);
+    }
   }
   for (u32 i = GetParam(); i < ids.size(); i += kSettingShards) {
     std::mt19937 rng(0x5E77 ^ ids[i]);
