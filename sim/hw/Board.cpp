@@ -249,6 +249,154 @@ u8* Board::PageMem(u32 addr, u32* avail) {
   return nullptr;
 }
 
+u32 Board::Poll(u32 addr, u32 mask, u32 want, u32 max_reads) {
+  if (max_reads == 0) max_reads = 1;
+  const bool seq = addr == m_seqctl_addr;
+  if (!seq && addr != kStreamCtl) {
+    u32 v = 0;
+    for (u32 k = 0; k < max_reads; ++k)
+      if (((v = ReadPolled(addr, 4)) & mask) == want) break;
+    return v;
+  }
+  // Between accesses these statuses change only with the clock, once: busy
+  // before the operation's end, settled from then on. Read k (from 1) sees
+  // the clock k accesses on.
+  const u64 step = m_cfg.timing.reg_access_ns;
+  const u64 done = seq ? m_seq_done : m_stream_done;
+  auto at = [&](u64 t) { return seq ? SeqStatusAt(t) : StreamStatusAt(t); };
+  u64 busy_reads = 0;  // reads that come before the end
+  if (done > m_now) busy_reads = step ? (done - m_now - 1) / step : max_reads;
+  // The first read, or else the first after the end, is the one that can match.
+  u64 reads = max_reads;
+  if ((at(m_now + step) & mask) == want) reads = 1;
+  else if (busy_reads < max_reads && (at(m_now + (busy_reads + 1) * step) & mask) == want) reads = busy_reads + 1;
+  const u32 v = at(m_now + reads * step);
+  m_stats.accesses += reads;
+  m_now += reads * step;
+  return v;
+}
+
+// The gang and socket data registers, where an access is a NAND bus cycle.
+bool Board::DataPort(u32 addr) const {
+  return addr != m_cfg.stuck_addr && (addr == kFpgaBase + hostreg::kGang || addr == kFpgaBase + hostreg::kSocket);
+}
+
+void Board::WriteEach(u32 addr, const u8* src, u32 n) {
+  const bool plain = DataPort(addr) && !(m_pin_mode & kPinModeDataPins) && !(m_control & m_cle_bit) &&
+                     !(m_control & m_ale_bit) && m_select != 0xFFFF;
+  if (!plain || n == 0) {
+    for (u32 k = 0; k < n; ++k) Write(addr, src[k], 2);
+    return;
+  }
+  // Data cycles of the bytes to every socket the cycles reach.
+  const u64 step = m_cfg.timing.cpu_nand_cycle_ns;
+  const u8 reach = ReachMask();
+  for (int i = 0; i < 4; ++i)
+    if ((reach >> i) & 1) m_dev[i]->WriteDataBurst(src, n, m_now + step, step);
+  m_stats.accesses += n;
+  m_now += static_cast<u64>(n) * step;
+}
+
+u16 Board::CompareEach(u32 data_addr, u32 result_addr, const u8* src, u32 n) {
+  const bool plain = data_addr == kFpgaBase + hostreg::kCompareData && data_addr != m_cfg.stuck_addr &&
+                     DataPort(result_addr) && !(m_pin_mode & kPinModeDataPins) && !(m_nand_mode & 0x08);
+  if (!plain || n == 0) {
+    u16 fail = 0;
+    for (u32 k = 0; k < n; ++k) {
+      Write(data_addr, src[k], 2);
+      fail |= static_cast<u16>(Read(result_addr, 2));
+    }
+    return fail;
+  }
+  // Each byte: the compare register's write, then a read cycle that every
+  // sampled socket answers and the board compares under the mask.
+  const u64 step = m_cfg.timing.reg_access_ns + m_cfg.timing.cpu_nand_cycle_ns;
+  const u8 sample = SampleMask();
+  const u16 keep = static_cast<u16>(~m_cmp_mask);
+  if (m_cmp_buf.size() < n) m_cmp_buf.resize(n);
+  u8* got = m_cmp_buf.data();
+  u16 fail = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (!((sample >> i) & 1)) continue;
+    if (m_dev[i]) m_dev[i]->ReadDataBurst(got, n, m_now + step, step);
+    else std::memset(got, 0xFF, n);
+    m_dut_read[i] = got[n - 1];
+    bool differs = false;
+    if ((keep & 0xFF) == 0xFF) {
+      differs = std::memcmp(got, src, n) != 0;
+    } else {
+      for (u32 k = 0; k < n && !differs; ++k) differs = ((got[k] ^ src[k]) & keep) != 0;
+    }
+    if (differs) fail |= static_cast<u16>(1u << i);
+  }
+  m_cmp_data = src[n - 1];
+  m_stats.accesses += 2ull * n;
+  m_now += static_cast<u64>(n) * step;
+  return fail;
+}
+
+namespace {
+// Index of the first byte of p[0..n) that differs from e in the bits of
+// keep, or n.
+u32 FirstDiffering(const u8* p, u32 n, u8 e, u8 keep) {
+  const u64 ee = 0x0101010101010101ull * e, kk = 0x0101010101010101ull * keep;
+  u32 k = 0;
+  for (; k + 8 <= n; k += 8) {
+    u64 w;
+    std::memcpy(&w, p + k, 8);
+    if ((w ^ ee) & kk) break;
+  }
+  for (; k < n; ++k)
+    if ((p[k] ^ e) & keep) return k;
+  return n;
+}
+}  // namespace
+
+u32 Board::ReadWhile(u32 addr, u16 value, u32 max_reads, u16* last) {
+  if (max_reads == 0) max_reads = 1;
+  const u8 sample = SampleMask();
+  const u64 step = m_cfg.timing.cpu_nand_cycle_ns;
+  // Reads that pass on every socket, each device answering from its page
+  // register, are found without the cycles; anything else goes read by read.
+  const u8* ahead[4] = {};
+  // (Bytes have no high half: an expected high half under the mask fails every read.)
+  bool plain = value == 0 && DataPort(addr) && !(m_pin_mode & kPinModeDataPins) && !(m_nand_mode & 0x08) &&
+               (m_cmp_data & ~m_cmp_mask & 0xFF00) == 0;
+  for (int i = 0; i < 4 && plain; ++i)
+    if (((sample >> i) & 1) && m_dev[i]) plain = (ahead[i] = m_dev[i]->DataAhead(max_reads, m_now + step)) != nullptr;
+  if (!plain) {
+    u32 k = 0;
+    u16 v = 0;
+    do v = static_cast<u16>(Read(addr, 2));
+    while (++k < max_reads && v == value);
+    *last = v;
+    return k;
+  }
+  const u8 e = static_cast<u8>(m_cmp_data), keep = static_cast<u8>(~m_cmp_mask);
+  u32 reads = max_reads;
+  for (int i = 0; i < 4; ++i) {
+    if (!((sample >> i) & 1)) continue;
+    const u32 k = ahead[i] ? FirstDiffering(ahead[i], reads, e, keep) : (((0xFF ^ e) & keep) ? 0 : reads);
+    if (k < reads) reads = k + 1;
+  }
+  u16 fail = 0;
+  if (m_cmp_buf.size() < reads) m_cmp_buf.resize(reads);
+  for (int i = 0; i < 4; ++i) {
+    if (!((sample >> i) & 1)) continue;
+    u8 v = 0xFF;
+    if (m_dev[i]) {
+      m_dev[i]->ReadDataBurst(m_cmp_buf.data(), reads, m_now + step, step);
+      v = m_cmp_buf[reads - 1];
+    }
+    m_dut_read[i] = v;
+    if ((v ^ e) & keep) fail |= static_cast<u16>(1u << i);
+  }
+  m_stats.accesses += reads;
+  m_now += static_cast<u64>(reads) * step;
+  *last = fail;
+  return reads;
+}
+
 void Board::CopyToBus(u32 addr, const void* src, u32 len) {
   const u8* s = static_cast<const u8*>(src);
   while (len) {
@@ -668,9 +816,9 @@ void Board::SeqStart(u32 bits) {
 
 // ---------------------------------------------------------------- stream unit
 
-u32 Board::StreamStatus() const {
+u32 Board::StreamStatusAt(u64 t) const {
   u32 v = m_stream_ctl & ~(kMsBusy | kMsErrors | kMsHalf | kMsStart);
-  if (m_now < m_stream_done) v |= kMsBusy;
+  if (t < m_stream_done) v |= kMsBusy;
   v |= m_stream_err;
   if (m_stream_half) v |= kMsHalf;
   return v;

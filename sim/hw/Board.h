@@ -166,6 +166,12 @@ class Board {
     return Read(addr, width);
   }
   void Write(u32 addr, u32 v, int width);
+  // The loops of HwAccess.h: each the same clock, answers and device cycles
+  // as its single accesses, without one dispatch per access.
+  u32 Poll(u32 addr, u32 mask, u32 want, u32 max_reads);
+  void WriteEach(u32 addr, const u8* src, u32 n);
+  u16 CompareEach(u32 data_addr, u32 result_addr, const u8* src, u32 n);
+  u32 ReadWhile(u32 addr, u16 value, u32 max_reads, u16* last);
   void CopyToBus(u32 addr, const void* src, u32 len);
   void CopyFromBus(void* dst, u32 addr, u32 len);
   u32 ReadSPR(u32 spr);
@@ -183,13 +189,16 @@ class Board {
   u16 CpuReadCycle(u8 dut_mask);
   void SeqStart(u32 bits);
   void SeqReset();
-  u32 SeqStatus() const {
+  u32 SeqStatus() const { return SeqStatusAt(m_now); }
+  u32 SeqStatusAt(u64 t) const {
     const u32 stored = m_seq_ctl & m_seq_ctl_kept;
-    return m_now < m_seq_done ? stored | 0x01 : stored | (static_cast<u32>(m_seq_timeouts) << 4);
+    return t < m_seq_done ? stored | 0x01 : stored | (static_cast<u32>(m_seq_timeouts) << 4);
   }
   void StreamWrite(u32 off, u32 v);
   u32 StreamRead(u32 off);
-  u32 StreamStatus() const;
+  u32 StreamStatus() const { return StreamStatusAt(m_now); }
+  u32 StreamStatusAt(u64 t) const;
+  bool DataPort(u32 addr) const;
   void StreamLoad(u32 sectors);
   bool HasSequencer() const { return m_kind == FpgaKind::Accelerated || m_kind == FpgaKind::Quorvane; }
   bool HasBitErrBlock() const { return m_cfg.fpga_version == 0xF116 || m_cfg.fpga_version == 0xF117; }

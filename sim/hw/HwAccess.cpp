@@ -29,5 +29,19 @@ void CopyFromBus(void* dst, u32 addr, u32 len) {
   if (g_attached) g_attached->CopyFromBus(dst, addr, len);
 }
 u32 ReadSPR(u32 spr) { return g_attached ? g_attached->ReadSPR(spr) : 0; }
+u32 Poll32(u32 addr, u32 mask, u32 want, u32 max_reads) {
+  return g_attached ? g_attached->Poll(addr, mask, want, max_reads) : 0xFFFFFFFFu;
+}
+void WriteEach16(u32 addr, const u8* src, u32 n) {
+  if (g_attached) g_attached->WriteEach(addr, src, n);
+}
+u16 CompareEach16(u32 data_addr, u32 result_addr, const u8* src, u32 n) {
+  return g_attached ? g_attached->CompareEach(data_addr, result_addr, src, n) : 0xFFFF;
+}
+u32 ReadWhile16(u32 addr, u16 value, u32 max_reads, u16* last) {
+  if (g_attached) return g_attached->ReadWhile(addr, value, max_reads, last);
+  *last = 0xFFFF;
+  return 1;
+}
 
 }  // namespace hw

@@ -125,6 +125,12 @@ class NandDevice {
   // in one call (the sequencer moves whole pages).
   void WriteDataBurst(const u8* d, u32 n, u64 now, u64 step);
   void ReadDataBurst(u8* out, u32 n, u64 now, u64 step);
+  // The bytes the next n data reads from `now` on answer, where they come
+  // straight from the page register (null otherwise); nothing moves.
+  const u8* DataAhead(u32 n, u64 now) const {
+    return m_out == Out::Data && Ready(now) && m_col <= kRawPageBytes && n <= kRawPageBytes - m_col ? m_reg + m_col
+                                                                                                   : nullptr;
+  }
 
   bool Ready(u64 now) const { return !m_faults.stuck_busy && now >= m_busy_until; }
   u64 BusyUntil() const { return m_faults.stuck_busy ? ~0ull : m_busy_until; }

@@ -65,5 +65,13 @@ void CopyFromBus(void* dst, u32, u32 len) {
   for (u32 i = 0; i < len; ++i) d[i] = 0;
 }
 u32 ReadSPR(u32 spr) { return spr == 638 ? schemekit::kImmr : 0; }
+// Registers hold still here, so a poll ends at its first read.
+u32 Poll32(u32 addr, u32, u32, u32) { return Read32(addr); }
+void WriteEach16(u32, const u8*, u32) {}
+u16 CompareEach16(u32, u32, const u8*, u32) { return 0; }
+u32 ReadWhile16(u32 addr, u16 value, u32 max_reads, u16* last) {
+  *last = Read16(addr);
+  return *last == value && max_reads ? max_reads : 1;
+}
 
 }  // namespace hw

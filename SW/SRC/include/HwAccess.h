@@ -20,6 +20,20 @@ void CopyFromBus(void* dst, u32 addr, u32 len);
 // Processor special-purpose register read (board detection uses 638).
 u32 ReadSPR(u32 spr);
 
+// Loops of accesses to one register, each the same bus cycles in the same
+// order as the single accesses it stands for (on a board, the loop itself).
+// Reads `addr` until (value & mask) == want, at most max_reads times and at
+// least once; answers the last value read.
+u32 Poll32(u32 addr, u32 mask, u32 want, u32 max_reads);
+// A 16-bit write of each of the n bytes to `addr`, in order.
+void WriteEach16(u32 addr, const u8* src, u32 n);
+// For each of the n bytes: a 16-bit write of it to `data_addr`, then a
+// 16-bit read of `result_addr`; answers the OR of the reads.
+u16 CompareEach16(u32 data_addr, u32 result_addr, const u8* src, u32 n);
+// 16-bit reads of `addr` while they answer `value`, at most max_reads of them
+// and at least one; answers the number made, *last the last answer.
+u32 ReadWhile16(u32 addr, u16 value, u32 max_reads, u16* last);
+
 // Bus address carried by a register pointer.
 template <class T>
 inline u32 Addr(const volatile T* p) { return static_cast<u32>(reinterpret_cast<uintptr_t>(p)); }

@@ -83,43 +83,14 @@ u16 NANDHardwareAPI::DataCompareSet(const u16 expected[4]) {
   return fail;
 }
 
-void NANDHardwareAPI::DataWriteBuff8(const u8* data, u32 count) {
-  const u32 g = m_GangSkt_p;
-  if (count >= 4 && count % 4 == 0 && reinterpret_cast<uintptr_t>(data) % 4 == 0) {
-    for (u32 i = 0; i < count; i += 4) {
-      const u32 w = bo::GetBE32(data + i);  // most significant byte first = buffer order
-      hw::Write16(g, static_cast<u16>(w >> 24));
-      hw::Write16(g, static_cast<u16>((w >> 16) & 0xFF));
-      hw::Write16(g, static_cast<u16>((w >> 8) & 0xFF));
-      hw::Write16(g, static_cast<u16>(w & 0xFF));
-    }
-    return;
-  }
-  for (u32 i = 0; i < count; ++i) hw::Write16(g, data[i]);
-}
+void NANDHardwareAPI::DataWriteBuff8(const u8* data, u32 count) { hw::WriteEach16(m_GangSkt_p, data, count); }
 
 void NANDHardwareAPI::DataWriteBuff16(const u16* data, u32 count) {
   for (u32 i = 0; i < count; ++i) hw::Write16(m_GangSkt_p, data[i]);
 }
 
 u16 NANDHardwareAPI::DataCompareBuff8(const u8* data, u32 count) {
-  u16 fail = 0;
-  const u32 g = m_GangSkt_p, c = m_CmpData_p;
-  if (count >= 4 && count % 4 == 0 && reinterpret_cast<uintptr_t>(data) % 4 == 0) {
-    for (u32 i = 0; i < count; i += 4) {
-      const u32 w = bo::GetBE32(data + i);
-      for (int sh = 24; sh >= 0; sh -= 8) {
-        hw::Write16(c, static_cast<u16>((w >> sh) & 0xFF));
-        fail |= hw::Read16(g);
-      }
-    }
-    return fail;
-  }
-  for (u32 i = 0; i < count; ++i) {
-    hw::Write16(c, data[i]);
-    fail |= hw::Read16(g);
-  }
-  return fail;
+  return hw::CompareEach16(m_CmpData_p, m_GangSkt_p, data, count);
 }
 
 u16 NANDHardwareAPI::DataCompareBuff16(const u16* data, u32 count) {
@@ -240,11 +211,8 @@ void NANDHardwareAPI::PulseReset() {
 // Waits for the sequencer; 0 when it ended idle and passed, else the failing-DUT
 // answer of the time-out (texts: SM time-out, DUT time-out, anything else).
 u8 NANDHardwareAPI::WaitSeqResult(u32 polls, const char* const texts[3]) {
-  u32 s = 0;
-  for (u32 i = 0; i < polls; ++i) {
-    s = hw::Read32(m_SM_CTRL_REG) & 0xFF;
-    if (s == 0) return 0;
-  }
+  const u32 s = polls ? hw::Poll32(m_SM_CTRL_REG, 0xFF, 0, polls) & 0xFF : 0;
+  if (polls && s == 0) return 0;
   u8 r;
   if (s & kCtlBusy) {
     ose::dbgprintf("%s", texts[0]);
@@ -344,13 +312,8 @@ void NANDHardwareAPI::QV_StartOp(u32 op, u32 count, u32 offset, bool full, bool 
 }
 
 void NANDHardwareAPI::SD_MassStorageWaitDone() {
-  u32 v = 0;
-  u32 i = 0;
-  for (; i < kWaitDonePolls; ++i) {
-    v = hw::Read32(MS_CTRL_REG);
-    if (!(v & kMsBusy)) break;
-  }
-  if (i == kWaitDonePolls) {
+  const u32 v = hw::Poll32(MS_CTRL_REG, kMsBusy, 0, kWaitDonePolls);
+  if (v & kMsBusy) {
     Raise553(__LINE__, nullptr);
     return;  // still loading: its error flags are not final
   }

@@ -176,6 +176,9 @@ class StdNand : public FlashAlg64 {
   void AddrCycle(u8 a);
   void GangWrite(u16 v);
   u16 GangRead();
+  // Gang reads while every socket compares equal, at most n; the failing-
+  // socket mask of the last, *reads the reads made.
+  u16 GangReadWhilePass(u32 n, u32* reads);
   void CompareDataSet(u16 v);
   u16 CompareDataGet();
   void CompareMaskSet(u16 v);

@@ -20,6 +20,11 @@ void StdNand::Spin(u32 rounds) {
 
 void StdNand::GangWrite(u16 v) { hw::Write16(m_gang_addr1, v); }
 u16 StdNand::GangRead() { return hw::Read16(m_gang_addr1); }
+u16 StdNand::GangReadWhilePass(u32 n, u32* reads) {
+  u16 fail = 0;
+  *reads = hw::ReadWhile16(m_gang_addr1, 0, n, &fail);
+  return fail;
+}
 void StdNand::CompareDataSet(u16 v) { hw::Write16(m_cmp_data_addr, v); }
 u16 StdNand::CompareDataGet() { return hw::Read16(m_cmp_data_addr); }
 void StdNand::CompareMaskSet(u16 v) { hw::Write16(m_cmp_mask_addr, v); }

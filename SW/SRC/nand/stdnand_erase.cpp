@@ -136,9 +136,9 @@ u32 StdNand::BlankCheckPage_Std(u32 b, u32* die_blk, u32 page) {
   if (!PageReadStart(b, die_blk, page, false)) return ALG_BLANKCHECK_FAIL;
   CompareMaskSet(BusCompareMask());
   CompareDataSet(0xFFFF);
-  for (u32 w = 0; w < m_RawPageWords; ++w) {
-    const u16 m = GangRead();
-    if (m && !MisCompare(DEV_OP_BLANKCHECK, static_cast<u8>(m & 0xFF), DeviceAddrCompute(b, page) + w, 0xFFFF))
+  for (u32 w = 0, n = 0; w < m_RawPageWords; w += n) {
+    const u16 m = GangReadWhilePass(m_RawPageWords - w, &n);  // n reads, the last answering m
+    if (m && !MisCompare(DEV_OP_BLANKCHECK, static_cast<u8>(m & 0xFF), DeviceAddrCompute(b, page) + w + n - 1, 0xFFFF))
       return ALG_BLANKCHECK_FAIL;
   }
   return 0;

@@ -47,4 +47,26 @@ void CopyFromBus(void* dst, u32 addr, u32 len) {
   for (u32 i = 0; i < len; ++i) d[i] = Read8(addr + i);
 }
 u32 ReadSPR(u32 spr) { return g_spr[spr]; }
+u32 Poll32(u32 addr, u32 mask, u32 want, u32 max_reads) {
+  u32 v = Read32(addr);
+  for (u32 k = 1; k < max_reads && (v & mask) != want; ++k) v = Read32(addr);
+  return v;
+}
+void WriteEach16(u32 addr, const u8* src, u32 n) {
+  for (u32 i = 0; i < n; ++i) Write16(addr, src[i]);
+}
+u16 CompareEach16(u32 data_addr, u32 result_addr, const u8* src, u32 n) {
+  u16 fail = 0;
+  for (u32 i = 0; i < n; ++i) {
+    Write16(data_addr, src[i]);
+    fail |= Read16(result_addr);
+  }
+  return fail;
+}
+u32 ReadWhile16(u32 addr, u16 value, u32 max_reads, u16* last) {
+  u32 k = 0;
+  do *last = Read16(addr);
+  while (++k < max_reads && *last == value);
+  return k;
+}
 }  // namespace hw

@@ -12,4 +12,11 @@ void Write32(u32, u32) {}
 void CopyToBus(u32, const void*, u32) {}
 void CopyFromBus(void*, u32, u32) {}
 u32 ReadSPR(u32) { return 0; }
+u32 Poll32(u32, u32, u32, u32) { return 0; }
+void WriteEach16(u32, const u8*, u32) {}
+u16 CompareEach16(u32, u32, const u8*, u32) { return 0; }
+u32 ReadWhile16(u32, u16 value, u32 max_reads, u16* last) {
+  *last = 0;
+  return value == 0 ? (max_reads ? max_reads : 1) : 1;
+}
 }  // namespace hw
