@@ -847,25 +847,33 @@ void Board::StreamLoad(u32 sectors) {
   }
   m_stream_err = 0;
   const u32 len = sectors * 512;
-  if (m_stream_buf.size() < len) m_stream_buf.resize(64 * 512);
-  u32 got = m_stream_reader ? m_stream_reader(m_stream_pos, m_stream_buf.data(), len) : 0;
-  if (got < len) {
-    std::memset(m_stream_buf.data() + got, 0xFF, len - got);
-    m_stream_err |= 0x800;
-  }
-  m_stream_pos += len;
+  // The stream's bytes go straight into page memory, piece by piece of the
+  // ring; past a short delivery they read as 0xFF. Bytes a load without wrap
+  // has no room for are still taken from the stream.
   const bool wrap = (m_stream_ctl & kMsWrap) != 0;
   u32 a = m_ms_addr / 2;
-  for (u32 j = 0; j < len;) {
+  bool dry = !m_stream_reader;
+  u32 j = 0;
+  while (j < len) {
     if (a >= kQvPageRamSize) {
       if (!wrap) break;
       a = 0;
     }
     const u32 n = std::min(len - j, kQvPageRamSize - a);
-    std::memcpy(&m_qv_ram[a], &m_stream_buf[j], n);
+    const u32 got = dry ? 0 : m_stream_reader(m_stream_pos + j, &m_qv_ram[a], n);
+    if (got < n) {
+      std::memset(&m_qv_ram[a + got], 0xFF, n - got);
+      dry = true;
+    }
     a += n;
     j += n;
   }
+  if (j < len && !dry) {
+    if (m_stream_buf.size() < len - j) m_stream_buf.resize(len - j);
+    dry = m_stream_reader(m_stream_pos + j, m_stream_buf.data(), len - j) < len - j;
+  }
+  if (dry) m_stream_err |= 0x800;
+  m_stream_pos += len;
   if (wrap) a %= kQvPageRamSize;
   m_ms_addr = a * 2;
   m_stream_done = t + sectors * m_cfg.timing.sector_load_ns;
