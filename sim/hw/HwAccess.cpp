@@ -36,12 +36,13 @@ void WriteEach16(u32 addr, const u8* src, u32 n) {
   if (g_attached) g_attached->WriteEach(addr, src, n);
 }
 u16 CompareEach16(u32 data_addr, u32 result_addr, const u8* src, u32 n) {
-  return g_attached ? g_attached->CompareEach(data_addr, result_addr, src, n) : 0xFFFF;
+  if (g_attached) return g_attached->CompareEach(data_addr, result_addr, src, n);
+  return n ? 0xFFFF : 0;
 }
 u32 ReadWhile16(u32 addr, u16 value, u32 max_reads, u16* last) {
   if (g_attached) return g_attached->ReadWhile(addr, value, max_reads, last);
-  *last = 0xFFFF;
-  return 1;
+  *last = 0xFFFF;  // every read floats high
+  return value == 0xFFFF && max_reads ? max_reads : 1;
 }
 
 }  // namespace hw
