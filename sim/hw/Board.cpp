@@ -276,14 +276,15 @@ u32 Board::Poll(u32 addr, u32 mask, u32 want, u32 max_reads) {
   return v;
 }
 
-// The gang and socket data registers, where an access is a NAND bus cycle.
+// The gang and socket data registers while an access of them is a NAND bus
+// cycle (the data pins not held by the processor).
 bool Board::DataPort(u32 addr) const {
-  return addr != m_cfg.stuck_addr && (addr == kFpgaBase + hostreg::kGang || addr == kFpgaBase + hostreg::kSocket);
+  return addr != m_cfg.stuck_addr && (addr == kFpgaBase + hostreg::kGang || addr == kFpgaBase + hostreg::kSocket) &&
+         !(m_pin_mode & kPinModeDataPins);
 }
 
 void Board::WriteEach(u32 addr, const u8* src, u32 n) {
-  const bool plain = DataPort(addr) && !(m_pin_mode & kPinModeDataPins) && !(m_control & m_cle_bit) &&
-                     !(m_control & m_ale_bit) && m_select != 0xFFFF;
+  const bool plain = DataPort(addr) && !(m_control & m_cle_bit) && !(m_control & m_ale_bit) && m_select != 0xFFFF;
   if (!plain || n == 0) {
     for (u32 k = 0; k < n; ++k) Write(addr, src[k], 2);
     return;
@@ -299,7 +300,7 @@ void Board::WriteEach(u32 addr, const u8* src, u32 n) {
 
 u16 Board::CompareEach(u32 data_addr, u32 result_addr, const u8* src, u32 n) {
   const bool plain = data_addr == kFpgaBase + hostreg::kCompareData && data_addr != m_cfg.stuck_addr &&
-                     DataPort(result_addr) && !(m_pin_mode & kPinModeDataPins) && !(m_nand_mode & 0x08);
+                     DataPort(result_addr) && !(m_nand_mode & 0x08);
   if (!plain || n == 0) {
     u16 fail = 0;
     for (u32 k = 0; k < n; ++k) {
@@ -360,8 +361,7 @@ u32 Board::ReadWhile(u32 addr, u16 value, u32 max_reads, u16* last) {
   // register, are found without the cycles; anything else goes read by read.
   const u8* ahead[4] = {};
   // (Bytes have no high half: an expected high half under the mask fails every read.)
-  bool plain = value == 0 && DataPort(addr) && !(m_pin_mode & kPinModeDataPins) && !(m_nand_mode & 0x08) &&
-               (m_cmp_data & ~m_cmp_mask & 0xFF00) == 0;
+  bool plain = value == 0 && DataPort(addr) && !(m_nand_mode & 0x08) && (m_cmp_data & ~m_cmp_mask & 0xFF00) == 0;
   for (int i = 0; i < 4 && plain; ++i)
     if (((sample >> i) & 1) && m_dev[i]) plain = (ahead[i] = m_dev[i]->DataAhead(max_reads, m_now + step)) != nullptr;
   if (!plain) {

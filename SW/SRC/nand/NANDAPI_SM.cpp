@@ -211,8 +211,8 @@ void NANDHardwareAPI::PulseReset() {
 // Waits for the sequencer; 0 when it ended idle and passed, else the failing-DUT
 // answer of the time-out (texts: SM time-out, DUT time-out, anything else).
 u8 NANDHardwareAPI::WaitSeqResult(u32 polls, const char* const texts[3]) {
-  const u32 s = polls ? hw::Poll32(m_SM_CTRL_REG, 0xFF, 0, polls) & 0xFF : 0;
-  if (polls && s == 0) return 0;
+  const u32 s = hw::Poll32(m_SM_CTRL_REG, 0xFF, 0, polls) & 0xFF;
+  if (s == 0) return 0;
   u8 r;
   if (s & kCtlBusy) {
     ose::dbgprintf("%s", texts[0]);
