@@ -121,6 +121,11 @@ class StdNand : public FlashAlg64 {
   u8 QueryExpOnChipECCState(int blk);
   void AddNewBadBlocksToTable(u8* map);
   void WriteNewBadBlocks();
+  // Image data the scheme would drop: a non-blank page in a logical block from
+  // `limit` up to the image's end that the host selected for programming and
+  // that is no pre-program block refuses the job on every active socket before
+  // anything is programmed. Checked once per power cycle; 0 or `fail`.
+  u32 UnprogrammedImageCheck(AlgorithmTypes::DEV_OP_E op, u32 limit, u32 fail);
   void FillBadBlock();
   void MarkBadBlock();
   // Only slots whose data lies in the image window are checked when the
@@ -341,6 +346,10 @@ class StdNand : public FlashAlg64 {
   // Block and DUTs of the last outside-the-device report.
   u32 m_OutsideBlk;
   u8 m_OutsideDuts;
+  // The power cycle's check for image data past the program count: done, and
+  // whether it refused the job.
+  bool m_ImageTailChecked;
+  bool m_ImageTailRefused;
 
  private:
   // Steps of Initialize, in the order it runs them.

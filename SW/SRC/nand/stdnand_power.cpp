@@ -45,6 +45,8 @@ void StdNand::PowerUp() {
 void StdNand::SetUpPrePowerUp() {
   ose::dbgprintf("StdNand::SetUpPrePowerUp\n");
   m_FirstProgFlags = 0xFF;
+  m_ImageTailChecked = false;
+  m_ImageTailRefused = false;
   m_SwitchedOffDuts = 0;
   m_ChipECCState = 0xF0;
   m_FirstMapMade = false;

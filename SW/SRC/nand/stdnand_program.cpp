@@ -207,6 +207,9 @@ u32 StdNand::Program(ImagePageInfo& info) {
     LM_Phapi::ExcErrorMsg(32, __LINE__, kFile, "Program before initialisation");
     return ALG_PROGRAM_FAIL;
   }
+  // Before anything of the first program (marks, fills, pre-programmed blocks).
+  if (const u32 refused = UnprogrammedImageCheck(DEV_OP_PROGRAM, m_bb_mgr_p->NumBlocksProgGet(), ALG_PROGRAM_FAIL))
+    return refused;
   SwitchToDie(0, nullptr);
   const bool first = (m_FirstProgFlags & 1) != 0;
   if (first && m_MarkBadAnswer == BadBlockMgr::MARKBAD_WRITE) WriteNewBadBlocks();

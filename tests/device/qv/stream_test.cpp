@@ -231,6 +231,9 @@ TEST_F(QvTest, FollowOnWindowsNeedNoSeek) {
 TEST_F(QvTest, DrainBeyondTheSchemeOnlyAtANewPosition) {
   g_qv.prog_blocks = 4;
   Start(Path::Seq, kQvSchemeId, MakeImage(kImageBlocks, 9), StreamBoard());
+  // The host leaves the blocks past the scheme's out: image data there is not
+  // the scheme's to drop.
+  for (u32 b : {4u, 5u}) Host().SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, b, false);
   Host().SetCurrentOp(AlgorithmTypes::DEV_OP_PROGRAM);
   const u64 p = 2ull * kBlockBytes;
   ASSERT_EQ(StreamWindow(kProgram, 2, 4), ALG_OK);
