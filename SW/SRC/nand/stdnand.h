@@ -56,6 +56,13 @@ class StdNand : public FlashAlg64 {
   virtual u32 ReadOTP(ImagePageInfo& info);
   virtual u32 BlockNumTranslate(u32 blk, u32* phys, u32* die_blk, u32* die_idx);
   virtual bool MisCompare(AlgorithmTypes::DEV_OP_E op, u8 dut_mask, u32 addr, u16 data);
+  // `lead` followed by the sockets of the DUT bits ("1, " for DUT 3 down to
+  // "4, " for DUT 0); false when it did not fit.
+  static bool SocketsText(char* out, size_t size, const char* lead, u16 duts);
+  // A sequencer result whose failing sockets all timed out (bits 4-7 mark
+  // them) gets "Sequencer time-out <what> on socket(s): " in the event log,
+  // the reason the host shows for the report that follows.
+  void SequencerTimeoutNote(const char* what, u16 result);
   virtual bool CheckDieExist(u32 die, u32* dies_of_dut);
   virtual bool SwitchToDie(u32 die, u32* dies_of_dut);
   virtual int GetBBMarkPages(int blk);

@@ -380,6 +380,7 @@ bool StdNand::QV_Report(QVRun& run, u32 b, u32 page, u32 res, const char* text) 
   if (run.op == DEV_OP_VERIFY) res = ProcessVerifyBitFail(b, page, static_cast<u16>(res), nullptr);
   if (!(res & 0xFFFF)) return true;
   ose::dbgprintf(text, static_cast<int>(b), static_cast<int>(page));
+  SequencerTimeoutNote(run.op == DEV_OP_PROGRAM ? "programming" : "verifying", static_cast<u16>(res));
   if (m_flash_api_p->SocketFailReport(run.op, static_cast<u8>(res & 0xFF), DeviceAddrCompute(b, page), 0))
     return true;
   run.none_left = true;

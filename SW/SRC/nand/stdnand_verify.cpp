@@ -382,6 +382,7 @@ u32 StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 blk, u32* die_blk) {
     const u16 m = ProcessVerifyBitFail(blk, pending_page, res, nullptr);
     if (!m) return 0;
     ose::dbgprintf("Verify fail, blk %d, page %d \n", static_cast<int>(blk), static_cast<int>(shown));
+    SequencerTimeoutNote("verifying", m);
     return MisCompare(DEV_OP_VERIFY, static_cast<u8>(m & 0xFF), DeviceAddrCompute(blk, pending_page),
                       CompareDataGet())
                ? 0u : u32{ALG_VERIFY_FAIL};
