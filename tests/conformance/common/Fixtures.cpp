@@ -436,7 +436,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Pages in 528-byte sectors with a code per sector: the image does not
       // read back as laid. Common pages come from the scheme's own buffer.
       // Block 0 may be bad: boot image 0 takes the next good block.
-      WithImFile(Row(0xE8)).ProtectedBlocks(0).ReadsBackImage(false).ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+      WithImFile(Row(0xE8)).ProtectedBlocks(0).ReadsBackImage(false),
       Row(0x122).ExpectErrors({{553, "Current only support 2048+64 8bit."}}),
       Row(0x11B).Settings(OnePartition("MMP", 6)),
       // Plain skip variants.
@@ -669,8 +669,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       // path the engine draws its buf_p error for them).
       Row(0xB8)
           .Settings(OnePartition("QMP", 6))
-          .SamePagesOnAllSockets(false)
-          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+          .SamePagesOnAllSockets(false),
       // Pages 0 to 3 of logical block 0 are the socket's list and status pages.
       Row(0xED).Settings(DwsmPartitions()).SamePagesOnAllSockets(false).ReadsBackImage(false),
       // Page 0 of logical block 0 carries the socket's boot map and codes; its
@@ -951,9 +950,9 @@ const std::vector<SchemeFixture>& Fixtures() {
       // erased from a buffer of the scheme in common mode). Only the E image
       // blocks read back; a socket holds at most the reserved count less the
       // two map blocks.
-      Row(0x4C).ImageBlocks(54).DataBlocks({{0, 8}}).MaxBad(46).ReadBackBlocks(6).ExpectErrors({kOwnBlankPage}),
-      Row(0x8E).ImageBlocks(54).DataBlocks({{0, 8}}).MaxBad(46).ReadBackBlocks(6).ExpectErrors({kOwnBlankPage}),
-      Row(0xD2).ImageBlocks(54).DataBlocks({{0, 8}}).MaxBad(46).ReadBackBlocks(6).ExpectErrors({kOwnBlankPage}),
+      Row(0x4C).ImageBlocks(54).DataBlocks({{0, 8}}).MaxBad(46).ReadBackBlocks(6),
+      Row(0x8E).ImageBlocks(54).DataBlocks({{0, 8}}).MaxBad(46).ReadBackBlocks(6),
+      Row(0xD2).ImageBlocks(54).DataBlocks({{0, 8}}).MaxBad(46).ReadBackBlocks(6),
       // The hardware code on every block: the device fills the spare areas.
       Row(0xD2)
           .Settings({"Hardware ECC=1"})
@@ -961,8 +960,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .DataBlocks({{0, 8}})
           .MaxBad(46)
           .ReadBackBlocks(6)
-          .OnchipEccFrom(0)
-          .ExpectErrors({kOwnBlankPage}),
+          .OnchipEccFrom(0),
       // On-chip code from logical block 4 on.
       Row(0xD4)
           .ImageBlocks(54)
@@ -1009,8 +1007,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .DataBlocks({{0, 2}, {42, 2}, {84, 6}})
           .MaxBad(38)
           .ReadBackBlocks(88)
-          .ReadsBackImage(false)
-          .ExpectErrors({kOwnBlankPage}),
+          .ReadsBackImage(false),
       // Replacements counted down from the top, and up from block 2008.
       Row(0xE1).Settings({"RBA area: Number of blocks=40"}).ReadsBackImage(false).ExpectErrors({kLargePageOnly}),
       Row(0xE1)
