@@ -129,7 +129,7 @@ u32 BBMgr_ADI_XSR::CalculateReplacementBlks() { return gbbm22::CalculateReplacem
 
 u32 BBMgr_ADI_XSR::PCBBufferGenerate() {
   if (m_refusal) return 1;
-  gbbm22::PutPartitionRecord(*this);
+  if (!gbbm22::PutPartitionRecord(*this)) return 1;
   const u32 result = gbbm22::Generate(*this, {128, 1, m_partition_num, false, kPartiVersion, kBootAreaBlocks});
   if (result) return result;
   // The empty map is one page for every socket.

@@ -71,7 +71,7 @@ void BBMgr_Samsung_GBBM2_XSR::SetSpareAreaValuesLargeDW(unsigned char*, unsigned
 
 u32 BBMgr_Samsung_GBBM2_XSR::PCBBufferGenerate() {
   if (m_refusal) return 1;
-  gbbm22::PutPartitionRecord(*this);
+  if (!gbbm22::PutPartitionRecord(*this)) return 1;
   u32 result = CalculateReplacementBlks();
   if (result) return result;
   const gbbm::Areas a = gbbm2::AreasOf(*this);

@@ -129,9 +129,11 @@ struct PageForm {
 };
 
 // The partition record from the entries, start and length in blocks when
-// "Partition Table Format start size" says they are given in bytes.
+// "Partition Table Format start size" says they are given in bytes. That
+// setting is read here, after the scan's list checks: without it every socket
+// is failed and the answer is false.
 template <class S>
-void PutPartitionRecord(S& s) {
+bool PutPartitionRecord(S& s) {
   const gbbm::PartitionArrays parts = PartitionsOf(s);
   const u32 block_bytes = s.m_pages_per_blk * s.m_mainarea_sz_bytes;
   for (u32 i = 0; i < s.m_partition_num; ++i) {
@@ -139,6 +141,9 @@ void PutPartitionRecord(S& s) {
     s.SFValueGetPrivate("Partition Table Format start size", &in_bytes, __LINE__, s.File());
     gbbm::PutPartitionEntry(s.m_PartitionRecord, parts, i, in_bytes ? block_bytes : 0);
   }
+  if (!s.MissingSetting()[0]) return true;
+  s.RefuseAllSockets(s.MissingSetting());
+  return false;
 }
 
 // The control pages of every socket, after the replacements; a member with
