@@ -194,6 +194,7 @@ bool BadBlockMgr::ListsReady() const {
 }
 
 int BadBlockMgr::CheckBadBlockLists(bool block0_must_be_good) {
+  if (m_missing_setting[0]) return RefuseAllSockets(m_missing_setting);
   int result = 0;
   const u64 area_start = m_needed_good_blk_start;
   const u64 area_end = area_start + m_needed_good_blk_size;
@@ -447,9 +448,10 @@ void BadBlockMgr::BBTable_Flexmemcpy(unsigned char* dst, const unsigned char* sr
 
 bool BadBlockMgr::SFValueGetPrivate(const char* name, u32* value, u16 line, const char* file) {
   if (m_flashapi_p->SFValueGet(name, value)) return true;
-  char msg[160];
+  char msg[sizeof m_missing_setting];
   std::snprintf(msg, sizeof msg, "Missing parameter: %s", name);
   bbm_err::Raise(file, bbm_err::kParameter, line, msg);
+  if (!m_missing_setting[0]) std::memcpy(m_missing_setting, msg, sizeof msg);
   return false;
 }
 

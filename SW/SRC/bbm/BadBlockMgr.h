@@ -181,10 +181,16 @@ class BadBlockMgr {
   // A scheme that cannot work at all: every socket failed with `reason`; call
   // it from BadBlocksReadNotify and return its answer (1 when no socket is left).
   int RefuseAllSockets(const char* reason);
+  // A required setting: 553 "Missing parameter: <name>" when the host has none.
+  // A scheme cannot work without its required settings, so the first missing
+  // one is kept, and the list checks then fail every socket with its text.
   bool SFValueGetPrivate(const char* name, u32* value, u16 line, const char* file);
+  // The text of the first required setting found missing ("" when none).
+  const char* MissingSetting() const { return m_missing_setting; }
   // False when the user-data image does not fit (error 41 raised).
-  // The list checks of BadBlocksReadNotify: too many bad blocks, block 0 (when
-  // it must be good) and the required-good area; fails the socket with its line.
+  // The list checks of BadBlocksReadNotify: a required setting missing (every
+  // socket fails), too many bad blocks, block 0 (when it must be good) and the
+  // required-good area; fails the socket with its line.
   int CheckBadBlockLists(bool block0_must_be_good);
   // Whether Initialize got the per-socket bad-block lists from the module heap.
   bool ListsReady() const;
@@ -230,6 +236,9 @@ class BadBlockMgr {
   // Entries each list was allocated with; a list never grows past it, whatever
   // m_blk_bad_max says later.
   u32 m_bad_blk_list_len;
+  // "Missing parameter: <name>" of the first required setting the host did
+  // not have; kept for the scheme's life ("" when none).
+  char m_missing_setting[160] = "";
 
   // Skip walk of one DUT: the block reached from blk when the DUT's listed bad
   // blocks at or after start are skipped. Computed wide so it cannot wrap.

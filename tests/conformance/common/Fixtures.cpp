@@ -722,62 +722,66 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Lay(1, 0, 0, {'B', 'B', 'D', 'T'})
           .ReadBackBlocks(1),
       // Replacement model: the RBA is the last 64 blocks, so the image covers
-      // the device and data sits at its start and just below the RBA. Logical
-      // 1984-1986 are the special blocks, whose pages this 4096-byte main area
-      // cannot take (552 "Not defined spare area." at power-up, nothing
-      // programmed there; the unit tests build them on other geometries).
-      // Its control pages are laid out for 512- and 1024-word pages only: on this
-      // device every page-table lookup raises 552 and the special pages stay unwritten.
+      // the device and data sits at its start and just below the RBA. No member
+      // builds its special pages on this 4096-byte main area on an 8-bit bus, so
+      // none can keep its replacement record: each raises its page text once
+      // and fails every socket at power-up (the unit tests build the pages on
+      // other geometries).
       Row(0x21)
           .Settings(GbbmAreas())
           .ImageBlocks(2048)
           .DataBlocks({{0, 4}, {1979, 5}})
           .MaxBad(61)
-          .ExpectErrors({{552, "Not defined spare area."}}),
+          .RefusedOnDevice()
+          .ExpectErrors({{552, "Not defined spare area."}, kRefusedAfterScan}),
       Row(0x1C)
           .Settings(With(GbbmAreas(), {"LPCB location in image file=0"}))
           .ImageBlocks(2048)
           .DataBlocks({{0, 4}, {1979, 5}})
           .MaxBad(61)
-          .ExpectErrors({{552, "Not defined spare area."}}),
-      // The v2.2 members: six special blocks, RBA 1984 + 64. Their control
-      // pages are laid out for 512- to 2048-word pages only: on this device every
-      // special page raises 552, d = 0 and 1 still get erased pages.
+          .RefusedOnDevice()
+          .ExpectErrors({{552, "Not defined spare area."}, kRefusedAfterScan}),
+      // The v2.2 members: six special blocks, RBA 1984 + 64.
       Row(0x5F)
           .Settings(With(With(GbbmAreas(), Gbbm22Partitions(3)),
                          {"NumOfPartEntry=3", "EZEBID=7", "EZEBSize=4096", "EZEBInf1=TLR image"}))
           .ImageBlocks(2048)
           .DataBlocks({{0, 4}, {1979, 5}})
           .MaxBad(58)
-          .ExpectErrors({{552, "Not defined spare area."}}),
+          .RefusedOnDevice()
+          .ExpectErrors({{552, "Not defined spare area."}, kRefusedAfterScan}),
       Row(0x70)
           .Settings(With(With(GbbmAreas(), Gbbm22Partitions(3)),
                          {"NumOfPartEntry=3", "EZEBID=7", "EZEBSize=4096", "EZEBInf1=OBRI image"}))
           .ImageBlocks(2048)
           .DataBlocks({{0, 4}, {1979, 5}})
           .MaxBad(58)
-          .ExpectErrors({{552, "Not defined spare area."}}),
+          .RefusedOnDevice()
+          .ExpectErrors({{552, "Not defined spare area."}, kRefusedAfterScan}),
       Row(0x4D)
           .Settings(With(With(GbbmAreas(), Gbbm22Partitions(31)), {"Partition Table Format start size=0"}))
           .ImageBlocks(2048)
           .DataBlocks({{0, 4}, {1979, 5}})
           .MaxBad(58)
-          .ExpectErrors({{552, "Not defined spare area."}}),
+          .RefusedOnDevice()
+          .ExpectErrors({{552, "Not defined spare area."}, kRefusedAfterScan}),
       // XSR with the ADI boot loader: four boot blocks in the first eight, the
-      // RBA at the device end; its special pages raise 552 here, as above.
+      // RBA at the device end; refused here as above.
       Row(0xAC)
           .Settings(With(With(GbbmAreas(), Gbbm22Partitions(31)),
                          {"Partition Table Format start size=0", "BootCode SizeBlock=4"}))
           .ImageBlocks(2048)
           .DataBlocks({{0, 4}, {1979, 5}})
           .MaxBad(58)
-          .ExpectErrors({{552, "Not defined spare area."}}),
+          .RefusedOnDevice()
+          .ExpectErrors({{552, "Not defined spare area."}, kRefusedAfterScan}),
       Row(0x106)
           .Settings(With(With(GbbmAreas(), Gbbm22Partitions(31)), {"Partition Table Format start size=0"}))
           .ImageBlocks(2048)
           .DataBlocks({{0, 4}, {1979, 5}})
           .MaxBad(61)
-          .ExpectErrors({{552, "Not defined spare area."}}),
+          .RefusedOnDevice()
+          .ExpectErrors({{552, "Not defined spare area."}, kRefusedAfterScan}),
       // Version 2.1 partitions: the image in partition 0 (0 .. 99).
       Row(0x73).Settings(V21Partitions({{0, 99, 6}})),
       Row(0x10A).Settings(V21Partitions({{0, 99, 6}})),

@@ -1,7 +1,8 @@
-// Whole jobs of the GBBM2 schemes on the simulated programmer, on the
-// standard and the sequencer path: image blocks at their places or at their
-// replacements in the RBA, and the special blocks left unprogrammed on this
-// device's 4096-byte main area (552 for every special page).
+// Whole jobs of the GBBM replacement members on the simulated programmer, on
+// the standard and the sequencer path. This device's 4096-byte main area on an
+// 8-bit bus is not one whose special pages any member builds, so a member
+// cannot keep its replacement record on any socket: it raises its page text
+// once and fails every socket at power-up, and nothing reaches a device.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,116 +16,66 @@ using Bytes = std::vector<u8>;
 
 struct Case {
   u32 id;
+  const char* name;
   Path path;
 };
 
-class GbbmOnBoard : public OpsTest, public ::testing::WithParamInterface<Case> {};
+class GbbmOnBoard : public OpsTest, public ::testing::WithParamInterface<Case> {
+ protected:
+  // Every setting any member reads: sound areas (RBA 1984 + 64), partitions and
+  // the members' own values.
+  void Settings() {
+    Set("RBA area: Start block", 1984);
+    Set("RBA area: Number of blocks", 64);
+    Set("UBA area: Start block", 0);
+    Set("Unlocked area: Start block", 13);
+    Set("OS: Start block", 0);
+    Set("OS: Number of blocks", 13);
+    Set("LPCB location in image file", 0);
+    Set("NumOfPartEntry", 2);
+    Set("EZEBID", 1);
+    Set("EZEBSize", 2);
+    Set("BootCode SizeBlock", 4);
+    Set("Partition Table Format start size", 0);
+    for (u32 n = 1; n <= 31; ++n)
+      for (const char* f : {" ID", " Attribute", " Start", " Length"}) Set("Partition " + std::to_string(n) + f, n);
+  }
+};
 
-size_t Count552(const simhost::SimHost& h) {
-  size_t n = 0;
-  for (const auto& e : h.Errors()) n += e.code == 552 && e.text == "Not defined spare area.";
-  return n;
-}
-
-TEST_P(GbbmOnBoard, DataAtTheReplacementsAndNoSpecialPages) {
+TEST_P(GbbmOnBoard, RefusedOnThisDeviceBeforeAnythingIsProgrammed) {
   const Case c = GetParam();
-  Set("RBA area: Start block", 1984);
-  Set("RBA area: Number of blocks", 64);
-  Set("UBA area: Start block", 0);
-  Set("Unlocked area: Start block", 13);
-  Set("OS: Start block", 0);
-  Set("OS: Number of blocks", 13);
-  Set("LPCB location in image file", 0);
+  Settings();
   simhw::BoardConfig cfg = BoardFor(c.path);
-  cfg.dut[1].faults.factory_bad_blocks = {2};         // locked area
-  cfg.dut[2].faults.factory_bad_blocks = {15, 1984};  // unlocked area, RBA start
+  cfg.dut[1].faults.factory_bad_blocks = {2};
+  cfg.dut[2].faults.factory_bad_blocks = {15, 1984};
   Start(c.path, c.id, MakeImage(16, c.id), cfg);
-  ASSERT_EQ(Host().ActiveDutMask(), 0xF);
-  // Five page kinds per socket could not get their spare area.
-  EXPECT_EQ(Count552(Host()), 20u);
-  EXPECT_EQ(eng->Scheme()->NumBlocksProgGet(), 1987u);
-  ASSERT_EQ(ProgramAll(0, 16), 0u);
-  EXPECT_EQ(VerifyAll(0, 16), 0u);
-  ProgramAll(1984, 3);
-  EXPECT_EQ(Count552(Host()), 20u + 3 * 64);
-  for (int d = 0; d < 4; ++d) {
-    SCOPED_TRACE(d);
-    for (u32 logical : {0u, 2u, 12u, 15u}) {
-      u32 phys = logical;
-      if (d == 1 && logical == 2) phys = 2046;   // below the LPCB
-      if (d == 2 && logical == 15) phys = 1987;  // UPCB#1 1985, UPCB#2 1986
-      const Bytes image = ImageBlock(logical);
-      EXPECT_EQ(DevPage(d, phys, 0), Bytes(image.begin(), image.begin() + kRaw)) << logical;
-    }
-    // UPCB#1, UPCB#2 and the LPCB of the socket.
-    const std::vector<u32> specials = d == 2 ? std::vector<u32>{1985, 1986, 2047} : std::vector<u32>{1984, 1985, 2047};
-    for (u32 b : specials)
-      for (u32 p : {0u, 1u, 2u, 63u}) EXPECT_EQ(DevPage(d, b, p), Bytes(kRaw, 0xFF)) << b << " page " << p;
-  }
+  EXPECT_EQ(Host().ActiveDutMask(), 0u) << "every socket fails at power-up";
+  EXPECT_TRUE(Logged("Not defined spare area."));
+  // One text for the job: the member's page text once, then the engine's own
+  // answer to the refusal.
+  std::vector<std::pair<u32, std::string>> errors;
+  for (const auto& e : Host().Errors()) errors.emplace_back(e.code, e.text);
+  EXPECT_EQ(errors, (std::vector<std::pair<u32, std::string>>{
+                        {552, "Not defined spare area."},
+                        {553, "unexpected number or position of bad blocks see eventlog"}}));
+  EXPECT_NE(ProgramAll(0, 16), 0u);
+  for (int d = 0; d < 4; ++d)
+    for (u32 b : {0u, 2u, 15u, 1984u, 1985u, 1986u, 2046u, 2047u})
+      for (u32 p : {0u, 1u, 63u}) EXPECT_EQ(Dut(d).ProgramCount(b, p), 0u) << "DUT" << d << " block " << b;
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, GbbmOnBoard,
-                         ::testing::Values(Case{0x21, Path::Std}, Case{0x21, Path::Seq}, Case{0x1C, Path::Std},
-                                           Case{0x1C, Path::Seq}),
+std::vector<Case> Cases() {
+  const std::pair<u32, const char*> members[] = {{0x21, "GBBM2"}, {0x1C, "UPCB"},  {0x5F, "TLR"}, {0x70, "OBRI"},
+                                                 {0x4D, "ZEB"},   {0xAC, "ADI"},   {0x106, "XSR"}};
+  std::vector<Case> v;
+  for (const auto& m : members)
+    for (Path p : {Path::Std, Path::Seq}) v.push_back({m.first, m.second, p});
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, GbbmOnBoard, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& i) {
-                           return std::string(i.param.id == 0x21 ? "GBBM2_" : "UPCB_") + PathName(i.param.path);
-                         });
-
-}  // namespace
-
-namespace {
-
-using namespace opstest;
-using Bytes = std::vector<u8>;
-
-struct Case22 {
-  u32 id;
-  Path path;
-};
-
-class Gbbm22OnBoard : public OpsTest, public ::testing::WithParamInterface<Case22> {};
-
-// Six special blocks from the RBA start (1984) and the device top; data at the
-// replacements; on this device the special pages are not defined.
-TEST_P(Gbbm22OnBoard, DataAtTheReplacementsAndSixSpecialBlocks) {
-  const Case22 c = GetParam();
-  Set("RBA area: Start block", 1984);
-  Set("RBA area: Number of blocks", 64);
-  Set("UBA area: Start block", 0);
-  Set("Unlocked area: Start block", 13);
-  Set("NumOfPartEntry", 2);
-  Set("EZEBID", 1);
-  Set("EZEBSize", 2);
-  Set("Partition Table Format start size", 0);
-  for (u32 n = 1; n <= 31; ++n)
-    for (const char* f : {" ID", " Attribute", " Start", " Length"}) Set("Partition " + std::to_string(n) + f, n);
-  simhw::BoardConfig cfg = BoardFor(c.path);
-  cfg.dut[1].faults.factory_bad_blocks = {2, 2047};   // locked area, device top
-  cfg.dut[2].faults.factory_bad_blocks = {15, 1984};  // unlocked area, RBA start
-  Start(c.path, c.id, MakeImage(16, c.id), cfg);
-  ASSERT_EQ(Host().ActiveDutMask(), 0xF);
-  EXPECT_EQ(eng->Scheme()->NumBlocksProgGet(), 1990u);
-  ASSERT_EQ(ProgramAll(0, 16), 0u);
-  EXPECT_EQ(VerifyAll(0, 16), 0u);
-  ProgramAll(1984, 6);
-  for (int d = 0; d < 4; ++d) {
-    SCOPED_TRACE(d);
-    for (u32 logical : {0u, 2u, 12u, 15u}) {
-      u32 phys = logical;
-      if (d == 1 && logical == 2) phys = 2044;   // below LPCBs 2046 and 2045
-      if (d == 2 && logical == 15) phys = 1989;  // past four RBA blocks from 1985
-      const Bytes image = ImageBlock(logical);
-      EXPECT_EQ(DevPage(d, phys, 0), Bytes(image.begin(), image.begin() + kRaw)) << logical;
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Jobs, Gbbm22OnBoard,
-                         ::testing::Values(Case22{0x5F, Path::Std}, Case22{0x5F, Path::Seq}, Case22{0x70, Path::Std},
-                                           Case22{0x70, Path::Seq}, Case22{0x4D, Path::Std}, Case22{0x4D, Path::Seq}),
-                         [](const ::testing::TestParamInfo<Case22>& i) {
-                           const char* n = i.param.id == 0x5F ? "TLR_" : i.param.id == 0x70 ? "OBRI_" : "ZEB_";
-                           return std::string(n) + PathName(i.param.path);
+                           return std::string(i.param.name) + "_" + PathName(i.param.path);
                          });
 
 }  // namespace

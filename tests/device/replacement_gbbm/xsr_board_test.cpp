@@ -1,6 +1,6 @@
-// Whole jobs of the XSR members and the QLM training scheme on the simulated
-// programmer: the ADI boot area skipped per socket, data at the replacements,
-// and the QLM table pages read back per socket.
+// Whole jobs of the QLM training scheme on the simulated programmer: data at
+// the replacements and the table pages read back per socket. (The XSR members
+// are refused on this device: board_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,63 +14,11 @@ using Bytes = std::vector<u8>;
 
 class XsrOnBoard : public OpsTest, public ::testing::WithParamInterface<Path> {
  protected:
-  void Xsr(u32 boot) {
-    Set("RBA area: Start block", 1984);
-    Set("RBA area: Number of blocks", 64);
-    Set("UBA area: Start block", 0);
-    Set("Unlocked area: Start block", 13);
-    Set("BootCode SizeBlock", boot);
-    Set("Partition Table Format start size", 0);
-    for (u32 n = 1; n <= 31; ++n)
-      for (const char* f : {" ID", " Attribute", " Start", " Length"}) Set("Partition " + std::to_string(n) + f, n);
-  }
   Bytes First(u32 logical) const {
     const Bytes image = ImageBlock(logical);
     return Bytes(image.begin(), image.begin() + kRaw);
   }
 };
-
-TEST_P(XsrOnBoard, AdiBootAreaAndReplacements) {
-  Xsr(4);
-  simhw::BoardConfig cfg = BoardFor(GetParam());
-  cfg.dut[0].faults.factory_bad_blocks = {1, 3};      // boot area
-  cfg.dut[1].faults.factory_bad_blocks = {9};         // locked area
-  cfg.dut[2].faults.factory_bad_blocks = {15, 1984};  // unlocked area, RBA start
-  cfg.dut[3].faults.factory_bad_blocks = {2, 4, 5, 6, 7};  // more than the boot area can spare
-  Start(GetParam(), 0xAC, MakeImage(16, 0xAC), cfg);
-  ASSERT_EQ(Host().ActiveDutMask(), 0x7);
-  EXPECT_TRUE(Logged("There are too many bad blocks in BootLoader Area on the device need:2 blocks of padding on DUT1 \n"));
-  ASSERT_EQ(ProgramAll(0, 16), 0u);
-  EXPECT_EQ(VerifyAll(0, 16), 0u);
-  for (int d = 0; d < 3; ++d) {
-    SCOPED_TRACE(d);
-    for (u32 logical : {0u, 2u, 3u, 9u, 15u}) {
-      u32 phys = logical;
-      if (d == 0 && logical == 2) phys = 4;
-      if (d == 0 && logical == 3) phys = 5;
-      if (d == 1 && logical == 9) phys = 2045;   // below LPCBs 2047 and 2046
-      if (d == 2 && logical == 15) phys = 1989;  // past four RBA blocks from 1985
-      EXPECT_EQ(DevPage(d, phys, 0), First(logical)) << logical;
-    }
-    // Boot blocks 4 to 7 of the image are not programmed.
-    EXPECT_EQ(DevPage(d, d == 0 ? 6 : 7, 0), Bytes(kRaw, 0xFF));
-  }
-}
-
-TEST_P(XsrOnBoard, Gbbm2XsrReplacements) {
-  Xsr(0);
-  simhw::BoardConfig cfg = BoardFor(GetParam());
-  cfg.dut[1].faults.factory_bad_blocks = {2};
-  cfg.dut[2].faults.factory_bad_blocks = {15, 1984};
-  Start(GetParam(), 0x106, MakeImage(16, 0x106), cfg);
-  ASSERT_EQ(Host().ActiveDutMask(), 0xF);
-  EXPECT_EQ(eng->Scheme()->NumBlocksProgGet(), 1987u);
-  ASSERT_EQ(ProgramAll(0, 16), 0u);
-  EXPECT_EQ(VerifyAll(0, 16), 0u);
-  EXPECT_EQ(DevPage(1, 2046, 0), First(2));
-  EXPECT_EQ(DevPage(2, 1987, 0), First(15));
-  EXPECT_EQ(DevPage(0, 15, 0), First(15));
-}
 
 TEST_P(XsrOnBoard, QlmTablesPerSocket) {
   Set("Bad Block Table Size", 20);

@@ -130,6 +130,34 @@ TEST_F(Services, PrivateSettingReaderReportsAbsence) {
   EXPECT_EQ(host.Errors()[0].text, "Missing parameter: Absent");
 }
 
+// A scheme cannot work without a required setting: the first one found
+// missing fails every socket at the list checks, with its text, and nothing is
+// programmed; the later ones only raise.
+TEST_F(Services, MissingRequiredSettingFailsEverySocket) {
+  host.SetImage(std::vector<u8>(4 * Geometry::MT29C4G48().BlockBytes(), 0x5A));
+  u32 v = 0;
+  drv.Initialize();
+  s->SFValueGetPrivate("First absent", &v, 1, "..\\BBMgr_Test");
+  s->SFValueGetPrivate("Second absent", &v, 2, "..\\BBMgr_Test");
+  EXPECT_STREQ(s->MissingSetting(), "Missing parameter: First absent");
+  drv.PowerUp();
+  EXPECT_EQ(host.ActiveDutMask(), 0u);
+  EXPECT_TRUE(host.EventLogContains("Missing parameter: First absent"));
+  EXPECT_FALSE(host.EventLogContains("Missing parameter: Second absent"));
+  drv.Program(0, 4);
+  for (int d = 0; d < 4; ++d) EXPECT_TRUE(drv.Device().ProgrammedBlocks(d).empty());
+}
+
+TEST_F(Services, AllRequiredSettingsPresentFailNothing) {
+  host.SetValue("Present", 7);
+  u32 v = 0;
+  drv.Initialize();
+  EXPECT_TRUE(s->SFValueGetPrivate("Present", &v, 1, "..\\BBMgr_Test"));
+  EXPECT_STREQ(s->MissingSetting(), "");
+  drv.PowerUp();
+  EXPECT_EQ(host.ActiveDutMask(), 0xFu);
+}
+
 struct SizeCase {
   const char* name;
   u32 provided;

@@ -186,26 +186,34 @@ TEST(ZvBbt, SelectionPagesAndSpareArea) {
   EXPECT_NE(data[0], data[1]);
 }
 
+// A work space too small for the sixteen table pages leaves every socket
+// without its table: every socket fails and nothing is programmed.
 TEST(ZvBbt, WorkSpaceHoldsSixteenRawPages) {
-  for (u32 bytes : {16 * kRaw - 1, 16 * kRaw}) {
-    SCOPED_TRACE(bytes);
-    Rig r;
-    r.Settings({"Hardware ECC=0"});
-    r.host.SetWorkSpaceSize(bytes);
-    void* ws = nullptr;
-    r.host.WorkSpaceGet(&ws);
-    std::memset(ws, 0xA5, bytes);
-    r.Up(kZV, {});
-    const bool fits = bytes == 16 * kRaw;
-    EXPECT_EQ(r.host.ErrorTexts(545).size(), fits ? 0u : 1u);
-    if (!fits) {
-      EXPECT_EQ(r.host.ErrorTexts(545)[0], "ECC config for BBT 0 \nWork Space not large enough, check Database !!!");
+  for (u32 id : {kZV, kZVMPF}) {
+    for (u32 bytes : {16 * kRaw - 1, 16 * kRaw}) {
+      SCOPED_TRACE(testing::Message() << id << " " << bytes);
+      Rig r;
+      r.Settings(id == kZV ? std::vector<std::string>{"Hardware ECC=0"} : Partitions({{0, 99, 6}}));
+      r.host.SetWorkSpaceSize(bytes);
+      void* ws = nullptr;
+      r.host.WorkSpaceGet(&ws);
+      std::memset(ws, 0xA5, bytes);
+      r.Up(id, {});
+      const bool fits = bytes == 16 * kRaw;
+      EXPECT_EQ(r.host.ErrorTexts(545).size(), fits ? 0u : 1u);
+      if (!fits) {
+        EXPECT_EQ(r.host.ErrorTexts(545)[0], "ECC config for BBT 0 \nWork Space not large enough, check Database !!!");
+      }
+      EXPECT_EQ(r.Failed(), fits ? 0 : 0xF);
+      EXPECT_EQ(r.host.EventLogContains("Work Space not large enough, check Database !!!"), !fits);
+      const u8* p = static_cast<const u8*>(ws);
+      EXPECT_EQ(p[0], fits ? 'B' : 0xA5);
+      EXPECT_EQ(std::count(p, p + bytes, 0xA5) == static_cast<long>(bytes), !fits);
+      r.drv.Program(0, 6);
+      r.drv.Program(2046, 2);
+      EXPECT_EQ(r.drv.Device().IsProgrammed(0, 2047, 0), fits);
+      for (int d = 0; d < 4; ++d) EXPECT_EQ(r.drv.Device().ProgrammedBlocks(d).empty(), !fits);
     }
-    const u8* p = static_cast<const u8*>(ws);
-    EXPECT_EQ(p[0], fits ? 'B' : 0xA5);
-    EXPECT_EQ(std::count(p, p + bytes, 0xA5) == static_cast<long>(bytes), !fits);
-    r.drv.Program(2046, 2);
-    EXPECT_EQ(r.drv.Device().IsProgrammed(0, 2047, 0), fits);
   }
 }
 

@@ -47,10 +47,11 @@ TEST(Template, PartitionConfigurations) {
     std::vector<std::pair<u32, u16>> fails;  // (address, data) on DUT 0
   } cases[] = {
       {"End2047", {{0, 9, 2}, {2040, 2047, 2}}, 0, {}, {}, {0, 1, 2047, 2046}, {{2047, 2047}, {2046, 2046}}, {}},
+      // Layouts the checks refuse: every socket fails at the scan with the text.
       {"End2048", {{0, 9, 2}, {2040, 2048, 2}}, 0, {}, {"Partition End Address exceeds device size."},
-       {0, 1, 2047}, {{2047, 2047}}, {}},
+       {0, 1, 2047}, {}, {{0, 1}}},
       {"UsedAfterUnused", {{0, 9, 2}, {0xFFFFFFFF, 0xFFFFFFFF, 0}, {20, 29, 2}}, 1, {},
-       {"Partition overlap."}, {0, 1, 20, 21}, {}, {}},
+       {"Partition overlap."}, {0, 1, 20, 21}, {}, {{0, 1}}},
       {"NoneUsed", {}, 0, {3}, {}, {}, {{3, 3}, {2047, 2047}}, {}},
       {"OneBlockTable", {{0, 9, 2}, {2047, 2047, 1}}, 0, {}, {}, {0, 1, 2047}, {}, {{0, 0x4444}}},
       {"BadCountAboveReserve", {{0, 9, 8}, {2040, 2047, 2}}, 0, {1, 2, 3}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 2047, 2046},
@@ -72,6 +73,12 @@ TEST(Template, PartitionConfigurations) {
     for (const auto& f : r.host.SocketFails())
       if (f.dut_mask == 1) fails.push_back({f.address, f.data});
     EXPECT_EQ(fails, c.fails) << c.name;
+    if (!c.errors.empty()) {
+      EXPECT_EQ(r.Failed(), 0xF) << c.name;
+      EXPECT_TRUE(r.host.EventLogContains(c.errors[0])) << c.name;
+      r.drv.Program();
+      for (int d = 0; d < 4; ++d) EXPECT_TRUE(r.drv.Device().ProgrammedBlocks(d).empty()) << c.name;
+    }
   }
 }
 

@@ -182,24 +182,6 @@ TEST(Gbbm22Pages, LargePagesOfTheZebFile) {
   EXPECT_EQ(r.Handed(kFirst + 3, 0, 0), Bytes(2112, 0xFF));
 }
 
-TEST(Gbbm22Pages, OtherMainAreasGetNoPage) {
-  // 1024 words on an 8-bit bus, 2048 words on a 16-bit bus, and this device.
-  for (const auto& g : {Geo(256, 4, 1024, 32, 8), Geo(256, 4, 4096, 128, 16), Geo(256, 4, 4096, 224, 8)}) {
-    for (u32 id : {kTlr, kZeb}) {
-      PageRig r(g);
-      ASSERT_NE(r.Up(id, Bad{}), nullptr);
-      r.host.ClearRecords();
-      BadBlockMgr::DATA_MODE_E mode;
-      EXPECT_TRUE(r.Handed(kFirst + 2, 0, 0, &mode).empty());
-      EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_COMMON);
-      EXPECT_TRUE(r.Raised(552, "Not defined spare area."));
-      // d = 0 and 1 still get erased pages.
-      EXPECT_EQ(r.Handed(kFirst + 1, 0, 0, &mode), Bytes(g.RawPageBytes(), 0xFF));
-      EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_PER_DUT);
-    }
-  }
-}
-
 TEST(Gbbm22Pages, ObriRebuildsAtTheImagesFirstPage) {
   for (u32 id : {kTlr, kObri}) {
     SCOPED_TRACE(id);

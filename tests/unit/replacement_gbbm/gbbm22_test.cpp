@@ -182,6 +182,22 @@ TEST(Gbbm22, XsrPartiPageOfTheZebFile) {
   EXPECT_EQ(Slice(r.Buf(r.Zeb().m_PartInfoBuf[0]), 12, 20), Cat(Cat(Le32(1), Le32(1)), Cat(Le32(2), Cat(Le32(2), Le32(3)))));
 }
 
+// The entries' unit is read when the partition page is built, after the
+// scan: without it the page cannot be written, and every socket fails.
+TEST(Gbbm22, PartitionUnitMissingAtTheScanFailsEverySocket) {
+  for (u32 id : {kZeb, 0xACu, 0x106u}) {
+    SCOPED_TRACE(id);
+    Rig22 r(Small());
+    r.Set("BootCode SizeBlock", 4);
+    r.host.ClearSetting("Partition Table Format start size");
+    r.Part(1, 1, 2, 40, 7);
+    ASSERT_NE(r.Up(id, Bad{}), nullptr);
+    EXPECT_TRUE(r.Raised(553, "Missing parameter: Partition Table Format start size"));
+    EXPECT_EQ(r.Failed(), 0xF);
+    EXPECT_TRUE(r.Logged("Missing parameter: Partition Table Format start size"));
+  }
+}
+
 TEST(Gbbm22, EzebInformationPage) {
   for (size_t len : {0u, 10u, 252u, 300u}) {
     SCOPED_TRACE(len);

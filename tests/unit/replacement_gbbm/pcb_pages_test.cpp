@@ -3,7 +3,9 @@
 // the large-page sector layout and the main areas the schemes do not build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "GbbmRig.h"
 #include "bbm/EccGen3.h"
@@ -214,52 +216,70 @@ TEST(PcbPages, LargePagesSectorBySector) {
   EXPECT_NE(r.drv.Device().Page(0, 63, 1), l1);
 }
 
-// Main areas the schemes do not build: 552 with its text, no page handed out,
-// the main areas still built and the spare areas left erased.
-TEST(PcbPages, UnsupportedMainAreas) {
+// Main areas a member does not build its special pages for: it cannot keep its
+// replacement record on any socket, so it raises its page text once at
+// Initialize, places no data block, fails every socket at power-up and hands
+// out no special page.
+TEST(PcbPages, UnsupportedMainAreasAreRefused) {
+  const u32 kGbbm22[] = {0x5F, 0x70, 0x4D, 0xAC};
   struct Case {
-    u32 id;
+    std::vector<u32> ids;
     schemekit::Geometry g;
-    size_t at_powerup;
-    const char* page_text;
+    const char* text;
   } cases[] = {
-      {kGbbm2, schemekit::Geometry::MT29C4G48(), 20, "Not defined spare area."},
-      {kUpcb, schemekit::Geometry::MT29C4G48(), 20, "Not defined spare area."},
-      {kGbbm2, Geo(64, 4, 1024, 32, 8), 0, "Not defined spare area."},  // 1024 words need a 16-bit bus
-      {kUpcb, Geo(64, 4, 1024, 32, 8), 0, "Not defined spare area."},
-      {kGbbm2, Geo(64, 4, 4096, 128, 16), 0, "Under development."},  // 2048 words
-      {kGbbm2, Geo(64, 4, 256, 8, 8), 20, "Under development."},      // 256 words
+      // This device: 4096 bytes on an 8-bit bus.
+      {{kGbbm2, kUpcb, 0x106, 0x5F, 0x70, 0x4D, 0xAC}, schemekit::Geometry::MT29C4G48(), "Not defined spare area."},
+      // 1024 words need four sectors (a 16-bit bus).
+      {{kGbbm2, kUpcb, 0x106, 0x5F, 0x70, 0x4D, 0xAC}, Geo(64, 4, 1024, 32, 8), "Not defined spare area."},
+      // 2048 words of 16 bits: four sectors hold half of them.
+      {{kGbbm2, 0x106}, Geo(64, 4, 4096, 128, 16), "Under development."},
+      {{0x5F, 0x70, 0x4D, 0xAC}, Geo(64, 4, 4096, 128, 16), "Not defined spare area."},
+      {{kGbbm2, kUpcb, 0x106, 0x5F, 0x70, 0x4D, 0xAC}, Geo(64, 4, 256, 8, 8), "Under development."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.g.main_bytes);
-    schemekit::Geometry g = c.g;
-    const u32 rba = g.blocks - 16;
-    Rig r(g);
-    r.Areas({rba, 16, 0, 13});
-    Bad bad;
-    bad[0] = {4};
-    schemekit::ConsoleClear();
-    ASSERT_NE(r.Up(c.id, bad), nullptr);
-    EXPECT_EQ(r.Failed(), 0);
-    EXPECT_EQ(r.host.ErrorsWith(552).size(), c.at_powerup);
-    const u32 data = r.drv.Scheme()->NumBlocksProgGet() - 3;
-    r.host.ClearRecords();
-    for (u32 d = 0; d < 3; ++d) {
-      ImagePageInfo w{};
-      BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_PER_DUT;
-      unsigned char stale = 0;
-      unsigned char* out[4] = {&stale, &stale, &stale, &stale};
-      r.drv.Scheme()->PageDataGet(data + d, 0, mode, out, w);
-      EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_COMMON);
-      EXPECT_EQ(out[0], nullptr);
-    }
-    EXPECT_EQ(r.Count(552, c.page_text), 3u);
-    if (c.g.main_bytes == 4096 && c.g.bus_bits == 8) {
-      EXPECT_NE(schemekit::ConsoleText().find("m_page_size = 4096\n"), std::string::npos);
-      // The headers are built; the spare areas stay erased.
-      const unsigned char* ulock = c.id == kGbbm2 ? r.G2().m_ULockPCBBuf[0].get() : r.Upcb().m_ULockPCBBuf[0].get();
-      EXPECT_EQ(Bytes(ulock, ulock + 8), Text("ULOCKPCH"));
-      EXPECT_EQ(Bytes(ulock + 4096, ulock + 4320), Bytes(224, 0xFF));
+    for (u32 id : c.ids) {
+      SCOPED_TRACE(testing::Message() << "scheme 0x" << std::hex << id << " main bytes " << std::dec
+                                      << c.g.main_bytes << " bus " << c.g.bus_bits);
+      const bool v22 = std::find(std::begin(kGbbm22), std::end(kGbbm22), id) != std::end(kGbbm22);
+      const u32 rba = c.g.blocks - 16;
+      Rig r(c.g);
+      r.Areas({rba, 16, 0, 13});
+      r.Set("NumOfPartEntry", 1);
+      r.Set("BootCode SizeBlock", 4);
+      r.Set("EZEBID", 1);
+      r.Set("EZEBSize", 2);
+      r.Set("Partition Table Format start size", 0);
+      for (u32 n = 1; n <= 31; ++n)
+        for (const char* f : {" ID", " Attribute", " Start", " Length"}) r.Set("Partition " + std::to_string(n) + f, 0);
+      r.Set("Partition 1 Start", 8);
+      r.Set("Partition 1 Length", 4);
+      Bad bad;
+      bad[0] = {9};
+      schemekit::ConsoleClear();
+      ASSERT_NE(r.Up(id, bad), nullptr);
+      EXPECT_EQ(r.host.ErrorsWith(552).size(), 1u);
+      EXPECT_TRUE(r.Raised(552, c.text));
+      EXPECT_EQ(r.host.ErrorsWith(553).size(), 0u);
+      EXPECT_EQ(r.Failed(), 0xF);
+      EXPECT_TRUE(r.Logged(c.text));
+      if (std::string(c.text) == "Not defined spare area.") {
+        const std::string line = "m_page_size = " + std::to_string(c.g.main_bytes * 8 / c.g.bus_bits) + "\n";
+        EXPECT_NE(schemekit::ConsoleText().find(line), std::string::npos);
+      }
+      BadBlockMgr& s = *r.drv.Scheme();
+      const u32 specials = v22 ? 6 : 3;
+      EXPECT_EQ(s.NumBlocksProgGet(), specials) << "no data block is placed";
+      r.host.ClearRecords();
+      for (u32 blk = 0; blk < specials; ++blk) {
+        ImagePageInfo w{};
+        BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_PER_DUT;
+        unsigned char stale = 0;
+        unsigned char* out[4] = {&stale, &stale, &stale, &stale};
+        s.PageDataGet(blk, 0, mode, out, w);
+        EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_COMMON);
+        for (unsigned char* p : out) EXPECT_EQ(p, nullptr);
+      }
+      EXPECT_FALSE(r.host.HasError(552));
     }
   }
 }

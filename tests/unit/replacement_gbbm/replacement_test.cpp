@@ -252,9 +252,11 @@ TEST(Gbbm2Settings, MissingSettingsAreReported) {
   EXPECT_EQ(r.host.ErrorTexts(553), (std::vector<std::string>{"Missing parameter: Unlocked area: Start block",
                                                               "Missing parameter: OS: Start block",
                                                               "Missing parameter: OS: Number of blocks"}));
-  // The unlocked area then starts at 13.
+  // The unlocked area then starts at 13, but a scheme without its required
+  // settings fails every socket with the first one missing.
   EXPECT_TRUE(r.Logged("m_UnlockedAreaStartBlk=13"));
-  EXPECT_EQ(r.Failed(), 0);
+  EXPECT_EQ(r.Failed(), 0xF);
+  EXPECT_TRUE(r.Logged("Missing parameter: Unlocked area: Start block"));
 }
 
 // A repeated Initialize keeps its buffers: no host memory grows.

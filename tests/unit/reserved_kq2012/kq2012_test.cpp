@@ -68,14 +68,6 @@ TEST(Kq2012Boot, HeadersOfEachVersion) {
     for (u32 w = 20; w < 128; ++w) EXPECT_EQ(Le(pg, 4 * w), 0u) << w;
     EXPECT_TRUE(std::all_of(pg.begin() + 512, pg.end(), [](u8 b) { return b == 0xFF; }));
   }
-  Rig r(Geo(8));
-  r.Settings(Settings(kBase, 3));
-  r.PatternImage(8);
-  r.Up(kKq, Bad{});
-  EXPECT_TRUE(Has(Texts(r, 553), "Not valid bootloader header version \n"));
-  r.drv.Program();
-  const Bytes pg = r.drv.Device().Page(0, 1, 0);
-  EXPECT_TRUE(std::all_of(pg.begin(), pg.end(), [](u8 b) { return b == 0xFF; }));
 }
 
 TEST(Kq2012Boot, BadBootBlockGetsNoPageAndImageMovesDown) {
@@ -187,6 +179,7 @@ TEST(Kq2012Layout, DspRecordsAndTail) {
 struct RefusalCase {
   std::vector<P> extra;
   std::string text;
+  u32 version = 0;
 };
 
 TEST(Kq2012Layout, LayoutsThatDoNotFitAreRefused) {
@@ -196,17 +189,22 @@ TEST(Kq2012Layout, LayoutsThatDoNotFitAreRefused) {
        "Parameter out of range: KQ2012 Partition 7 Attribute "},
       {{{0x40000000, 2030, 0, 1}}, "Parameter out of range: RSC Partition 0 StartBlk "},
       {{{0xA0000000, 1990, 0, 1}}, "Parameter out of range: ARM DSP instance 0 StartBlk "},
+      // A boot header of no known version: the boot blocks would go without one.
+      {{}, "Not valid bootloader header version \n", 3},
   };
   for (const RefusalCase& c : cases) {
     std::vector<P> parts = kBase;
     parts.insert(parts.end(), c.extra.begin(), c.extra.end());
     Rig r(Geo(8));
-    r.Settings(Settings(parts));
+    r.Settings(Settings(parts, c.version));
     for (int i = 0; i < 3; ++i) r.host.SetValue("ARMDSP Checksum " + std::to_string(i) + " ", 0);
     r.PatternImage(8);
     r.Up(kKq, Bad{});
     EXPECT_EQ(r.Failed(), 0xF) << c.text;
     EXPECT_TRUE(Has(Texts(r, 553), c.text)) << c.text;
+    EXPECT_TRUE(Logged(r, c.text)) << c.text;
+    r.drv.Program();
+    for (int d = 0; d < 4; ++d) EXPECT_TRUE(r.drv.Device().ProgrammedBlocks(d).empty()) << c.text;
   }
 }
 

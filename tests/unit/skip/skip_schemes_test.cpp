@@ -121,6 +121,10 @@ class PlainSkip : public ::testing::TestWithParam<Variant> {};
 TEST_P(PlainSkip, SkipsBadBlocksLikeThePlainScheme) {
   const Variant& v = GetParam();
   Rig r;
+  // The mark-list scheme requires its offset setting.
+  if (v.id == 0x3C) {
+    ASSERT_TRUE(r.host.SetSetting("Bad Block Marker Offset=0"));
+  }
   ASSERT_NE(r.Up(v.id, {v.bad0, {}, {}, {}}), nullptr);
   BadBlockMgr* s = r.drv.Scheme();
   EXPECT_EQ(s->NumBlocksProgGet(), v.prog_blocks);

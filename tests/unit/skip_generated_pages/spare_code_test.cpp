@@ -226,7 +226,10 @@ TEST(UpdateAreaCode, MissingAreaSettingsAreReported) {
   ASSERT_NE(r.Up(kUpdateAreas, {}, &notify), nullptr);
   EXPECT_TRUE(ErrorText(r, 553, "Missing parameter: VRL Partition 1 Start"));
   EXPECT_TRUE(ErrorText(r, 553, "Missing parameter: VRL Partition 8 Size"));
-  EXPECT_EQ(r.Failed(), 0);
+  // Without its areas the scheme cannot place the image: every socket fails
+  // with the first missing setting.
+  EXPECT_EQ(r.Failed(), 0xF);
+  EXPECT_TRUE(r.host.EventLogContains("Missing parameter: VRL Partition 1 Start"));
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ void BBMgr_ZV_BBT::NewDevicesNotify() {
 }
 
 int BBMgr_ZV_BBT::BadBlocksReadNotify() {
+  if (m_table.Refusal()) return RefuseAllSockets(m_table.Refusal());
   const int r = BadBlockMgr::BadBlocksReadNotify();
   if (r != 0) return r;
   for (int d = 0; d < 4; ++d) {

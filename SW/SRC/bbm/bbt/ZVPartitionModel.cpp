@@ -67,6 +67,7 @@ void ZVPartitionModel::NewDevicesNotify() {
 }
 
 int ZVPartitionModel::BadBlocksReadNotify() {
+  if (ZVVar().work_space && m_table.Refusal()) return RefuseAllSockets(m_table.Refusal());
   const int r = BadBlockMgr::BadBlocksReadNotify();
   if (r != 0) return r;
   for (int d = 0; d < 4; ++d)

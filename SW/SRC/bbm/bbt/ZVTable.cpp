@@ -18,7 +18,6 @@ constexpr u32 kChunk = 256;
 constexpr u32 kChunks = 8;
 constexpr u32 kHeaderFields = 20;  // "BBT", index, length, count
 constexpr u32 kV1MapBytes = 512;
-const char kWorkSpaceText[] = "Work Space not large enough, check Database !!!";
 
 u16 ChunkCode(const u8* chunk) {
   const ecc::HammingSums h = ecc::HammingSum(chunk, kChunk);

@@ -27,6 +27,7 @@ constexpr Format kFormatV1{31, false};
 constexpr Format kFormatV2{64, true};
 
 constexpr u32 kPagesPerSocket = 4;
+constexpr char kWorkSpaceText[] = "Work Space not large enough, check Database !!!";
 constexpr u32 kWorkSpacePages = 4 * kPagesPerSocket;
 
 // Logical blocks of copy 0 and copy 1.
@@ -46,6 +47,9 @@ class Table {
   // by the work-space text (msg keeps what fits), and no table page at all.
   bool Take(BadBlockMgr& s, char* msg, u32 msg_size, const char* file, u16 line);
   bool Ready() const { return m_base != nullptr; }
+  // Without the work space no socket gets its table: the text every socket is
+  // refused with (null once the work space is taken).
+  const char* Refusal() const { return m_base ? nullptr : kWorkSpaceText; }
   // Raw page k (0 header 0, 1 map 0, 2 header 1, 3 map 1) of DUT d; null
   // without the work space.
   u8* Page(int dut, u32 k) const;

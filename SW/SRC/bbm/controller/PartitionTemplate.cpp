@@ -63,8 +63,14 @@ void PartitionTemplate::ReadSettingsAndBanner() {
   Log();
 }
 
+void PartitionTemplate::RefusePartitions(int line, const char* text) {
+  Raise(bbm_err::kParameter, line, text);
+  if (!m_partition_refusal) m_partition_refusal = text;
+}
+
 void PartitionTemplate::ReadPartitions() {
   char start[32], end[32], len[32];
+  m_partition_refusal = nullptr;
   for (u32 i = 0; i < kParts; ++i) {
     const u32 N = i + 1;
     std::snprintf(start, sizeof start, "QMP Partition %u Start", N);
@@ -79,17 +85,17 @@ void PartitionTemplate::ReadPartitions() {
     if (E == kUnused) continue;
     if (E >= m_dev_blocks) {
       PartitionFaultLine(i, kEndPastDevice);
-      Raise(bbm_err::kParameter, __LINE__, "Partition End Address exceeds device size.");
+      RefusePartitions(__LINE__, "Partition End Address exceeds device size.");
     }
     if (E < S) {
       PartitionFaultLine(i, kStartAfterEnd);
-      Raise(bbm_err::kParameter, __LINE__, "Partition Start address exceeds end address.");
+      RefusePartitions(__LINE__, "Partition Start address exceeds end address.");
     }
     if (m_dwPartitionSize[i] < m_dwPartitionLength[i]) {
       PartitionFaultLine(i, kLengthPastSize);
-      Raise(bbm_err::kParameter, __LINE__, LengthPastSizeText());
+      RefusePartitions(__LINE__, LengthPastSizeText());
     }
-    if (N > 1 && S <= m_dwDevicePartitionEndBlock[i - 1]) Raise(bbm_err::kParameter, __LINE__, "Partition overlap.");
+    if (N > 1 && S <= m_dwDevicePartitionEndBlock[i - 1]) RefusePartitions(__LINE__, "Partition overlap.");
   }
   m_dwUsedPartitions = 0;
   for (u32 i = 0; i < kParts; ++i)
@@ -254,6 +260,7 @@ bool PartitionTemplate::WithheldRule(const BadBlockMgr& s, u32 blk, int dut) {
 }
 
 int PartitionTemplate::ListsAndMapsChecked() {
+  if (m_partition_refusal) return RefuseAllSockets(m_partition_refusal);
   const int r = BadBlockMgr::BadBlocksReadNotify();
   if (r) return r;
   for (auto& m : m_dwBlockMap)

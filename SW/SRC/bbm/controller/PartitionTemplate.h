@@ -104,7 +104,11 @@ class PartitionTemplate : public BBMgr_Qualcomm {
   // Steps I4 and I5; the member's further setting of partition i after its
   // Length, and its event-log line before each of the first three checks' errors.
   enum PartitionFault : u8 { kEndPastDevice = 0, kStartAfterEnd = 1, kLengthPastSize = 2 };
+  // A partition layout the checks refuse cannot place the image: the first
+  // check's text fails every socket at the scan.
   void ReadPartitions();
+  void RefusePartitions(int line, const char* text);
+  const char* m_partition_refusal = nullptr;
   virtual void ReadPartitionExtra(u32 /*i*/) {}
   virtual void PartitionFaultLine(u32 /*i*/, PartitionFault /*f*/) {}
   // Step I4's error text when Length exceeds the partition's size.
@@ -115,8 +119,8 @@ class PartitionTemplate : public BBMgr_Qualcomm {
   virtual const char* EndAssertText() const { return "assert failed: endPart<m_dev_blocks"; }
   // Step I7.
   void AllocBlockMaps();
-  // BadBlockMgr's list checks, then 1 (the active sockets failed) when a block
-  // map is missing; the placement check's rule for the Withheld hook.
+  // A refused partition layout (every socket failed), BadBlockMgr's list
+  // checks, then 1 (the active sockets failed) when a block map is missing; the placement check's rule for the Withheld hook.
   int ListsAndMapsChecked();
   static bool WithheldRule(const BadBlockMgr& s, u32 blk, int dut);
   // The mark table (step I8), built once.

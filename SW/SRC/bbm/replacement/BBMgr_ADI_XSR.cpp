@@ -86,6 +86,8 @@ void BBMgr_ADI_XSR::Initialize() {
     SchemeRaise(bbm_err::kParameter, __LINE__, kNotAtEnd);
     if (!m_refusal) m_refusal = kNotAtEnd;
   }
+  const char* pages = gbbm2::RefusePageForm(*this, gbbm22::SpecialPageForm(*this));
+  if (!m_refusal) m_refusal = pages;
   if (!m_refusal && !ok) m_refusal = gbbm2::kNoMemory;
   m_DataBlkAmount = m_refusal ? 0 : m_img_blocks - m_usRBABlkAmount;
 
@@ -127,7 +129,7 @@ u32 BBMgr_ADI_XSR::CalculateReplacementBlks() { return gbbm22::CalculateReplacem
 
 u32 BBMgr_ADI_XSR::PCBBufferGenerate() {
   if (m_refusal) return 1;
-  gbbm22::PutPartitionRecord(*this);
+  if (!gbbm22::PutPartitionRecord(*this)) return 1;
   const u32 result = gbbm22::Generate(*this, {128, 1, m_partition_num, false, kPartiVersion, kBootAreaBlocks});
   if (result) return result;
   // The empty map is one page for every socket.
@@ -139,6 +141,11 @@ u32 BBMgr_ADI_XSR::PCBBufferGenerate() {
 }
 
 int BBMgr_ADI_XSR::BlockNumTranslate(u32 blk, u32* phys) {
+  // A refused layout places no block, boot area included.
+  if (m_refusal) {
+    for (int i = 0; i < MAX_SOCKET_NUM; ++i) phys[i] = kNoBlock;
+    return 0;
+  }
   if (blk >= kBootAreaBlocks) {
     if (blk > m_dev_blocks) {
       SchemeRaise(bbm_err::kNoBlock, __LINE__);

@@ -33,30 +33,19 @@ void BBMgr_GBBM2::SetSpareAreaValuesLargeDW(unsigned char*, unsigned char* spare
   gbbm2::SetSpareAreaValuesLargeDW(*this, spare, special_block);
 }
 
+gbbm2::PageForm BBMgr_GBBM2::SpecialPageForm() const {
+  if (m_page_size == 512 || (m_page_size == 1024 && gbbm2::ShapeOf(*this).HoldsSectors()))
+    return gbbm2::PageForm::kBuilt;
+  return m_page_size == 256 || m_page_size == 2048 ? gbbm2::PageForm::kUnderDevelopment
+                                                   : gbbm2::PageForm::kNotDefined;
+}
+
 int BBMgr_GBBM2::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
   u32 d = 0;
   if (gbbm2::DataPage(*this, blk, page, mode, data, info, &d)) return 0;
-  switch (m_page_size) {
-    case 512:
-      gbbm2::Page512(*this, d, blk, page, mode, data, info);
-      return 0;
-    case 1024:
-      break;
-    case 256:
-    case 2048:
-      gbbm2::NoPage(*this, mode, data, true);
-      return 0;
-    default:
-      gbbm2::NoPage(*this, mode, data, false);
-      return 0;
-  }
+  if (gbbm2::CommonSpecialPage(*this, d, blk, page, mode, data, info)) return 0;
   if (d >= gbbm2::kSpecials) {
     gbbm2::HandOut(mode, data, DATA_MODE_COMMON, m_ErasedPageBuf);
-    return 0;
-  }
-  // Four 512-byte sectors and their spare pieces need a 16-bit bus.
-  if (!gbbm2::ShapeOf(*this).HoldsSectors()) {
-    gbbm2::NoPage(*this, mode, data, false);
     return 0;
   }
   if (page >= 2 || d == 1) {

@@ -6,6 +6,7 @@
 #pragma once
 #include "bbm/BadBlockMgr.h"
 #include "bbm/HostMem.h"
+#include "bbm/replacement/GbbmPageForm.h"
 
 class BBMgr_GBBM2 : public BadBlockMgr {
  public:
@@ -28,6 +29,8 @@ class BBMgr_GBBM2 : public BadBlockMgr {
   void SetSpareAreaValues(unsigned char* page, unsigned char* spare, unsigned char special_block);
   void SetSpareAreaValuesLargeDW(unsigned char* page, unsigned char* spare, unsigned char special_block);
   const char* File() const;
+  // 512 words, or 1024 words of four sectors (a 16-bit bus).
+  gbbm2::PageForm SpecialPageForm() const;
 
   static constexpr char m_OS_startblk_str[] = "OS: Start block";
   static constexpr char m_OS_numblks_str[] = "OS: Number of blocks";

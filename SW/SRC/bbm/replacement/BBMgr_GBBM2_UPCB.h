@@ -4,6 +4,7 @@
 #pragma once
 #include "bbm/BadBlockMgr.h"
 #include "bbm/HostMem.h"
+#include "bbm/replacement/GbbmPageForm.h"
 
 class BBMgr_GBBM2_UPCB : public BadBlockMgr {
  public:
@@ -28,6 +29,8 @@ class BBMgr_GBBM2_UPCB : public BadBlockMgr {
   void SetSpareAreaValues(unsigned char* page, unsigned char* spare, unsigned char special_block);
   void SetSpareAreaValuesLargeDW(unsigned char* page, unsigned char* spare, unsigned char special_block);
   const char* File() const;
+  // 512 words, or 1024 and 2048 words holding four sectors.
+  gbbm2::PageForm SpecialPageForm() const;
 
   static constexpr char m_OS_startblk_str[] = "OS: Start block";
   static constexpr char m_OS_numblks_str[] = "OS: Number of blocks";

@@ -59,7 +59,7 @@ int BBMgr_GBBM2_ZEB_RFS121::BadBlocksReadNotify() { return gbbm2::BadBlocksReadN
 
 u32 BBMgr_GBBM2_ZEB_RFS121::PCBBufferGenerate() {
   if (m_refusal) return 1;
-  gbbm22::PutPartitionRecord(*this);
+  if (!gbbm22::PutPartitionRecord(*this)) return 1;
   return gbbm22::Generate(*this, {128, 1, m_partition_num, true});
 }
 

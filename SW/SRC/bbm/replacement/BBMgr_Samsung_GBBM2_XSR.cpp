@@ -71,7 +71,7 @@ void BBMgr_Samsung_GBBM2_XSR::SetSpareAreaValuesLargeDW(unsigned char*, unsigned
 
 u32 BBMgr_Samsung_GBBM2_XSR::PCBBufferGenerate() {
   if (m_refusal) return 1;
-  gbbm22::PutPartitionRecord(*this);
+  if (!gbbm22::PutPartitionRecord(*this)) return 1;
   u32 result = CalculateReplacementBlks();
   if (result) return result;
   const gbbm::Areas a = gbbm2::AreasOf(*this);
@@ -128,14 +128,17 @@ void BBMgr_Samsung_GBBM2_XSR::Page512Wide(u32 d, u32 page, DATA_MODE_E& mode, un
   }
 }
 
+gbbm2::PageForm BBMgr_Samsung_GBBM2_XSR::SpecialPageForm() const {
+  // Four 512-byte sectors and their pieces need 2048 main bytes (a 16-bit bus).
+  if (m_page_size == 512 || (m_page_size == 1024 && gbbm::FourSectorPage(gbbm2::ShapeOf(*this))))
+    return gbbm2::PageForm::kBuilt;
+  return m_page_size == 256 || m_page_size == 2048 ? gbbm2::PageForm::kUnderDevelopment
+                                                   : gbbm2::PageForm::kNotDefined;
+}
+
 // 1024 words: four sectors per page, each with its code in its spare piece.
 void BBMgr_Samsung_GBBM2_XSR::Page1024(u32 d, u32 page, DATA_MODE_E& mode, unsigned char* data[4]) {
   const gbbm::PageShape g = gbbm2::ShapeOf(*this);
-  // Four 512-byte sectors and their pieces need 2048 main bytes (a 16-bit bus).
-  if (!gbbm::FourSectorPage(g)) {
-    gbbm2::NoPage(*this, mode, data, false);
-    return;
-  }
   gbbm2::HandOut(mode, data, DATA_MODE_PER_DUT, m_ErasedPageBuf);
   if (d == 1 || page >= 2) return;
   const bool locked = d == 2;
@@ -171,31 +174,24 @@ int BBMgr_Samsung_GBBM2_XSR::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u
   if (blk == 511) ose::dbgprintf("block_num = 511, blk_num = %d\n", static_cast<int>(blk - m_DataBlkAmount));
   u32 d = 0;
   if (gbbm2::DataPage(*this, blk, page, mode, data, info, &d)) return 0;
-  if (d >= gbbm2::kSpecials || m_refusal) {
-    gbbm2::HandOut(mode, data, DATA_MODE_COMMON, m_refusal ? nullptr : m_ErasedPageBuf.get());
+  if (d >= gbbm2::kSpecials) {
+    gbbm2::HandOut(mode, data, DATA_MODE_COMMON, m_ErasedPageBuf);
     return 0;
   }
-  switch (m_page_size) {
-    case 512:
-      if (m_bus_width != 8) {
-        Page512Wide(d, page, mode, data);
-      } else if (d == 2 && (page == 2 || page == 3)) {
-        mode = DATA_MODE_PER_DUT;
-        for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = m_PartInfoBuf[i];
-      } else {
-        gbbm2::Page512(*this, d, blk, page, mode, data, info);
-      }
-      break;
-    case 1024:
-      Page1024(d, page, mode, data);
-      break;
-    case 256:
-    case 2048:
-      gbbm2::NoPage(*this, mode, data, true);
-      return 0;
-    default:
-      gbbm2::NoPage(*this, mode, data, false);
-      return 0;
+  const gbbm2::PageForm form = SpecialPageForm();
+  if (form != gbbm2::PageForm::kBuilt) {
+    gbbm2::NoPage(*this, mode, data, form == gbbm2::PageForm::kUnderDevelopment);
+    return 0;
+  }
+  if (m_page_size == 1024) {
+    Page1024(d, page, mode, data);
+  } else if (m_bus_width != 8) {
+    Page512Wide(d, page, mode, data);
+  } else if (d == 2 && (page == 2 || page == 3)) {
+    mode = DATA_MODE_PER_DUT;
+    for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = m_PartInfoBuf[i];
+  } else {
+    gbbm2::Page512(*this, d, blk, page, mode, data, info);
   }
   gbbm22::IntoPseudoWindow(*this, mode, data, info);
   return 0;

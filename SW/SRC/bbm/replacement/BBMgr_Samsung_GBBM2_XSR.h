@@ -5,6 +5,7 @@
 #pragma once
 #include "bbm/BadBlockMgr.h"
 #include "bbm/HostMem.h"
+#include "bbm/replacement/GbbmPageForm.h"
 
 class BBMgr_Samsung_GBBM2_XSR : public BadBlockMgr {
  public:
@@ -29,6 +30,8 @@ class BBMgr_Samsung_GBBM2_XSR : public BadBlockMgr {
   void SetSpareAreaValues(unsigned char* page, unsigned char* spare, unsigned char special_block);
   void SetSpareAreaValuesLargeDW(unsigned char* page, unsigned char* spare, unsigned char special_block);
   const char* File() const;
+  // 512 words, or 1024 words of exactly four sectors.
+  gbbm2::PageForm SpecialPageForm() const;
 
   unsigned char m_bus_width = static_cast<unsigned char>(m_dev_word_bits);
   u32 m_usRBAStartNo = 0;

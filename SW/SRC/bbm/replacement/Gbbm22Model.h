@@ -54,12 +54,23 @@ void ReadAreas(S& s) {
   gbbm::LogUnlockedStart(s.m_flashapi_p, gbbm2::AreasOf(s));
 }
 
-// The seven checks, the data blocks and the six special logical blocks
-// selected for erase and program; a refused layout builds and selects nothing.
+// Special pages are built for 512 words, and for 1024 or 2048 words of exactly
+// four sectors; 256 words are under development.
+template <class S>
+gbbm2::PageForm SpecialPageForm(const S& s) {
+  const bool large = s.m_page_size == 1024 || s.m_page_size == 2048;
+  if (s.m_page_size == 512 || (large && gbbm::FourSectorPage(gbbm2::ShapeOf(s)))) return gbbm2::PageForm::kBuilt;
+  return s.m_page_size == 256 ? gbbm2::PageForm::kUnderDevelopment : gbbm2::PageForm::kNotDefined;
+}
+
+// The seven checks, the special pages' main area, the data blocks and the six
+// special logical blocks selected for erase and program; a refused layout
+// builds and selects nothing.
 template <class S>
 void CheckAndSelect(S& s) {
   const char* r = gbbm::CheckAreas(gbbm2::AreasOf(s), kSpecials, s.File(), __LINE__);
-  if (!s.m_refusal) s.m_refusal = r;
+  const char* pages = gbbm2::RefusePageForm(s, SpecialPageForm(s));
+  if (!s.m_refusal) s.m_refusal = r ? r : pages;
   s.m_DataBlkAmount = s.m_refusal ? 0 : gbbm::DataBlockCount(gbbm2::AreasOf(s));
   if (!s.m_refusal) gbbm::SelectAlways(s.m_flashapi_p, s.m_DataBlkAmount, s.m_DataBlkAmount + kSpecials);
 }
@@ -118,9 +129,11 @@ struct PageForm {
 };
 
 // The partition record from the entries, start and length in blocks when
-// "Partition Table Format start size" says they are given in bytes.
+// "Partition Table Format start size" says they are given in bytes. That
+// setting is read here, after the scan's list checks: without it every socket
+// is failed and the answer is false.
 template <class S>
-void PutPartitionRecord(S& s) {
+bool PutPartitionRecord(S& s) {
   const gbbm::PartitionArrays parts = PartitionsOf(s);
   const u32 block_bytes = s.m_pages_per_blk * s.m_mainarea_sz_bytes;
   for (u32 i = 0; i < s.m_partition_num; ++i) {
@@ -128,6 +141,9 @@ void PutPartitionRecord(S& s) {
     s.SFValueGetPrivate("Partition Table Format start size", &in_bytes, __LINE__, s.File());
     gbbm::PutPartitionEntry(s.m_PartitionRecord, parts, i, in_bytes ? block_bytes : 0);
   }
+  if (!s.MissingSetting()[0]) return true;
+  s.RefuseAllSockets(s.MissingSetting());
+  return false;
 }
 
 // The control pages of every socket, after the replacements; a member with
@@ -263,14 +279,14 @@ int ServePage(S& s, u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, unsigned 
   u32 d = 0;
   if (DataPage(s, blk, page, mode, data, info, &d)) return 0;
   if (d < 2) gbbm2::HandOut(mode, data, BadBlockMgr::DATA_MODE_COMMON, s.m_ErasedPageBuf);
-  const bool wide = s.m_page_size == 1024 || s.m_page_size == 2048;
-  if (s.m_page_size != 512 && !(wide && gbbm::FourSectorPage(gbbm2::ShapeOf(s)))) {
+  const gbbm2::PageForm form = SpecialPageForm(s);
+  if (form != gbbm2::PageForm::kBuilt) {
     // The errors for every special page; the erased pages of d = 0 and 1 stay
     // (per socket), the others get none.
-    gbbm2::NoPage(s, mode, data, s.m_page_size == 256);
+    gbbm2::NoPage(s, mode, data, form == gbbm2::PageForm::kUnderDevelopment);
     if (d < 2) gbbm2::HandOut(mode, data, BadBlockMgr::DATA_MODE_PER_DUT, s.m_ErasedPageBuf);
   } else if (d >= 2) {
-    if (wide)
+    if (s.m_page_size != 512)
       large(d);
     else
       Page512(s, d, page, mode, data);

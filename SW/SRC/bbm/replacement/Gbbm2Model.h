@@ -11,6 +11,7 @@
 
 #include "bbm/BadBlockMgr.h"
 #include "bbm/replacement/GbbmAreas.h"
+#include "bbm/replacement/GbbmPageForm.h"
 #include "bbm/replacement/GbbmPcbPages.h"
 #include "bbm/replacement/GbbmReplacement.h"
 #include "ose.h"
@@ -20,6 +21,8 @@ namespace gbbm2 {
 constexpr u32 kSpecials = 3;
 constexpr u32 kMapLimit = 128;  // listed blocks that no longer fit one map sector
 constexpr char kNoMemory[] = "No Enough Memory!";
+constexpr char kUnderDevelopment[] = "Under development.";
+constexpr char kNoSpareForm[] = "Not defined spare area.";
 
 template <class S>
 gbbm::Areas AreasOf(const S& s) {
@@ -36,6 +39,26 @@ inline void HandOut(BadBlockMgr::DATA_MODE_E& mode, unsigned char* data[4], BadB
                     unsigned char* p) {
   mode = m;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = p;
+}
+
+// A main area the model does not build: 552 with its text (answered).
+template <class S>
+const char* RaiseNoPage(S& s, bool under_development) {
+  if (under_development) {
+    bbm_err::Raise(s.File(), bbm_err::kFailed, __LINE__, kUnderDevelopment);
+    return kUnderDevelopment;
+  }
+  ose::dbgprintf("m_page_size = %d\n", static_cast<int>(s.m_page_size));
+  bbm_err::Raise(s.File(), bbm_err::kFailed, __LINE__, kNoSpareForm);
+  return kNoSpareForm;
+}
+
+// A member whose special pages cannot be built on this main area cannot keep
+// its replacement record on any socket: its page text is raised once here
+// and answered as the refusal (null when the pages are built).
+template <class S>
+const char* RefusePageForm(S& s, PageForm form) {
+  return form == PageForm::kBuilt ? nullptr : RaiseNoPage(s, form == PageForm::kUnderDevelopment);
 }
 
 // The page buffers, taken once and erased at every Initialize.
@@ -89,6 +112,8 @@ void Initialize(S& s) {
   gbbm::LogUnlockedStart(s.m_flashapi_p, AreasOf(s));
   s.ReadVariantSettings();
   s.m_refusal = gbbm::CheckAreas(AreasOf(s), kSpecials, f, __LINE__);
+  const char* pages = RefusePageForm(s, s.SpecialPageForm());
+  if (!s.m_refusal) s.m_refusal = pages;
   if (!s.m_refusal && !buffers) s.m_refusal = kNoMemory;
   // A refused layout builds nothing: no data blocks, nothing selected.
   s.m_DataBlkAmount = s.m_refusal ? 0 : gbbm::DataBlockCount(AreasOf(s));
@@ -125,12 +150,8 @@ void SpareFor(S& s, unsigned char* page, unsigned char kind) {
     case 2048:
       s.SetSpareAreaValuesLargeDW(page, spare, kind);
       break;
-    case 256:
-      bbm_err::Raise(s.File(), bbm_err::kFailed, __LINE__, "Under development.");
-      break;
     default:
-      ose::dbgprintf("m_page_size = %d\n", static_cast<int>(s.m_page_size));
-      bbm_err::Raise(s.File(), bbm_err::kFailed, __LINE__, "Not defined spare area.");
+      RaiseNoPage(s, s.m_page_size == 256);
   }
 }
 
@@ -223,7 +244,10 @@ bool DataPage(S& s, u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, unsigned 
   }
   *d = blk - s.m_DataBlkAmount;
   if (*d >= kSpecials) bbm_err::Raise(s.File(), bbm_err::kNoBlock, __LINE__);
-  return false;
+  // A refused scheme builds no special page.
+  if (!s.m_refusal) return false;
+  HandOut(mode, data, BadBlockMgr::DATA_MODE_COMMON, nullptr);
+  return true;
 }
 
 // A special page of a 512-word main area: the prepared buffers themselves.
@@ -251,16 +275,28 @@ void Page512(S& s, u32 d, u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, uns
   }
 }
 
-// A main area the model does not build: 552 with its text, and no page.
+// A page request the model does not build: its 552, and no page.
 template <class S>
 void NoPage(S& s, BadBlockMgr::DATA_MODE_E& mode, unsigned char* data[4], bool under_development) {
-  if (under_development) {
-    bbm_err::Raise(s.File(), bbm_err::kFailed, __LINE__, "Under development.");
-  } else {
-    ose::dbgprintf("m_page_size = %d\n", static_cast<int>(s.m_page_size));
-    bbm_err::Raise(s.File(), bbm_err::kFailed, __LINE__, "Not defined spare area.");
-  }
+  RaiseNoPage(s, under_development);
   HandOut(mode, data, BadBlockMgr::DATA_MODE_COMMON, nullptr);
+}
+
+
+// The special pages the GBBM2 members serve alike: none on a main area the
+// member does not build (its 552), the prepared buffers on 512 words. True
+// when the page was served.
+template <class S>
+bool CommonSpecialPage(S& s, u32 d, u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, unsigned char* data[4],
+                       ImagePageInfo& info) {
+  const PageForm form = s.SpecialPageForm();
+  if (form != PageForm::kBuilt) {
+    NoPage(s, mode, data, form == PageForm::kUnderDevelopment);
+    return true;
+  }
+  if (s.m_page_size != 512) return false;
+  Page512(s, d, blk, page, mode, data, info);
+  return true;
 }
 
 // Page 0 (header over `base`, or over an erased page) or page 1 (map) of a

@@ -142,6 +142,8 @@ void BBMgr_Mixed_KQ2012::Initialize() {
     SchemeRaise(bbm_err::kParameter, 621, "No Enough space for the BB table\n");
 
   api->SFValueGet("bootHeaderVersion", &m_bootHeaderVersion);
+  // Without a header of a known version the boot blocks cannot be started.
+  if (m_bootHeaderVersion > 2) Refuse(1104, "Not valid bootloader header version \n");
   api->SFValueGet("StartBootAddr", &m_StartBootAddr);
   for (u32 i = 0; i < L.n_dsp; ++i) {
     std::snprintf(name, sizeof name, "ARMDSP Checksum %d ", static_cast<int>(i));
@@ -278,10 +280,7 @@ int BBMgr_Mixed_KQ2012::MapBlocks() {
 void BBMgr_Mixed_KQ2012::BuildBootPages() {
   const KqLayout& L = *m_layout;
   for (int k = 0; k < 3; ++k) std::memset(m_bootPage[k], 0xFF, m_rawpage_sz_bytes);
-  if (m_bootHeaderVersion > 2) {
-    SchemeRaise(bbm_err::kParameter, 1104, "Not valid bootloader header version \n");
-    return;
-  }
+  if (m_bootHeaderVersion > 2) return;  // refused at Initialize
   for (u32 k = 0; k < L.n_boot; ++k) {
     u32* h = m_header[k];
     std::memset(h, 0, kHeaderWords * 4);
