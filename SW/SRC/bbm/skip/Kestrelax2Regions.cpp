@@ -123,6 +123,19 @@ bool Kestrelax2Regions::FailRow(int dut, u32 row) {
   return false;
 }
 
+void Kestrelax2Regions::FailClash(int dut, u32 blk, u32 page, u32 phys, u32 other) {
+  if (!(ActiveDUTMask() & (1u << dut))) return;
+  const int skt = static_cast<int>(SocketNumChange(static_cast<u32>(dut) + 1));
+  char msg[96];
+  if (other == kNoBlock)
+    std::snprintf(msg, sizeof msg, "Block %d of socket %d lands on bad block %d", static_cast<int>(blk), skt,
+                  static_cast<int>(phys));
+  else
+    std::snprintf(msg, sizeof msg, "Block %d of socket %d shares block %d page %d with block %d", static_cast<int>(blk),
+                  skt, static_cast<int>(phys), static_cast<int>(page), static_cast<int>(other));
+  if (FailSocket(dut, msg)) m_none_left = true;
+}
+
 // The first block b >= from with b .. b + length - 1 all good, or kNoBlock.
 u32 Kestrelax2Regions::FirstRun(int dut, u64 from, u32 length) const {
   u64 b = from;
@@ -352,16 +365,17 @@ int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
       data[i] = nullptr;  // the erased page already holds it
       continue;
     }
-    bool clash = (m_flags[i][phys] & kBad) != 0;
+    const bool bad = (m_flags[i][phys] & kBad) != 0;
+    u32 other = kNoBlock;
     const u32 slot = m_shared_slot[i][phys];
-    if (!clash && slot != kNoBlock && m_owner[i]) {
+    if (!bad && slot != kNoBlock && m_owner[i]) {
       u32& owner = m_owner[i][static_cast<u64>(slot) * m_pages_per_blk + page];
       if (owner == kNoBlock) owner = blk;
-      clash = owner != blk;
+      if (owner != blk) other = owner;
     }
-    if (!clash) continue;
+    if (!bad && other == kNoBlock) continue;
     data[i] = nullptr;
-    FailRow(i, RowOf(blk));
+    FailClash(i, blk, page, phys, other);
   }
   m_served.Keep(blk, page, data);
   return result;
