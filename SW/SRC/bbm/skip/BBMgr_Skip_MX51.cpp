@@ -5,6 +5,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/BadBlockMarkList.h"
+#include "bbm/skip/ErasedPage.h"
 #include "bbm/skip/SkipBchCodes.h"
 #include "bbm/skip/ListRoom.h"
 #include "bbm/skip/PseudoWindow.h"
@@ -167,8 +168,7 @@ void BBMgr_Skip_MX51::DropReservePage(u32 blk, DATA_MODE_E& mode, unsigned char*
   mode = DATA_MODE_PER_DUT;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
     if (!m_reserve_clash[i] || !data[i]) continue;
-    bool blank = true;
-    for (u32 k = 0; k < m_page_sz_bytes && blank; ++k) blank = data[i][k] == 0xFF;
+    const bool blank = erased_page::Is(data[i], m_page_sz_bytes);
     data[i] = nullptr;
     if (blank || !(ActiveDUTMask() & (1u << i))) continue;
     char msg[80];

@@ -5,6 +5,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/BBMErrors.h"
+#include "bbm/skip/ErasedPage.h"
 #include "bbm/skip/ListRoom.h"
 #include "bbm/skip/PseudoWindow.h"
 #include "bbm/skip/tools_calculate_ecc.h"
@@ -359,9 +360,7 @@ int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
     if (!data[i] || phys >= m_dev_blocks || !(m_flags[i][phys] & (kBad | kShared))) continue;
     // From here on the sockets may differ.
     mode = DATA_MODE_PER_DUT;
-    bool blank = true;
-    for (u32 k = 0; k < m_page_sz_bytes && blank; ++k) blank = data[i][k] == 0xFF;
-    if (blank) {
+    if (erased_page::Is(data[i], m_page_sz_bytes)) {
       data[i] = nullptr;  // the erased page already holds it
       continue;
     }

@@ -4,6 +4,7 @@
 
 #include "bbm/BBMErrors.h"
 #include "bbm/BadBlockMarkList.h"
+#include "bbm/skip/ErasedPage.h"
 
 using namespace AlgorithmTypes;
 using namespace mark_list;
@@ -168,12 +169,10 @@ void SkipMPFModel::DropOutside(u32 blk, u32 page, DATA_MODE_E& mode, unsigned ch
   // Such a block has no place on any socket: a blank page needs none, data
   // fails every socket still in the job.
   const unsigned char* p = data[0];
-  bool blank = true;
-  for (u32 k = 0; p && k < m_rawpage_sz_bytes && blank; ++k) blank = p[k] == 0xFF;
   mode = DATA_MODE_PER_DUT;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = nullptr;
   m_served.Keep(blk, page, data);
-  if (!p || blank) return;
+  if (!p || erased_page::Is(p, m_rawpage_sz_bytes)) return;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!(ActiveDUTMask() & (1u << s))) continue;
     char text[80];
