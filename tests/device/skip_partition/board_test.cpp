@@ -48,6 +48,39 @@ TEST_P(SkipPartitionBoard, FirstPartitionSpillProgramsTheNextPartitionOnce) {
   EXPECT_EQ(DevPage(1, 3, 7), std::vector<u8>(b3.begin() + 7 * kRaw, b3.begin() + 8 * kRaw));
 }
 
+// Blocks 4..7 lie between the partitions and stay selected. Blank, they need
+// no block and the job passes; a page of data in block 5 fails every socket,
+// saying where it lies, before anything lands off the partitions.
+TEST_P(SkipPartitionBoard, DataBetweenPartitions) {
+  for (u32 id : {0x78u, 0x95u})
+    for (bool data : {false, true}) {
+      SCOPED_TRACE(testing::Message() << std::hex << id << (data ? " data" : " blank"));
+      settings_.clear();
+      SetSmp({{{0, 4 * 64 - 1, 4 * 64}}, {{8 * 64, 2048 * 64 - 1, 4 * 64}}});
+      std::vector<u8> img = MakeImage(12, 122);
+      std::memset(img.data() + 4 * kBlockBytes, 0xFF, 4 * kBlockBytes);
+      if (data) std::memset(img.data() + 5 * kBlockBytes + 3 * kRaw, 0x5A, 16);
+      const std::vector<u32> bad[4] = {{}, {9}, {}, {}};
+      Start(GetParam(), id, img, WithBad(bad));
+      const u32 programmed = ProgramAll(0, 12);
+      EXPECT_EQ(Breaches(), 0u);
+      for (int d = 0; d < 4; ++d)
+        for (u32 b = 4; b < 8; ++b) EXPECT_TRUE(Dut(d).PageErased(b, 3)) << d << "/" << b;
+      if (data) {
+        EXPECT_EQ(Host().ActiveDutMask(), 0);
+        for (const char* line : {"Block 5 of socket 1 lies outside every partition",
+                                 "Block 5 of socket 4 lies outside every partition"})
+          EXPECT_TRUE(Logged(line)) << line;
+        continue;
+      }
+      EXPECT_EQ(programmed, 0u);
+      EXPECT_EQ(VerifyAll(0, 12), 0u);
+      EXPECT_EQ(Host().ActiveDutMask(), 0xF);
+      const std::vector<u8> b9 = ImageBlock(9);
+      EXPECT_EQ(DevPage(1, 10, 7), std::vector<u8>(b9.begin() + 7 * kRaw, b9.begin() + 8 * kRaw));
+    }
+}
+
 // 2048-byte pages only: on this device every socket fails at power-up with the
 // reason, and nothing is programmed.
 TEST_P(SkipPartitionBoard, TwoKPageSchemeIsRefused) {

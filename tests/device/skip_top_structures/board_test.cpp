@@ -62,17 +62,33 @@ TEST_F(TopStructuresBoard, RegionManagementPage) {
   EXPECT_EQ(bo::GetBE32(&p2[256]), 66 * kA);
 }
 
+// At the limit the reserve's first block (2004, holding data) has no room on
+// socket 4: left out of the selection, every socket passes with the boot
+// structure programmed once; selected, socket 4 alone fails, saying why.
 TEST_F(TopStructuresBoard, Mx51AtTheBadBlockLimitProgramsNoPageTwice) {
   std::vector<u32> forty;
   for (u32 b = 100; b < 140; ++b) forty.push_back(b);
   const std::vector<u32> bad[4] = {forty, {}, {}, {}};
-  std::vector<u32> top;
-  for (u32 b = 1990; b < 2048; ++b) top.push_back(b);
-  Up(0xB1, 2048, 5 * 4 * kRaw, bad, top);
-  ASSERT_EQ(ProgramAll(1990, 58, 2), 0u);
-  EXPECT_EQ(Breaches(), 0u);
-  for (u32 p = 0; p < kPages; ++p) ASSERT_EQ(Dut(0).ProgramCount(2044, p), 1u) << p;
-  EXPECT_EQ(VerifyAll(1990, 58, 2), 0u);
+  for (bool reserve : {false, true}) {
+    SCOPED_TRACE(reserve ? "2004 selected" : "2004 left out");
+    settings_.clear();
+    std::vector<u32> top;
+    for (u32 b = 1990; b < 2048; ++b)
+      if (reserve || b != 2004) top.push_back(b);
+    Up(0xB1, 2048, 5 * 4 * kRaw, bad, top);
+    ASSERT_EQ(ProgramAll(1990, 58, 2), 0u);
+    EXPECT_EQ(Breaches(), 0u);
+    if (reserve) {
+      EXPECT_EQ(Host().ActiveDutMask(), 0xE);
+      EXPECT_TRUE(Logged("Block 2004 of socket 4 has no block below the boot structure"));
+      const std::vector<u8> b2004 = ImageBlock(2004);
+      EXPECT_EQ(DevPage(1, 2004, 5), std::vector<u8>(b2004.begin() + 5 * kRaw, b2004.begin() + 6 * kRaw));
+      continue;
+    }
+    for (u32 p = 0; p < kPages; ++p) ASSERT_EQ(Dut(0).ProgramCount(2044, p), 1u) << p;
+    EXPECT_EQ(VerifyAll(1990, 58, 2), 0u);
+    EXPECT_EQ(Host().ActiveDutMask(), 0xF);
+  }
 }
 
 }  // namespace

@@ -80,6 +80,29 @@ TEST(PartitionTable, ABadBlockOnOneSocketChangesOnlyItsMapsAndRecords) {
   EXPECT_EQ(Record(a, 3288), 0u);
 }
 
+// The free area goes on from the physical pair where the table partition ended,
+// so a shift there carries into it and no block is given twice.
+TEST(PartitionTable, FreeAreaGoesOnWhereTheTablePartitionEnded) {
+  TableRig r;
+  ASSERT_NE(r.Up(kTable, {{}, {}, {71}, {}}), nullptr);
+  r.drv.Program(kT, 8);
+  // Table block 70, pages 22 and 24: the records of logical 1838 and 1840.
+  EXPECT_EQ(Record(r.TablePage(2, kT + 6, 22), 1236), 1840u);
+  EXPECT_EQ(Record(r.TablePage(2, kT + 6, 24), 1208), 1842u);
+  EXPECT_EQ(Record(r.TablePage(0, kT + 6, 24), 1208), 1840u);
+  // The map the records read, free area included (the engine programs none of it).
+  std::vector<u32> owner(2048, kNo);
+  for (u32 k = 0; k < 2048; ++k) {
+    u32 phys[4];
+    r.drv.Scheme()->BlockNumTranslate(k, phys);
+    const u32 p = phys[2];
+    if (p == kNo) continue;
+    ASSERT_LT(p, 2048u) << k;
+    EXPECT_EQ(owner[p], kNo) << "logical " << owner[p] << " and " << k << " on " << p;
+    owner[p] = k;
+  }
+}
+
 TEST(PartitionTable, LostBlocksCountEachBadPairOnce) {
   const std::pair<std::vector<u32>, u32> cases[] = {{{70, 71}, 2}, {{71, 72}, 4}, {{10, 100}, 2}, {{64, 65, 67}, 4}};
   for (const auto& c : cases) {
@@ -128,16 +151,6 @@ TEST(PartitionTable, RecordsBeyondTheMapReadUnmapped) {
   EXPECT_TRUE(r.host.ErrorsWith(40).empty());
 }
 
-// With the default table length the table partition reaches past the map: no
-// socket can hold it.
-TEST(PartitionTable, DefaultTableLengthFailsEverySocket) {
-  TableRig r(3776);
-  ASSERT_NE(r.Up(kTable, {}), nullptr);
-  EXPECT_EQ(r.Failed(), 0xF);
-  for (const char* line : {"Not enough blocks in partition 1 on DUT4 \n", "Not enough blocks in partition 1 on DUT1 \n"})
-    EXPECT_TRUE(Logged(r.host, line)) << line;
-}
-
 TEST(PartitionTable, ShortageOfPairsFailsThatSocket) {
   // No free area: the table partition needs every pair from 64 to the device end.
   TableRig r(2048 - kT);
@@ -149,18 +162,27 @@ TEST(PartitionTable, ShortageOfPairsFailsThatSocket) {
   EXPECT_EQ(r.Map(2046)[1], kNo);
 }
 
+// Table blocks, free area or table partition off the device; the default table
+// length (3776) reaches past it.
 TEST(PartitionTable, RefusesTablesOrFreeAreaOffTheDevice) {
-  const std::pair<std::pair<u32, u32>, std::string> cases[] = {
-      {{2041, 0}, "Parameter out of range: SPWT:Table Partition Start Block "},
-      {{64, 1985}, "Parameter out of range: SPWT:Free Block Numer "},
+  struct Case {
+    u32 start, free, length;  // length 0: the default
+    std::string text;
   };
-  for (const auto& c : cases) {
+  const Case cases[] = {
+      {2041, 0, 0, "Parameter out of range: SPWT:Table Partition Start Block "},
+      {64, 1985, 0, "Parameter out of range: SPWT:Free Block Numer "},
+      {64, 208, 0, "Parameter out of range: SPWT:Table Partition Block Number "},
+      {64, 208, 2048 - 64 + 1, "Parameter out of range: SPWT:Table Partition Block Number "},
+  };
+  for (const Case& c : cases) {
     Rig r;
-    r.host.SetValue("SPWT:Table Partition Start Block", c.first.first);
-    r.host.SetValue("SPWT:Free Block Numer", c.first.second);
+    r.host.SetValue("SPWT:Table Partition Start Block", c.start);
+    r.host.SetValue("SPWT:Free Block Numer", c.free);
+    if (c.length) r.host.SetValue("SPWT:Table Partition Block Number", c.length);
     ASSERT_NE(r.drv.Construct(kTable), nullptr);
     r.drv.Initialize();
-    EXPECT_EQ(r.host.ErrorTexts(553), std::vector<std::string>{c.second});
+    EXPECT_EQ(r.host.ErrorTexts(553), std::vector<std::string>{c.text});
     EXPECT_EQ(r.drv.PowerUp(), 1);
     EXPECT_EQ(r.Failed(), 0xF);
   }

@@ -148,6 +148,40 @@ TEST(SkipMpf, FirstPartitionSpillGetsNoData) {
   EXPECT_EQ(r.drv.Verify(), 0u);
 }
 
+// 0x78 and 0x95 keep the blocks between partitions selected, but such a block
+// has no place: its data fails every socket, saying where it lies; its blank
+// pages need no place.
+TEST(SkipMpf, DataOutsideEveryPartition) {
+  for (u32 id : {0x78u, 0x95u})
+    for (bool blank : {false, true}) {
+      SCOPED_TRACE(testing::Message() << std::hex << id << (blank ? " blank" : " data"));
+      Rig r;
+      const size_t block = r.drv.Geo().BlockBytes();
+      std::vector<u8> img(block * 12);
+      for (size_t i = 0; i < img.size(); ++i) img[i] = static_cast<u8>(i / 4320 + 1);
+      std::fill(img.begin() + 4 * block, img.begin() + (blank ? 8 : 4) * block + (blank ? 0 : 4320), 0xFF);
+      r.host.SetImage(img);
+      r.host.SetWorkSpaceSize(r.drv.Geo().BlockBytes());
+      SetSmp(r.host, {Blocks(0, 3, 4), Blocks(8, 2047, 4)});
+      ASSERT_NE(r.Up(id, {{}, {}, {9}, {}}), nullptr);
+      r.drv.Program();
+      EXPECT_TRUE(r.drv.Device().Violations().empty());
+      EXPECT_TRUE(r.host.ErrorsWith(40).empty());
+      for (u32 b = 4; b < 8; ++b) EXPECT_FALSE(r.drv.Device().IsProgrammed(0, b, 0)) << b;
+      if (!blank) {
+        // Page 0 of block 4 is blank; its page 1 is the first with data.
+        EXPECT_EQ(r.Failed(), 0xF);
+        for (const char* line : {"Block 4 of socket 4 lies outside every partition",
+                                 "Block 4 of socket 1 lies outside every partition"})
+          EXPECT_TRUE(Logged(r.host, line)) << line;
+        continue;
+      }
+      EXPECT_EQ(r.Failed(), 0);
+      EXPECT_EQ(r.drv.Device().Page(2, 10, 1), r.drv.ImagePage(8 + 1, 1));
+      EXPECT_EQ(r.drv.Verify(), 0u);
+    }
+}
+
 struct MarkCase {
   u32 valid, offset;
   std::vector<std::pair<u32, u16>> entries;

@@ -231,7 +231,7 @@ TEST(Mx51, SelectionKeepsTheReserveAndTopApart) {
   const auto sel = [&](u32 i) { return b.host.SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, i); };
   EXPECT_TRUE(sel(5));
   EXPECT_FALSE(sel(6));       // the user's selection stands below the reserve
-  EXPECT_FALSE(sel(2004));    // the reserve's first block is left out too
+  EXPECT_FALSE(sel(2004));    // and for the reserve's first block
   EXPECT_FALSE(sel(2043));
   EXPECT_FALSE(sel(kTop));    // the user's choice
   EXPECT_TRUE(sel(kTop + 1));
@@ -239,6 +239,39 @@ TEST(Mx51, SelectionKeepsTheReserveAndTopApart) {
   // With exactly 40 bad blocks, logical 2003 and 2044 do not share a block.
   EXPECT_EQ(b.Map(2003)[0], 2043u);
   EXPECT_EQ(b.Map(2044)[0], 2044u);
+}
+
+// Logical 2004 keeps the user's selection. Only on a socket with 40 bad blocks
+// below it would it land on the boot structure's lowest block: there it gets
+// no block, its blank pages need none and its data fails that socket alone.
+TEST(Mx51, ReserveFirstBlockGivesWayToTheBootStructure) {
+  for (bool data : {true, false}) {
+    SCOPED_TRACE(data ? "data" : "blank");
+    Bench b(Eight());
+    BootImage(b, 26, {});
+    if (!data) std::memset(b.At(2004, 0), 0xFF, Eight().BlockBytes());
+    ASSERT_NE(b.Up(0xB1, {Blocks(100, 40), {3}, {}, {}}), nullptr);
+    const auto sel = [&](u32 i) { return b.host.SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, i); };
+    EXPECT_TRUE(sel(2004));
+    EXPECT_FALSE(sel(2005));
+    EXPECT_EQ(b.Map(2004), (std::vector<u32>{kNo, 2005, 2004, 2004}));
+    EXPECT_EQ(b.Map(kTop)[0], kTop);
+    b.drv.Program(2000, 48);
+    EXPECT_TRUE(b.drv.Device().Violations().empty()) << b.drv.Device().Violations()[0];
+    EXPECT_TRUE(b.host.ErrorsWith(40).empty());
+    EXPECT_EQ(b.DevicePage(1, 2005, 3), b.ImagePage(2004, 3));
+    EXPECT_EQ(b.DevicePage(2, 2004, 3), b.ImagePage(2004, 3));
+    if (data) {
+      EXPECT_EQ(b.Failed(), 0x1);
+      EXPECT_TRUE(b.host.EventLogContains("Block 2004 of socket 4 has no block below the boot structure"));
+      EXPECT_FALSE(b.drv.Device().IsProgrammed(0, kTop, 3));
+      continue;
+    }
+    EXPECT_EQ(b.Failed(), 0);
+    // The boot structure's lowest block holds the structure alone.
+    EXPECT_EQ(b.DevicePage(0, kTop, 4), b.ImagePage(kTop, 4));
+    for (u32 p = 0; p < 8; ++p) EXPECT_EQ(b.drv.Device().ProgramCount(0, kTop, p), 1u) << p;
+  }
 }
 
 TEST(Mx51, GeometryAndMarkSettings) {
@@ -272,9 +305,11 @@ TEST(Mx51, GeometryAndMarkSettings) {
   }
 }
 
+// Logical 2004 is blank: with 40 bad blocks the device has no room for it.
 TEST(Mx51, ExactlyTheLimitProgramsNoPageTwice) {
   Bench b(Eight());
   BootImage(b, 26, {});
+  std::memset(b.At(2004, 0), 0xFF, Eight().BlockBytes());
   ASSERT_NE(b.Up(0xB1, {Blocks(10, 40), {}, {}, Blocks(2008, 40)}), nullptr);
   b.drv.Program(1990, 58);
   EXPECT_TRUE(b.drv.Device().Violations().empty()) << b.drv.Device().Violations()[0];

@@ -180,20 +180,35 @@ TEST(Kestrelax2, SharedBlockTakesOnlyItsNonBlankPage) {
   EXPECT_EQ(b.drv.Device().ProgramCount(0, 192, 0), 1u);
   // Block 192 is bad on DUT 3: its non-blank page fails that socket only.
   EXPECT_EQ(b.Failed(), 0x8);
-  EXPECT_TRUE(b.host.EventLogContains("Not enough blocks in partition 4 on DUT1 \n"));
+  EXPECT_TRUE(b.host.EventLogContains("Block 192 of socket 1 lands on bad block 192"));
   EXPECT_EQ(b.drv.Verify(82, 111), 0u);
 }
 
+// A second non-blank page for one physical page fails the socket, naming the
+// two logical blocks: the constant range of each scheme, blank but for page 2
+// of logical 100, ends in a block of data.
 TEST(Kestrelax2, SecondNonBlankPageFailsTheSocket) {
-  Bench b(Small());
-  b.PatternImage(2048);
-  std::memset(b.At(82, 0), 0xFF, 110 * Small().BlockBytes());
-  std::memset(b.At(100, 2), 0x00, Small().RawPageBytes());  // one more non-blank page for 192 page 2
-  ASSERT_NE(Up(b, 0x33, {}), nullptr);
-  b.drv.Program(82, 111);
-  EXPECT_TRUE(b.drv.Device().Violations().empty());
-  EXPECT_EQ(b.Failed(), 0xF);
-  EXPECT_TRUE(b.host.EventLogContains("Not enough blocks in partition 4 on DUT4 \n"));
+  struct Case {
+    u32 id, first, last;  // the constant range, all on block `last`
+    std::vector<std::string> settings;
+  };
+  const Case cases[] = {{0x33, 82, 192, {}}, {0x41, 88, 128, {"Kestrelax2 - language cnt=4"}}};
+  for (const Case& c : cases) {
+    Bench b(Small());
+    b.PatternImage(2048);
+    b.Settings(c.settings);
+    std::memset(b.At(c.first, 0), 0xFF, static_cast<size_t>(c.last - c.first) * Small().BlockBytes());
+    std::memset(b.At(100, 2), 0x00, Small().RawPageBytes());
+    ASSERT_NE(Up(b, c.id, {}), nullptr);
+    b.drv.Program(c.first, c.last - c.first + 1);
+    EXPECT_TRUE(b.drv.Device().Violations().empty());
+    EXPECT_EQ(b.Failed(), 0xF);
+    const std::string tail = " shares block " + std::to_string(c.last) + " page 2 with block 100";
+    for (int skt : {1, 4}) {
+      const std::string line = "Block " + std::to_string(c.last) + " of socket " + std::to_string(skt) + tail;
+      EXPECT_TRUE(b.host.EventLogContains(line)) << line;
+    }
+  }
 }
 
 TEST(Kestrelax2, WorkSpaceAndImageShortfallsRefuse) {

@@ -5,6 +5,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/BadBlockMarkList.h"
+#include "bbm/skip/ErasedPage.h"
 #include "bbm/skip/SkipBchCodes.h"
 #include "bbm/skip/ListRoom.h"
 #include "bbm/skip/PseudoWindow.h"
@@ -65,9 +66,10 @@ void BBMgr_Skip_MX51::Initialize() {
     // Nothing of the layout fits another page size.
     Refuse("BBM Skip_MX51 only support device with 4096 + 224 bytes page size. ");
   }
-  // The reserve below the boot structure is left out; the structure's first
-  // block keeps the user's selection, the other three are always programmed.
-  for (u32 i = ReserveStart(); i < TopStart(); ++i)
+  // The reserve below the boot structure is left out but for its first block;
+  // that one and the structure's first block keep the user's selection, the
+  // structure's other three are always programmed.
+  for (u32 i = ReserveStart() + 1; i < TopStart(); ++i)
     m_flashapi_p->SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, i, false);
   for (u32 i = TopStart() + 1; i < m_dev_blocks; ++i)
     m_flashapi_p->SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, i, true);
@@ -107,8 +109,16 @@ void BBMgr_Skip_MX51::FindTableBlock() {
 }
 
 int BBMgr_Skip_MX51::BadBlocksReadNotify() {
+  for (bool& c : m_reserve_clash) c = false;
   const int result = ImxBootSkip::BadBlocksReadNotify();
   if (result || m_refusal) return result;
+  // With the most bad blocks below it, the reserve's first block walks onto
+  // the boot structure's lowest block.
+  for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
+    const u32* map = m_block_map[i];
+    if (!map || ReserveStart() >= TopStart()) continue;
+    for (u32 b = TopStart(); b < m_dev_blocks; ++b) m_reserve_clash[i] |= map[b] == map[ReserveStart()];
+  }
   bool none_left = false;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) list_room::Fits(*this, i, kTableEntries, none_left);
   return none_left ? 1 : 0;
@@ -138,8 +148,48 @@ bool BBMgr_Skip_MX51::FillTablePage(int dut, u8* page) {
   return true;
 }
 
+int BBMgr_Skip_MX51::BlockNumTranslate(u32 blk, u32* phys) {
+  const int r = ImxBootSkip::BlockNumTranslate(blk, phys);
+  if (blk == ReserveStart())
+    for (int i = 0; i < MAX_SOCKET_NUM; ++i)
+      if (m_reserve_clash[i]) phys[i] = kNoBlock;
+  return r;
+}
+
+bool BBMgr_Skip_MX51::AnyReserveClash() const {
+  for (bool c : m_reserve_clash)
+    if (c) return true;
+  return false;
+}
+
+void BBMgr_Skip_MX51::DropReservePage(u32 blk, DATA_MODE_E& mode, unsigned char* data[4]) {
+  if (mode == DATA_MODE_COMMON)
+    for (int i = 1; i < MAX_SOCKET_NUM; ++i) data[i] = data[0];
+  mode = DATA_MODE_PER_DUT;
+  for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
+    if (!m_reserve_clash[i] || !data[i]) continue;
+    const bool blank = erased_page::Is(data[i], m_page_sz_bytes);
+    data[i] = nullptr;
+    if (blank || !(ActiveDUTMask() & (1u << i))) continue;
+    char msg[80];
+    std::snprintf(msg, sizeof msg, "Block %d of socket %d has no block below the boot structure",
+                  static_cast<int>(blk), static_cast<int>(SocketNumChange(static_cast<u32>(i) + 1)));
+    FailSocket(i, msg);
+  }
+}
+
 int BBMgr_Skip_MX51::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
+  if (m_served.Replay(blk, page, data, info, m_page_sz_bytes)) {
+    mode = DATA_MODE_PER_DUT;
+    return 0;
+  }
+  m_served.Forget();
   const int result = BadBlockMgr::PageDataGet(blk, page, mode, data, info);
+  if (blk == ReserveStart() && blk < TopStart() && AnyReserveClash()) {
+    DropReservePage(blk, mode, data);
+    m_served.Keep(blk, page, data);
+    return result;
+  }
   if (blk >= TopStart() && page < kBootPages) {
     mode = DATA_MODE_PER_DUT;
     for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = m_ws.Ready() ? Copy(i) + page * m_page_sz_bytes : nullptr;

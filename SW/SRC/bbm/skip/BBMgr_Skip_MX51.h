@@ -3,6 +3,7 @@
 // bad-block table page ("BBDT") that the structure points to, filled per socket.
 #pragma once
 #include "bbm/skip/ImxBootSkip.h"
+#include "bbm/skip/PseudoWindow.h"
 
 class BBMgr_Skip_MX51 : public ImxBootSkip {
  public:
@@ -14,6 +15,7 @@ class BBMgr_Skip_MX51 : public ImxBootSkip {
 
   void Initialize() override;
   int BadBlocksReadNotify() override;
+  int BlockNumTranslate(u32 blk, u32* phys) override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   bool HasSpecialBBmark() override { return m_mark_list != nullptr; }
   u16* GetSpecialBBmark() override { return m_mark_list; }
@@ -34,10 +36,18 @@ class BBMgr_Skip_MX51 : public ImxBootSkip {
  private:
   void FindTableBlock();
   bool FillTablePage(int dut, u8* page);
+  bool AnyReserveClash() const;
+  // The reserve's first block on the sockets where it has no block: blank
+  // pages need none, data fails the socket.
+  void DropReservePage(u32 blk, DATA_MODE_E& mode, unsigned char* data[4]);
 
   Layout m_layout{0, 26};
   HostMem<u8> m_page_buf[4];
   HostMem<u16> m_mark_list;
   u32 m_table_blk = 0;
   bool m_has_table = false;
+  // Per socket: the reserve's first block would land on the boot structure.
+  bool m_reserve_clash[4] = {};
+  // The reserve page given last (the streaming path asks again).
+  pseudo_window::LastServed m_served;
 };

@@ -67,6 +67,9 @@ void BBMgr_Skip_Partition_Table::Initialize() {
     Refuse(bbm_err::kParameter, __LINE__, "Parameter out of range: SPWT:Table Partition Start Block ");
   else if (m_dwFreeBlockNum > m_dev_blocks - t)
     Refuse(bbm_err::kParameter, __LINE__, "Parameter out of range: SPWT:Free Block Numer ");
+  else if (m_dwDevPartitionLen[1] > m_dev_blocks - t)
+    // The partition's last block decides every socket, so it must lie on the device.
+    Refuse(bbm_err::kParameter, __LINE__, "Parameter out of range: SPWT:Table Partition Block Number ");
   const u32 first = m_dwDevPartitionSt[0] + m_dwDevPartitionLen[0];
   for (u32 b = first; b < t && b < m_dev_blocks; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
   m_flashapi_p->SectorSelectUpdate();
@@ -133,9 +136,8 @@ bool BBMgr_Skip_Partition_Table::MapBlocks() {
       ose::dbgprintf("m_dwDevPartitionSt[i] + m_dwDevPartitionLen[i] = %d\n", static_cast<int>(last + 1));
       if (!sp::FailShortage(*this, "Not enough blocks in partition %d on DUT%d \n", i, s)) alive = false;
     }
-    // The free area follows in pairs while the table partition is whole.
-    k = part_end;
-    j = part_end;
+    // The free area follows in pairs while the table partition is whole, on
+    // from the physical pair where the table partition ended.
     const u64 table_last = static_cast<u64>(t) + m_dwDevPartitionLen[1] - 1;
     while (k < m_dev_blocks && Mapped(s, table_last) < m_dev_blocks) {
       const u64 k0 = k;

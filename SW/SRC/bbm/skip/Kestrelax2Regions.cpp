@@ -5,6 +5,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/BBMErrors.h"
+#include "bbm/skip/ErasedPage.h"
 #include "bbm/skip/ListRoom.h"
 #include "bbm/skip/PseudoWindow.h"
 #include "bbm/skip/tools_calculate_ecc.h"
@@ -121,6 +122,19 @@ bool Kestrelax2Regions::FailRow(int dut, u32 row) {
   std::snprintf(msg, sizeof msg, "Not enough blocks in partition %d on DUT%d \n", static_cast<int>(row), 4 - dut);
   if (FailSocket(dut, msg)) m_none_left = true;
   return false;
+}
+
+void Kestrelax2Regions::FailClash(int dut, u32 blk, u32 page, u32 phys, u32 other) {
+  if (!(ActiveDUTMask() & (1u << dut))) return;
+  const int skt = static_cast<int>(SocketNumChange(static_cast<u32>(dut) + 1));
+  char msg[96];
+  if (other == kNoBlock)
+    std::snprintf(msg, sizeof msg, "Block %d of socket %d lands on bad block %d", static_cast<int>(blk), skt,
+                  static_cast<int>(phys));
+  else
+    std::snprintf(msg, sizeof msg, "Block %d of socket %d shares block %d page %d with block %d", static_cast<int>(blk),
+                  skt, static_cast<int>(phys), static_cast<int>(page), static_cast<int>(other));
+  if (FailSocket(dut, msg)) m_none_left = true;
 }
 
 // The first block b >= from with b .. b + length - 1 all good, or kNoBlock.
@@ -346,22 +360,21 @@ int Kestrelax2Regions::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
     if (!data[i] || phys >= m_dev_blocks || !(m_flags[i][phys] & (kBad | kShared))) continue;
     // From here on the sockets may differ.
     mode = DATA_MODE_PER_DUT;
-    bool blank = true;
-    for (u32 k = 0; k < m_page_sz_bytes && blank; ++k) blank = data[i][k] == 0xFF;
-    if (blank) {
+    if (erased_page::Is(data[i], m_page_sz_bytes)) {
       data[i] = nullptr;  // the erased page already holds it
       continue;
     }
-    bool clash = (m_flags[i][phys] & kBad) != 0;
+    const bool bad = (m_flags[i][phys] & kBad) != 0;
+    u32 other = kNoBlock;
     const u32 slot = m_shared_slot[i][phys];
-    if (!clash && slot != kNoBlock && m_owner[i]) {
+    if (!bad && slot != kNoBlock && m_owner[i]) {
       u32& owner = m_owner[i][static_cast<u64>(slot) * m_pages_per_blk + page];
       if (owner == kNoBlock) owner = blk;
-      clash = owner != blk;
+      if (owner != blk) other = owner;
     }
-    if (!clash) continue;
+    if (!bad && other == kNoBlock) continue;
     data[i] = nullptr;
-    FailRow(i, RowOf(blk));
+    FailClash(i, blk, page, phys, other);
   }
   m_served.Keep(blk, page, data);
   return result;

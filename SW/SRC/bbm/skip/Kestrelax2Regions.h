@@ -122,6 +122,9 @@ class Kestrelax2Regions : public BBMgr_Skip {
   void Relocate();
   void MoveWord(u8* table, u8* codes, u32 o, u32 v, u32 to) const;
   bool FailRow(int dut, u32 row);
+  // A non-blank page that meets a bad block, or page `page` of a shared block
+  // that logical block `other` (kNoBlock: none) already holds.
+  void FailClash(int dut, u32 blk, u32 page, u32 phys, u32 other);
   bool IsCopied(u32 logical) const;
   // Page of DUT `dut`'s copy of a copied image block.
   u8* CopyPage(u32 logical, int dut, u32 page) const;

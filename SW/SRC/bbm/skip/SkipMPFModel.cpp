@@ -1,7 +1,10 @@
 #include "bbm/skip/SkipMPFModel.h"
 
+#include <cstdio>
+
 #include "bbm/BBMErrors.h"
 #include "bbm/BadBlockMarkList.h"
+#include "bbm/skip/ErasedPage.h"
 
 using namespace AlgorithmTypes;
 using namespace mark_list;
@@ -138,6 +141,10 @@ int SkipMPFModel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned cha
   }
   m_served.Forget();
   const int r = BadBlockMgr::PageDataGet(blk, page, mode, data, info);
+  if (m_dwPartitionCount != 0 && !InAnyPartition(blk)) {
+    DropOutside(blk, page, mode, data);
+    return r;
+  }
   if (!Var().first_spill_null || m_dwPartitionCount == 0) return r;
   const u32 start = m_dwDevicePartitionStartBlock[0], end = m_dwDevicePartitionEndBlock[0];
   if (blk < start || blk > end || blk >= m_dev_blocks) return r;
@@ -150,4 +157,27 @@ int SkipMPFModel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned cha
   }
   if (mode == DATA_MODE_PER_DUT) m_served.Keep(blk, page, data);
   return r;
+}
+
+bool SkipMPFModel::InAnyPartition(u32 blk) const {
+  for (u32 j = 0; j < m_dwPartitionCount; ++j)
+    if (blk >= m_dwDevicePartitionStartBlock[j] && blk <= m_dwDevicePartitionEndBlock[j]) return true;
+  return false;
+}
+
+void SkipMPFModel::DropOutside(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4]) {
+  // Such a block has no place on any socket: a blank page needs none, data
+  // fails every socket still in the job.
+  const unsigned char* p = data[0];
+  mode = DATA_MODE_PER_DUT;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = nullptr;
+  m_served.Keep(blk, page, data);
+  if (!p || erased_page::Is(p, m_rawpage_sz_bytes)) return;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (!(ActiveDUTMask() & (1u << s))) continue;
+    char text[80];
+    std::snprintf(text, sizeof text, "Block %d of socket %d lies outside every partition", static_cast<int>(blk),
+                  static_cast<int>(SocketNumChange(static_cast<u32>(s) + 1)));
+    FailSocket(s, text);
+  }
 }

@@ -72,6 +72,9 @@ class SkipMPFModel : public BBMgr_Skip {
   void DeselectGaps(u32 first);
   void DeselectOutside();
   void MapPartition(int dut, u32 j);
+  bool InAnyPartition(u32 blk) const;
+  // A page of a block outside every partition: given to no socket.
+  void DropOutside(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4]);
 
   const char* m_refusal = nullptr;
   // The first partition's pages given last (the streaming path asks again).
