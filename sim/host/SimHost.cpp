@@ -1,8 +1,10 @@
 #include "SimHost.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -20,17 +22,43 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-bool ParseNumber(const std::string& text, u32* out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
-  if (errno || *end != '\0' || v > 0xFFFFFFFFull || text[0] == '-') return false;
-  *out = static_cast<u32>(v);
-  return true;
+// The first byte below 0x20 (a tab aside) or 0x7F, or npos.
+size_t ControlByte(const std::string& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const u8 c = static_cast<u8>(s[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return i;
+  }
+  return std::string::npos;
+}
+
+std::string Hex2(u8 c) {
+  char t[8];
+  std::snprintf(t, sizeof t, "0x%02X", c);
+  return t;
+}
+
+// The text with anything unprintable shown as '?'.
+std::string Printable(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (static_cast<u8>(c) < 0x20 || static_cast<u8>(c) >= 0x7F) c = '?';
+  return out;
 }
 
 }  // namespace
+
+bool ParseNumber(const std::string& text, u32* out) {
+  // Decimal or 0x-hex only: a leading zero is not octal ("010" is ten).
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty() || !std::isxdigit(static_cast<unsigned char>(digits[0]))) return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(digits.c_str(), &end, hex ? 16 : 10);
+  if (errno || *end != '\0' || v > 0xFFFFFFFFull) return false;
+  *out = static_cast<u32>(v);
+  return true;
+}
 
 int SectorGroupLookup(const DEVSECTORGROUPS* groups, u32 sector, u64* start_offset, u32* sector_size) {
   u32 first = 0;
@@ -71,6 +99,13 @@ SimHost::~SimHost() {
 
 bool SimHost::SetSetting(const std::string& assignment, std::string* error) {
   const size_t eq = assignment.find('=');
+  const size_t ctl = ControlByte(assignment);
+  if (ctl != std::string::npos) {
+    if (error)
+      *error = "setting \"" + Printable(assignment.substr(0, std::min(eq, ctl))) + "\" holds control byte " +
+               Hex2(static_cast<u8>(assignment[ctl]));
+    return false;
+  }
   if (eq == std::string::npos || Trim(assignment.substr(0, eq)).empty()) {
     if (error) *error = "setting without NAME=VALUE: \"" + assignment + "\"";
     return false;
@@ -91,6 +126,19 @@ void SimHost::SetString(const std::string& name, const std::string& value) {
 
 void SimHost::ClearSetting(const std::string& name) { settings_.erase(name); }
 
+std::map<std::string, std::string> SimHost::SettingsInForce() const {
+  std::map<std::string, std::string> out;
+  for (const auto& s : settings_) out[s.first] = s.second.text;
+  return out;
+}
+
+bool SimHost::SettingValue(const std::string& name, u32* out) const {
+  const auto it = settings_.find(name);
+  if (it == settings_.end() || !it->second.numeric) return false;
+  if (out) *out = it->second.value;
+  return true;
+}
+
 bool SimHost::LoadSettingsFile(const std::string& path, std::string* error) {
   std::ifstream in(path);
   if (!in) {
@@ -101,6 +149,14 @@ bool SimHost::LoadSettingsFile(const std::string& path, std::string* error) {
   int n = 0;
   while (std::getline(in, line)) {
     ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t ctl = ControlByte(line);
+    if (ctl != std::string::npos) {
+      if (error)
+        *error = "settings file " + path + " is not a text file (control byte " + Hex2(static_cast<u8>(line[ctl])) +
+                 " in line " + std::to_string(n) + ")";
+      return false;
+    }
     const std::string t = Trim(line);
     if (t.empty() || t[0] == '#') continue;
     std::string err;
@@ -229,7 +285,7 @@ u32 SimHost::CompareMaskAddrGet() { return board_ ? board_->CompareMaskAddr() : 
 
 const char* SimHost::InfoStrGet(u32 id) {
   if (id == ProgAPIConst::INFO_USER_DATA_SIZE) {
-    image_size_text_ = std::to_string(ImageSize());
+    image_size_text_ = std::to_string(UserDataSize());
     return image_size_text_.c_str();
   }
   return "";
@@ -244,7 +300,8 @@ u32 SimHost::SingleSktAddrGet() { return board_ ? board_->SingleSktAddr() : 0; }
 void SimHost::PinInitStart(u32 n) { Record("PinInitStart", n, 0); }
 
 bool SimHost::SocketFailReport(DEV_OP_E op, u8 dut_mask, u32 address, u16 data) {
-  socket_fails_.push_back({op, dut_mask, address, data, reason_pending_ ? event_log_.back() : std::string()});
+  socket_fails_.push_back(
+      {op, dut_mask, address, data, reason_pending_ ? event_log_.back() : std::string(), errors_.size()});
   reason_pending_ = false;
   // A reported socket stays off for the rest of the job.
   for (int d = 0; d < kSockets; ++d)

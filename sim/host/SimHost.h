@@ -31,6 +31,8 @@ struct SocketFailRecord {
   // The event-log line written just before the report, the module's own words
   // for it (empty when the report came without one).
   std::string text;
+  // Errors raised before the report (Errors() up to here).
+  size_t errors_before = 0;
 };
 
 // A call the module made on power, pins or timing, kept in order.
@@ -72,6 +74,10 @@ struct SparseImage {
   size_t Read(u64 offset, u8* dst, size_t n) const;
 };
 
+// A number as the host's settings and command lines take it: decimal or
+// 0x-hex, 32 bits.
+bool ParseNumber(const std::string& text, u32* out);
+
 // Host sector of an image offset and back, through the device's sector groups.
 // Returns the group index, or -1 past the end record.
 int SectorGroupLookup(const DEVSECTORGROUPS* groups, u32 sector, u64* start_offset, u32* sector_size);
@@ -98,12 +104,16 @@ class SimHost : public FlashProgAPI {
 
   // ---- set-up ------------------------------------------------------------
   void SetBoard(BoardLink* board) { board_ = board; }
-  // Settings: "NAME=VALUE" (value decimal or 0x-hex is also numeric).
+  // Settings: "NAME=VALUE" (value decimal or 0x-hex is also numeric). A
+  // control byte (a NUL among them) in it is refused: the module's copy of
+  // the text would end there or carry it on.
   bool SetSetting(const std::string& assignment, std::string* error = nullptr);
   void SetValue(const std::string& name, u32 value);
   void SetString(const std::string& name, const std::string& value);
   void ClearSetting(const std::string& name);
-  // One "NAME=VALUE" per line; blank lines and lines starting with '#' are skipped.
+  // One "NAME=VALUE" per line; blank lines and lines starting with '#' are
+  // skipped. A file holding control bytes is not a settings file: it is
+  // refused without its bytes in the message.
   bool LoadSettingsFile(const std::string& path, std::string* error);
   void SetImage(std::vector<u8> image) {
     image_ = std::move(image);
@@ -118,6 +128,11 @@ class SimHost : public FlashProgAPI {
   bool LoadImageFile(const std::string& path, std::string* error, u64 max_bytes = ~0ull);
   const std::vector<u8>& Image() const { return image_; }
   u64 ImageSize() const { return sparse_ ? sparse_->size : image_.size(); }
+  // The user's data size the host reports (INFO_USER_DATA_SIZE): by default
+  // the image's size; a host whose image buffer is the device's size reports
+  // the file's here.
+  void SetUserDataSize(u64 bytes) { user_data_size_ = bytes; }
+  u64 UserDataSize() const { return user_data_size_ != kImageSize ? user_data_size_ : ImageSize(); }
   // Copies image bytes [offset, offset + n) that lie inside the image; returns how many.
   size_t ImageRead(u64 offset, u8* dst, size_t n) const;
   void SetJobType(u32 t) { job_type_ = t; }
@@ -161,6 +176,10 @@ class SimHost : public FlashProgAPI {
   u32 SelectionUpdates() const { return selection_updates_; }
   u32 PollCount() const { return polls_; }
   const std::vector<std::string>& SettingLookups() const { return lookups_; }
+  // NAME -> VALUE text of every setting given.
+  std::map<std::string, std::string> SettingsInForce() const;
+  // The setting's value when it is numeric (decimal or 0x-hex, 32 bits).
+  bool SettingValue(const std::string& name, u32* out) const;
   void ClearRecords();
 
   // ---- FlashProgAPI ---------------------------------------------------------
@@ -232,6 +251,8 @@ class SimHost : public FlashProgAPI {
   std::vector<u8> image_;
   std::shared_ptr<const SparseImage> sparse_;
   std::string image_size_text_;
+  static constexpr u64 kImageSize = ~0ull;  // user data size: the image's
+  u64 user_data_size_ = kImageSize;
   u32 job_type_ = ProgAPIConst::JOB_PROGRAM;
   u32 current_op_ = AlgorithmTypes::DEV_OP_NONE;
   std::map<u32, bool> option_flags_;

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--work-space", work_space,
                  "The host's work space in bytes, with K or M for KiB or MiB, 1K to 1024M (default 64M)");
-  app.add_option("--select", select, "Host sectors to work on, e.g. 0-15,2048-2049 (default: the image's)");
+  app.add_option("--select", select, "Host sectors to work on, e.g. 0-15,2048-2049 (default: the whole device and the image's OTP pages)");
   app.add_option("--dump", opt.dump_dir, "Write each socket's device to DIR/socketN.bin and socketN-otp.bin");
   app.add_option("--dump-blocks", dump_blocks, "Blocks to dump, A-B");
   app.add_option("--read-out", opt.read_out, "Write what Read returned to FILE");
@@ -74,7 +74,13 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  bool ok = nandjob::ParseSocketList(sockets, &opt.sockets, &error) &&
+  bool ok = nandjob::ParseSocketList(sockets, &opt.sockets, &error);
+  if (ok && opt.sockets.empty()) {
+    // An empty list is not "every socket".
+    error = "--sockets \"" + sockets + "\" names no socket (sockets are 1 to 4)";
+    ok = false;
+  }
+  ok = ok &&
             nandjob::ParseSocketList(wrong_id, &opt.wrong_id, &error) &&
             nandjob::ParseSocketList(empty, &opt.empty, &error) &&
             nandjob::ParseSocketList(stuck_busy, &opt.stuck_busy, &error);

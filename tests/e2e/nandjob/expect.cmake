@@ -1,7 +1,7 @@
 # Runs nandjob and checks its exit code and output.
 #   -DCMD=<nandjob|||args...> -DEXPECT_RC=<n> -DEXPECT=<regex|||regex...> -DREJECT=<regex|||...>
-#   [-DEXPECT_FILE=<a file the run must leave>]
-foreach(v CMD EXPECT REJECT)
+#   [-DEXPECT_FILE=<a file the run must leave>] [-DFILE_EXPECT=<regex|||...> its contents must match]
+foreach(v CMD EXPECT REJECT FILE_EXPECT)
   string(REPLACE "|||" ";" ${v} "${${v}}")
 endforeach()
 execute_process(COMMAND ${CMD} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -21,3 +21,11 @@ foreach(re IN LISTS REJECT)
     message(FATAL_ERROR "unexpected: ${re}\n--- stdout\n${out}\n--- stderr\n${err}")
   endif()
 endforeach()
+if(DEFINED FILE_EXPECT)
+  file(READ "${EXPECT_FILE}" content)
+  foreach(re IN LISTS FILE_EXPECT)
+    if(NOT "${content}" MATCHES "${re}")
+      message(FATAL_ERROR "missing in ${EXPECT_FILE}: ${re}\n--- stdout\n${out}")
+    endif()
+  endforeach()
+endif()

@@ -3,6 +3,7 @@
 // their factory-mark bytes left erased.
 // make_image FILE BYTES sparse: a file of that length with no bytes written
 // (for size checks only).
+// make_image FILE nul-setting: a settings file whose second value holds a NUL.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,12 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: make_image FILE BYTES [A-B ...|sparse]\n");
     return 2;
+  }
+  if (std::string(argv[2]) == "nul-setting") {
+    std::ofstream f(argv[1], std::ios::binary | std::ios::trunc);
+    const char text[] = "Bad block handling type=1\nVerify After Programming=1\0 and more\n";
+    f.write(text, sizeof text - 1);
+    return f ? 0 : 1;
   }
   const unsigned long long size = std::strtoull(argv[2], nullptr, 0);
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
