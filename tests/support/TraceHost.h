@@ -88,6 +88,20 @@ inline void SetPartitions(schemekit::KitHost& host, const std::string& prefix, c
   }
 }
 
+// The version 2.1 settings: "QMP Max Partitions", "QMP Data Offset" and the
+// partitions (start, end, length) numbered from 0.
+inline std::vector<std::string> V21(const std::vector<Part>& parts, u32 offset = 0) {
+  std::vector<std::string> s{"QMP Max Partitions=" + std::to_string(parts.size()),
+                             "QMP Data Offset=" + std::to_string(offset)};
+  for (size_t n = 0; n < parts.size(); ++n) {
+    const std::string p = "QMP Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + std::to_string(parts[n].start));
+    s.push_back(p + "End=" + std::to_string(parts[n].end));
+    s.push_back(p + "Length=" + std::to_string(parts[n].length));
+  }
+  return s;
+}
+
 // Descending run hi, hi - 1, ..., lo.
 inline std::vector<u32> Down(u32 hi, u32 lo) {
   std::vector<u32> v;

@@ -72,7 +72,7 @@ void BBMgr_NewKLA::AfterPartitionsRead() {
   // The table pages go wherever the partitions put logical blocks
   // m_dev_blocks - 1 and - 2: without a partition there, no table is written.
   if (!Programmed(m_dev_blocks - 1) || !Programmed(m_dev_blocks - 2))
-    SchemeRaise(bbm_err::kParameter, __LINE__, "Parameter out of range: QMP Partition End ");
+    Refuse(__LINE__, "Parameter out of range: QMP Partition End ");
 }
 
 bool BBMgr_NewKLA::Programmed(u32 blk) const {
@@ -177,9 +177,9 @@ u8* BBMgr_NewKLA::CompleteTablePage(int d, u32 blk) {
 }
 
 int BBMgr_NewKLA::BadBlocksReadNotify() {
-  const int result = BadBlockMgr::BadBlocksReadNotify();
+  int result = BadBlockMgr::BadBlocksReadNotify();
   if (result == 0) {
-    MapBlocks();
+    result = MapBlocks();
     CreateBBT();
   }
   return result;
