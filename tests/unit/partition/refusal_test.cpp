@@ -45,6 +45,18 @@ std::vector<std::string> Pyr(const std::vector<std::vector<u32>>& parts) {
   return s;
 }
 
+// "ALG_MBBS: ..." partitions (start, length, size) numbered from 0.
+std::vector<std::string> Mbbs(const std::vector<std::vector<u32>>& parts) {
+  std::vector<std::string> s;
+  for (size_t n = 0; n < parts.size(); ++n) {
+    const std::string p = "ALG_MBBS: Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + std::to_string(parts[n][0]));
+    s.push_back(p + "Length=" + std::to_string(parts[n][1]));
+    s.push_back(p + "Size=" + std::to_string(parts[n][2]));
+  }
+  return s;
+}
+
 std::vector<std::string> Without(std::vector<std::string> s, const std::string& name) {
   for (auto it = s.begin(); it != s.end(); ++it)
     if (it->rfind(name + "=", 0) == 0) {
@@ -171,6 +183,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"uboot_table_past_one_page", 0xB8, Qmp({{0, 99, 100}}), k100,
                     "Bad block manager does not support creating tables larger than 1 page.",
                     Geometry{2048, 32, 512, 16, 8, 2048, 40}},
+        // The multi-strategy schemes: groups 0, 1 and 2 .. 15 by default.
+        RefusalCase{"mbbs_length_above_size", 0xF3, Mbbs({{0, 3, 2}, {2, 4, 4}, {6, 2, 94}}), Up(0, 7),
+                    "Partition size too small for data."},
+        RefusalCase{"mbbs_overlap", 0xF3, Mbbs({{0, 2, 2}, {1, 4, 4}, {6, 2, 94}}), Cat(Up(0, 5), Up(6, 7)),
+                    "Partition overlap."},
+        RefusalCase{"mbbs_end_past_the_device", 0xF3, Mbbs({{0, 2, 2}, {2, 4, 4}, {6, 2, 2100}}), Up(0, 7),
+                    "Partition End Address exceeds device size."},
+        // The last block of partition 1 would pair with the block after its End.
+        RefusalCase{"mbbs_odd_pairs", 0xF3, Mbbs({{0, 2, 2}, {2, 3, 3}, {6, 2, 94}}), Up(0, 7),
+                    "BBS 2 must be aligned to 2."},
+        RefusalCase{"mbbs_group_boundaries", 0xF3,
+                    With(Mbbs({{0, 2, 2}, {2, 4, 4}, {6, 2, 94}}),
+                         {"ALG_MBBS: BBS 0 partition=3", "ALG_MBBS: BBS 1 partition=3"}),
+                    Up(0, 7), "BBS Partition index error."},
+        // Its table pages need 2048-byte main areas.
+        RefusalCase{"mbbs_bch4_on_this_device", 0xF9, Mbbs({{0, 3, 3}, {3, 3, 97}}), Up(0, 5),
+                    "This BBM only support large page device."},
+        RefusalCase{"mbbs_bch4_table_area", 0xF9,
+                    With(Mbbs({{0, 3, 3}, {3, 3, 97}}), {"BB-Table reserved block number=1"}), Up(0, 5),
+                    "BB-Table location or reserved block number error.", Geometry{2048, 64, 2048, 64, 8, 2048, 40}},
         // Two image blocks would land on one physical block.
         RefusalCase{"v21_overlap", 0x73, V21({{0, 59, 50}, {50, 99, 50}}), k100,
                     "Parameter out of range: QMP Partition 1 Start "},
