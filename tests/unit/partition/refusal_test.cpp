@@ -45,17 +45,7 @@ std::vector<std::string> Pyr(const std::vector<std::vector<u32>>& parts) {
   return s;
 }
 
-// "ALG_MBBS: ..." partitions (start, length, size) numbered from 0.
-std::vector<std::string> Mbbs(const std::vector<std::vector<u32>>& parts) {
-  std::vector<std::string> s;
-  for (size_t n = 0; n < parts.size(); ++n) {
-    const std::string p = "ALG_MBBS: Partition " + std::to_string(n) + " ";
-    s.push_back(p + "Start=" + std::to_string(parts[n][0]));
-    s.push_back(p + "Length=" + std::to_string(parts[n][1]));
-    s.push_back(p + "Size=" + std::to_string(parts[n][2]));
-  }
-  return s;
-}
+std::vector<std::string> Mbbs(const std::vector<MbbsPart>& parts) { return MbbsSettings(parts); }
 
 std::vector<std::string> Without(std::vector<std::string> s, const std::string& name) {
   for (auto it = s.begin(); it != s.end(); ++it)

@@ -23,19 +23,12 @@ const std::vector<u8> kMirror{'1', 't', 'b', 'B'};
 
 using Scheme = BBMgr_MBBS_MPF_BCH4;
 
-struct Part3 {
-  u32 start, length, size;
-};
+using Part3 = MbbsPart;
 
 // "ALG_MBBS" partitions from 0, table scan on, falling back to the mark scan.
 std::vector<std::string> Settings(const std::vector<Part3>& parts, const std::vector<std::string>& more = {}) {
-  std::vector<std::string> s{"bad block detection=2"};
-  for (size_t n = 0; n < parts.size(); ++n) {
-    const std::string p = "ALG_MBBS: Partition " + std::to_string(n) + " ";
-    s.push_back(p + "Start=" + std::to_string(parts[n].start));
-    s.push_back(p + "Length=" + std::to_string(parts[n].length));
-    s.push_back(p + "Size=" + std::to_string(parts[n].size));
-  }
+  std::vector<std::string> s = MbbsSettings(parts);
+  s.insert(s.begin(), "bad block detection=2");
   s.insert(s.end(), more.begin(), more.end());
   return s;
 }

@@ -12,22 +12,10 @@ using namespace tracehost;
 
 namespace {
 
-struct Mbbs {
-  u32 start, length, size;
-};
+using Mbbs = MbbsPart;
 const Mbbs kAbsent{kNo, 0, 0};
 
-std::vector<std::string> Settings(const std::vector<Mbbs>& parts) {
-  std::vector<std::string> s;
-  for (size_t n = 0; n < parts.size(); ++n) {
-    if (parts[n].start == kNo) continue;
-    const std::string p = "ALG_MBBS: Partition " + std::to_string(n) + " ";
-    s.push_back(p + "Start=" + std::to_string(parts[n].start));
-    s.push_back(p + "Length=" + std::to_string(parts[n].length));
-    s.push_back(p + "Size=" + std::to_string(parts[n].size));
-  }
-  return s;
-}
+std::vector<std::string> Settings(const std::vector<Mbbs>& parts) { return MbbsSettings(parts); }
 
 struct GroupCase {
   const char* name;
