@@ -270,6 +270,15 @@ TEST(V21Settings, MultiformatOffsetBelowOneBlockIsRefused) {
   }
 }
 
+// Partition 0 of the in-place copy ending below its Start has no block for
+// its image blocks: every socket is short.
+TEST(V21InPlace, FirstPartitionEndingBelowItsStartFailsEverySocket) {
+  V21Rig r;
+  ASSERT_NE(r.Build(0xB6, V21({{10, 5, 3}}), {}), nullptr);
+  EXPECT_EQ(r.Failed(), 0xF);
+  EXPECT_EQ(r.SchemeLines(), ShortOnEvery(0));
+}
+
 // An inactive socket's map is left as it was: never filled, so it holds no block.
 TEST(V21MaxBB, InactiveSocketIsNotMapped) {
   V21Rig r;

@@ -94,6 +94,11 @@ MPFModel::WalkChecks BBMgr_NewKLA::WalkCheckTexts(u32 n) const {
 
 void BBMgr_NewKLA::Initialize() {
   MPFModel::Initialize();
+  // No table can be written on a 16-bit bus.
+  if (m_dev_word_size != 1) {
+    ose::dbgprintf(kNoWidthTrace);
+    Refuse(__LINE__, kNoWidth);
+  }
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
     if (!m_pBBTPageBuf[d] && !m_pBBTPageBuf[d].Alloc(m_flashapi_p, m_page_sz_bytes)) RaiseNoMemory(__LINE__);
     if (!m_pReadPage[d] && !m_pReadPage[d].Alloc(m_flashapi_p, m_page_sz_bytes)) RaiseNoMemory(__LINE__);
@@ -180,7 +185,7 @@ int BBMgr_NewKLA::BadBlocksReadNotify() {
   int result = BadBlockMgr::BadBlocksReadNotify();
   if (result == 0) {
     result = MapBlocks();
-    CreateBBT();
+    if (!Refused()) CreateBBT();
   }
   return result;
 }

@@ -204,10 +204,11 @@ void PartitionModelV21::Shortage(int dut, u32 n) {
 void PartitionModelV21::PlaceFirstInPlace(int dut) {
   if (!IsPartitionUsed(0)) return;
   const u32 start = m_dwDevicePartitionStartBlock[0], end = m_dwDevicePartitionEndBlock[0];
-  if (start > end || static_cast<s32>(start) < 0) return;
-  // A data window running past End would be left to the next partition.
+  // A data window running past End (or a partition ending below its Start)
+  // would leave its image blocks without a block.
   const u64 length = m_dwPartitionLength[0];
   if (length && m_data_offset_blocks + length > Room(0)) Shortage(dut, 0);
+  if (start > end || static_cast<s32>(start) < 0) return;
   u32* map = m_dwBlockMap[dut];
   if (!map) return;
   // Block for block, End included; a listed block leaves its image block unplaced.
