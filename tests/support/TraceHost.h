@@ -88,6 +88,37 @@ inline void SetPartitions(schemekit::KitHost& host, const std::string& prefix, c
   }
 }
 
+// The version 2.1 settings: "QMP Max Partitions", "QMP Data Offset" and the
+// partitions (start, end, length) numbered from 0.
+inline std::vector<std::string> V21(const std::vector<Part>& parts, u32 offset = 0) {
+  std::vector<std::string> s{"QMP Max Partitions=" + std::to_string(parts.size()),
+                             "QMP Data Offset=" + std::to_string(offset)};
+  for (size_t n = 0; n < parts.size(); ++n) {
+    const std::string p = "QMP Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + std::to_string(parts[n].start));
+    s.push_back(p + "End=" + std::to_string(parts[n].end));
+    s.push_back(p + "Length=" + std::to_string(parts[n].length));
+  }
+  return s;
+}
+
+// The "ALG_MBBS: Partition %d Start/Length/Size" settings numbered from 0; a
+// partition with Start kNo has none.
+struct MbbsPart {
+  u32 start, length, size;
+};
+inline std::vector<std::string> MbbsSettings(const std::vector<MbbsPart>& parts) {
+  std::vector<std::string> s;
+  for (size_t n = 0; n < parts.size(); ++n) {
+    if (parts[n].start == 0xFFFFFFFFu) continue;
+    const std::string p = "ALG_MBBS: Partition " + std::to_string(n) + " ";
+    s.push_back(p + "Start=" + std::to_string(parts[n].start));
+    s.push_back(p + "Length=" + std::to_string(parts[n].length));
+    s.push_back(p + "Size=" + std::to_string(parts[n].size));
+  }
+  return s;
+}
+
 // Descending run hi, hi - 1, ..., lo.
 inline std::vector<u32> Down(u32 hi, u32 lo) {
   std::vector<u32> v;

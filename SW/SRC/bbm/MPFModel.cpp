@@ -45,9 +45,10 @@ MPFModelOn<Base>::~MPFModelOn() {
 template <class Base>
 void MPFModelOn<Base>::Initialize() {
   BadBlockMgr::Initialize();
+  m_refusal.Clear();
   AfterBaseInitialize();
   // Without its partition table the scheme has no partitions.
-  if (!PartitionTableReady()) bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "No Enough memory allocated");
+  if (!PartitionTableReady()) RaiseNoMemory(__LINE__);
   ReadPartitions();
   AfterPartitionsRead();
   switch (Var().announce) {
@@ -61,15 +62,23 @@ void MPFModelOn<Base>::Initialize() {
       AnnounceAll();
       break;
   }
-  // A socket without its map translates every block to none.
+  // A socket without its map would get none of the image: refused.
   for (auto& map : m_dwBlockMap)
     if (!map && !map.Alloc(m_flashapi_p, m_dev_blocks)) RaiseNoMemory(__LINE__);
   BuildSpecialBBmark();
 }
 
 template <class Base>
-void MPFModelOn<Base>::RaiseNoMemory(u16 line) {
-  bbm_err::Raise(Var().file, bbm_err::kParameter, line, "No Enough memory allocated");
+void MPFModelOn<Base>::RaiseNoMemory(u16 line) { Refuse(line, "No Enough memory allocated"); }
+
+template <class Base>
+void MPFModelOn<Base>::Refuse(u16 line, const char* text, u32 code) {
+  m_refusal.Raise(Var().file, line, text, code);
+}
+
+template <class Base>
+bool MPFModelOn<Base>::ReadRequired(const char* name, u32* value, u16 line) {
+  return m_refusal.ReadRequired(*this, name, value, line, Var().file);
 }
 
 template <class Base>
@@ -87,29 +96,38 @@ void MPFModelOn<Base>::BuildSpecialBBmark() {
 
 template <class Base>
 void MPFModelOn<Base>::ReadPartitions() {
+  // Every partition's settings are required, an unused one's too: without
+  // them the layout is not known and the scheme is refused.
   for (u32 n = 0; n < m_max_parts; ++n) {
     char name[64];
     u32 start = kUnused, end = kUnused, length = 0;
     std::snprintf(name, sizeof name, Var().start_fmt, static_cast<int>(n + 1));
-    // A partition whose Start is missing counts as unused.
-    if (!SFValueGetPrivate(name, &start, __LINE__, Var().file)) start = kUnused;
+    if (!ReadRequired(name, &start, __LINE__)) start = kUnused;
     std::snprintf(name, sizeof name, Var().end_fmt, static_cast<int>(n + 1));
-    if (!SFValueGetPrivate(name, &end, __LINE__, Var().file)) end = kUnused;
+    if (!ReadRequired(name, &end, __LINE__)) end = kUnused;
     std::snprintf(name, sizeof name, Var().length_fmt, static_cast<int>(n + 1));
-    if (!SFValueGetPrivate(name, &length, __LINE__, Var().file)) length = 0;
+    if (!ReadRequired(name, &length, __LINE__)) length = 0;
     u32 attribute = kUnused;
     if (Var().attribute_fmt) {
       std::snprintf(name, sizeof name, Var().attribute_fmt, static_cast<int>(n + 1));
-      if (!SFValueGetPrivate(name, &attribute, __LINE__, Var().file)) attribute = kUnused;
+      if (!ReadRequired(name, &attribute, __LINE__)) attribute = kUnused;
     }
+    const bool used = start != kUnused;
     const u32 size = end - start + 1;
-    if (end != kUnused && end >= m_dev_blocks)
-      bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Partition End Address exceeds device size.");
+    // A used partition must end inside the device (an End of 0xFFFFFFFF
+    // included), or its last blocks would have no device block.
+    if (end >= m_dev_blocks && (used || end != kUnused)) {
+      const char* text = "Partition End Address exceeds device size.";
+      if (used)
+        Refuse(__LINE__, text);
+      else
+        bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, text);
+    }
     // More image blocks than [Start, End] holds would leave the blocks after
-    // End selected but never mapped: refused, the partition keeps what fits.
+    // End selected but never mapped.
     const u64 room = end >= start ? u64{end} - start + 1 : 0;
-    if (start != kUnused && length > room) {
-      bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Partition Length is invalid value.");
+    if (used && length > room) {
+      Refuse(__LINE__, "Partition Length is invalid value.");
       length = static_cast<u32>(room);
     }
     m_dwDevicePartitionStartBlock[n] = start;
@@ -128,7 +146,8 @@ void MPFModelOn<Base>::RefuseMisplacedPartitions() {
   // physical block. The gap announcement also switches off everything after an
   // unused partition's predecessor, and everything after a lower partition's
   // data: a used partition after a hole or below its predecessor would be
-  // mapped but never programmed. Such a partition is refused and stays unused.
+  // mapped but never programmed. Such a layout is refused (the partition
+  // stays unused).
   const bool gaps = Var().announce != ANNOUNCE_ALL;
   bool hole = false;
   for (u32 n = 0; n < m_max_parts; ++n) {
@@ -150,7 +169,7 @@ void MPFModelOn<Base>::RefuseMisplacedPartitions() {
     char name[64], text[96];
     std::snprintf(name, sizeof name, Var().start_fmt, static_cast<int>(n + 1));
     std::snprintf(text, sizeof text, "Parameter out of range: %s ", name);
-    bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, text);
+    Refuse(__LINE__, text);
     m_dwDevicePartitionStartBlock[n] = kUnused;
     hole = true;
   }
@@ -176,11 +195,11 @@ void MPFModelOn<Base>::AnnounceAll() {
     const u64 data_end = DataEnd(n);
     bool valid = true;
     if (static_cast<int>(start) < 0 || start > m_dev_blocks) {
-      bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Partition Start Address is invalid value.");
+      Refuse(__LINE__, "Partition Start Address is invalid value.");
       valid = false;
     }
     if (static_cast<int>(static_cast<u32>(data_end)) < 0 || data_end > m_dev_blocks) {
-      bbm_err::Raise(Var().file, bbm_err::kParameter, __LINE__, "Partition Length is invalid value.");
+      Refuse(__LINE__, "Partition Length is invalid value.");
       valid = false;
     }
     if (!valid) continue;
@@ -192,20 +211,22 @@ void MPFModelOn<Base>::AnnounceAll() {
 template <class Base>
 int MPFModelOn<Base>::BadBlocksReadNotify() {
   const int result = BadBlockMgr::BadBlocksReadNotify();
-  if (result == 0) MapBlocks();
-  return result;
+  if (result != 0) return result;
+  return MapBlocks();
 }
 
 template <class Base>
-void MPFModelOn<Base>::MapBlocks() {
+int MPFModelOn<Base>::MapBlocks() {
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
     if (m_dwBlockMap[d])
       for (u32 b = 0; b < m_dev_blocks; ++b) m_dwBlockMap[d][b] = BadBlockMgr::kNoBlock;
     for (u32 n = 0; n < m_max_parts; ++n) m_BadBlksInPartition[d][n] = 0;
+    if (Refused()) continue;
     for (u32 n = 0; n < m_max_parts; ++n)
       if (IsPartitionUsed(n)) MapPartition(d, n);
     SocketMapped(d);
   }
+  return Refused() ? RefuseAllSockets(m_refusal.Text()) : 0;
 }
 
 template <class Base>

@@ -10,6 +10,7 @@
 #include "bbm/BBMgr_Qualcomm.h"
 #include "bbm/BadBlockMarkList.h"
 #include "bbm/HostMem.h"
+#include "bbm/partition/PartitionRefusal.h"
 
 struct MPFVariant {
   enum AnnounceStyle : u32 {
@@ -59,6 +60,7 @@ class MPFModelOn : public Base {
   using Base::m_dev_blocks;
   using Base::m_flashapi_p;
   using Base::FailSocket;
+  using Base::RefuseAllSockets;
   using Base::ListedBlock;
   using Base::ListedCount;
   using Base::ListedIn;
@@ -76,7 +78,9 @@ class MPFModelOn : public Base {
   u16* GetSpecialBBmark() override { return m_pSpecialBBmark; }
   using Base::BlockNumTranslate;
 
-  void MapBlocks();
+  // The socket maps from the lists; a refused scheme maps nothing and fails
+  // every socket instead (RefuseAllSockets' answer, else 0).
+  int MapBlocks();
   bool IsPartitionUsed(u32 n) const { return n < m_max_parts && m_dwDevicePartitionStartBlock[n] != kUnused; }
   // Partition n is filled from its End downward (its attribute says so).
   bool IsReversePartition(u32 n) const {
@@ -140,8 +144,18 @@ class MPFModelOn : public Base {
 
   // Main areas of 512, 2048, 4096 or 8192 bytes; else error 553 "Page Size is not supported".
   bool PageSizeSupported();
-  // Error 553 for host memory that could not be had.
+  // Host memory that could not be had: refused with "No Enough memory allocated".
   void RaiseNoMemory(u16 line);
+  // A setting or layout the scheme cannot serve without leaving part of the
+  // image unwritten: error `code` with `text` now, and at power-up every socket
+  // fails with the first such text. Initialize starts without one.
+  void Refuse(u16 line, const char* text, u32 code = bbm_err::kParameter);
+  bool Refused() const { return m_refusal.Refused(); }
+  // The same for a refusal whose error was raised before Initialize.
+  void KeepRefusal(const char* text) { m_refusal.Note(text); }
+  // A required setting: false (and the refusal noted behind its "Missing
+  // parameter" error) when it is absent.
+  bool ReadRequired(const char* name, u32* value, u16 line);
 
  private:
   void ReadPartitions();
@@ -158,6 +172,7 @@ class MPFModelOn : public Base {
 
   u32 m_max_parts = 0;           // 0 until the partition table exists
   u32* m_part_store = nullptr;   // one block behind the partition arrays
+  partition_refusal::Refusal m_refusal;
 };
 
 using MPFModel = MPFModelOn<BBMgr_Qualcomm>;

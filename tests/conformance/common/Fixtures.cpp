@@ -805,14 +805,15 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0xF3).Settings(MbbsPartitions({{0, 2, 2}, {2, 4, 4}, {6, 2, 94}})).ImageBlocks(8).SamePagesOnAllSockets(false),
       // U-Boot partition 0 in one group of blocks 0 .. 2, partition 1 skipping
       // from block 3. Its table pages are made for 2048-byte main areas: on
-      // this device it raises the large-page error and writes none; the table
-      // scan finds nothing and the mark scan lists the bad blocks.
+      // this device it raises the large-page error and fails every socket; the
+      // table scan finds nothing and the mark scan lists the bad blocks.
       Row(0xF9)
           .Settings(MbbsPartitions({{0, 3, 3}, {3, 3, 97}}))
           .ImageBlocks(6)
           .Detection(2)
           .SamePagesOnAllSockets(false)
-          .ExpectErrors({{553, "This BBM only support large page device."}}),
+          .RefusedOnDevice()
+          .ExpectErrors({{553, "This BBM only support large page device."}, kRefusedAfterScan}),
       // Table partition 0 .. 1 (page 0 of its image block is the socket's table
       // page), the two boot blocks 2 and 3, the range 4 .. 29 replaced from 40 .. 99.
       Row(0x12C)

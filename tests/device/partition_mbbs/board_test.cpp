@@ -1,6 +1,6 @@
 // On the simulated programmer (4096-byte main areas): the two-strategy scheme
-// raises its page-size error, writes no table pages and places the image by
-// its groups; its table scan finds nothing and the mark scan decides.
+// raises its page-size error and, as it can write no table pages there, fails
+// every socket at power-up before anything is programmed.
 #include <string>
 
 #include "OpsFixture.h"
@@ -12,7 +12,7 @@ using AlgorithmTypes::ALG_OK;
 
 class TableScheme : public OpsTest, public ::testing::WithParamInterface<Path> {};
 
-TEST_P(TableScheme, LargePagesGetNoTablePages) {
+TEST_P(TableScheme, LargePagesAreRefusedOnEverySocket) {
   const Path path = GetParam();
   for (const auto& s : std::vector<std::pair<std::string, u32>>{{"bad block detection", 2},
                                                                 {"ALG_MBBS: Partition 0 Start", 0},
@@ -26,19 +26,15 @@ TEST_P(TableScheme, LargePagesGetNoTablePages) {
   simhw::BoardConfig cfg = BoardFor(path);
   cfg.dut[1].faults.factory_bad_blocks = {2};  // socket 3: group 1 block 2
   Start(path, 0xF9, img, cfg);
-  ASSERT_EQ(Host().ActiveDutMask(), 0xF);
-  EXPECT_EQ(ProgramAll(0, 4), ALG_OK);
-  EXPECT_EQ(ProgramAll(2046, 2), ALG_OK);
-  EXPECT_EQ(VerifyAll(0, 4), ALG_OK);
-  EXPECT_EQ(Host().ActiveDutMask(), 0xF);
-  for (int d = 0; d < 4; ++d) {
-    for (u32 b : {2046u, 2047u}) EXPECT_EQ(Dut(d).ProgramCount(b, 0), 0u) << d << " " << b;
-    EXPECT_EQ(Dut(d).ProgramCount(2, 0), d == 1 ? 0u : 1u) << d;
-    EXPECT_EQ(Dut(d).ProgramCount(3, 0), 1u) << d;
-  }
-  ASSERT_EQ(Host().Errors().size(), 1u);
+  EXPECT_EQ(Host().ActiveDutMask() & 0xF, 0);
+  ProgramAll(0, 4);
+  ProgramAll(2046, 2);
+  for (int d = 0; d < 4; ++d)
+    for (u32 b : {0u, 1u, 2u, 3u, 2046u, 2047u}) EXPECT_EQ(Dut(d).ProgramCount(b, 0), 0u) << d << " " << b;
+  ASSERT_FALSE(Host().Errors().empty());
   EXPECT_EQ(Host().Errors()[0].code, 553u);
   EXPECT_EQ(Host().Errors()[0].text, "This BBM only support large page device.");
+  EXPECT_TRUE(Host().EventLogContains("This BBM only support large page device."));
   EXPECT_EQ(Breaches(), 0u);
 }
 

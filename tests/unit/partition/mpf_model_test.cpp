@@ -219,28 +219,28 @@ TEST(Model, ProgramsEachImageBlockOntoItsMappedBlock) {
 
 // ---- settings checks ---------------------------------------------------------
 
-TEST(Model, EndAtTheDeviceEndIsRefusedAndNothingIsStoredOutsideTheMaps) {
+// A used partition past the device end, or with more image blocks than it
+// holds, would leave image blocks without a block: every socket fails.
+TEST(Model, EndAtTheDeviceEndIsRefusedOnEverySocketAndNothingIsMapped) {
   PartRig r;
   r.drv.Device().SetBad(0, 2047);
   ASSERT_NE(r.Build(0x1A, "QMP", {{2000, 2048, 40}}), nullptr);
   EXPECT_EQ(r.host.ErrorTexts(553), std::vector<std::string>{"Partition End Address exceeds device size."});
   r.drv.PowerUp();
-  EXPECT_EQ(r.host.ErrorTexts(32), std::vector<std::string>(4, "assert failed: endPart<m_dev_blocks"));
-  EXPECT_EQ(r.Map(2039), (std::vector<u32>{2039, 2039, 2039, 2039}));
-  EXPECT_EQ(r.Map(2047), (std::vector<u32>{kNo, 2047, 2047, 2047}));
+  EXPECT_EQ(r.Failed(), 0xF);
+  EXPECT_EQ(r.host.ErrorTexts(32), std::vector<std::string>{});
+  EXPECT_EQ(r.Map(2039), (std::vector<u32>{kNo, kNo, kNo, kNo}));
 }
 
-TEST(Model, LengthBeyondThePartitionIsAConfigurationError) {
+TEST(Model, LengthBeyondThePartitionIsRefusedOnEverySocket) {
   PartRig r;
-  r.drv.Device().SetBad(2, 15);
   ASSERT_NE(r.Build(0x1A, "QMP", {{10, 19, 15}}), nullptr);
   EXPECT_EQ(r.host.ErrorTexts(553), std::vector<std::string>{"Partition Length is invalid value."});
   EXPECT_FALSE(r.host.SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, 20));
   r.drv.PowerUp();
-  // With no reserve left, any bad block in it is a shortage.
-  EXPECT_TRUE(r.host.EventLogContains("Not enough blocks in partition 0 on SKT 2 \n"));
-  // The last block runs on past End, as the failed socket allows.
-  EXPECT_EQ(r.Map(19), (std::vector<u32>{19, 19, 20, 19}));
+  EXPECT_EQ(r.Failed(), 0xF);
+  EXPECT_TRUE(r.host.EventLogContains("Partition Length is invalid value."));
+  EXPECT_EQ(r.Map(19), (std::vector<u32>{kNo, kNo, kNo, kNo}));
 }
 
 TEST(Model, GenericRefusesStartAndLengthBeyondTheDevice) {

@@ -60,7 +60,6 @@ std::vector<Part> SinglesThen(const Part& last) {
 }
 
 const char kEndError[] = "Partition End Address exceeds device size.";
-const char kEndAssert[] = "assert failed: endPart<m_dev_blocks";
 const std::vector<u32> kId4{kNo, kNo, kNo, kNo};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,25 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {{14, {14, 14, 14, 14}}, {2046, {2046, 2046, 2046, 2046}}}, {}, 0, {}},
         ModelCase{"end_2047_passes", 0x137, {{1000, 2047, 1048}}, {}, Down(999, 0), {}, 16,
                   {{2047, {2047, 2047, 2047, 2047}}}, {}, 0, {}},
-        ModelCase{"end_2048_refused_nothing_outside_the_map", 0xD9, {{1000, 2048, 1040}}, {{2047}, {}, {}, {}},
-                  Cat(Down(2047, 2040), Down(999, 0)), {}, 16,
-                  {{2046, {2046, 2046, 2046, 2046}}, {2047, {kNo, 2047, 2047, 2047}}},
-                  {}, 0, {kEndError, kEndAssert, kEndAssert, kEndAssert, kEndAssert}},
-        ModelCase{"end_2049_refused", 0x103, {{1000, 2049, 1000}}, {}, Cat(Down(2047, 2000), Down(999, 0)), {},
-                  16, {{1999, {1999, 1999, 1999, 1999}}}, {}, 0,
-                  {kEndError, kEndAssert, kEndAssert, kEndAssert, kEndAssert}},
+        // A used partition past the device would leave image blocks without a
+        // block: every socket fails and nothing is mapped.
+        ModelCase{"end_2048_refused_on_every_socket", 0xD9, {{1000, 2048, 1040}}, {{2047}, {}, {}, {}},
+                  Cat(Down(2047, 2040), Down(999, 0)), {}, 16, {{2046, kId4}, {2047, kId4}}, {}, 0xF, {kEndError}},
+        ModelCase{"end_2049_refused_on_every_socket", 0x103, {{1000, 2049, 1000}}, {},
+                  Cat(Down(2047, 2000), Down(999, 0)), {}, 16, {{1999, kId4}}, {}, 0xF, {kEndError}},
         ModelCase{"start_10_end_99_length_80", 0xE7, {{10, 99, 80}}, {{}, {12, 13}, {}, {}},
                   Cat(Down(2047, 90), Down(9, 0)), {}, 16,
                   {{11, {11, 11, 11, 11}}, {12, {12, 14, 12, 12}}, {99, {99, 101, 99, 99}}}, {}, 0, {}},
-        ModelCase{"hole_refuses_the_later_partition", 0xDD, {{0, 19, 10}, kUnusedPart, {40, 59, 10}}, {},
-                  Down(2047, 10), {}, 16, {{9, {9, 9, 9, 9}}, {40, kId4}}, {}, 0,
+        // A layout whose image data would be left unprogrammed or land twice on
+        // one block is refused: every socket fails and nothing is mapped.
+        ModelCase{"hole_refused_on_every_socket", 0xDD, {{0, 19, 10}, kUnusedPart, {40, 59, 10}}, {},
+                  Down(2047, 10), {}, 16, {{9, kId4}, {40, kId4}}, {}, 0xF,
                   {"Parameter out of range: QMP Partition 3 Start "}},
-        // Without the refusal logical 29 and 30 would both land on block 30 of DUT 0.
-        ModelCase{"overlap_refuses_the_later_partition", 0x99, {{0, 49, 40}, {30, 79, 40}}, {{10}, {}, {}, {}},
-                  Down(2047, 40), {}, 16, {{29, {30, 29, 29, 29}}, {30, {31, 30, 30, 30}}, {50, kId4}}, {}, 0,
+        ModelCase{"overlap_refused_on_every_socket", 0x99, {{0, 49, 40}, {30, 79, 40}}, {{10}, {}, {}, {}},
+                  Down(2047, 40), {}, 16, {{29, kId4}, {30, kId4}}, {}, 0xF,
                   {"Parameter out of range: QMP Partition 2 Start "}},
-        ModelCase{"descending_refuses_the_lower_partition", 0x88, {{100, 199, 50}, {0, 99, 50}}, {},
-                  Cat(Down(2047, 150), Down(99, 0)), {}, 16, {{100, {100, 100, 100, 100}}, {0, kId4}}, {}, 0,
+        ModelCase{"descending_refused_on_every_socket", 0x88, {{100, 199, 50}, {0, 99, 50}}, {},
+                  Cat(Down(2047, 150), Down(99, 0)), {}, 16, {{100, kId4}, {0, kId4}}, {}, 0xF,
                   {"Parameter out of range: IMP Partition 2 Start "}},
         ModelCase{"infinion_shortage_text", 0x88, {{0, 99, 90}}, {{}, {}, Up(0, 10), {}}, Down(2047, 90), {}, 16,
                   {}, {"Not enough blocks in partition 0 on DUT2 \n"}, 0x4, {}},
@@ -250,7 +249,8 @@ TEST(Carrier, InfinionNamesTheMissingImpSetting) {
   EXPECT_EQ(r.host.ErrorTexts(553), std::vector<std::string>{"Missing parameter: IMP Partition 1 Start"});
 }
 
-TEST(Carrier, MissingMapIsReportedAndItsSocketGetsNoBlock) {
+// A socket without its map would get none of the image: every socket fails.
+TEST(Carrier, MissingMapIsReportedAndEverySocketFails) {
   CarrierRig r;
   r.SetPartitions(0x9A, {{0, 99, 90}});
   ASSERT_NE(r.drv.Construct(0x9A), nullptr);
@@ -263,7 +263,9 @@ TEST(Carrier, MissingMapIsReportedAndItsSocketGetsNoBlock) {
             (std::vector<std::string>{"No Enough memory allocated", "No Enough memory allocated"}));
   EXPECT_FALSE(r.drv.Scheme()->HasSpecialBBmark());
   r.drv.PowerUp();
-  EXPECT_EQ(r.Map(5), (std::vector<u32>{5, 5, kNo, kNo}));
+  EXPECT_EQ(r.Failed(), 0xF);
+  EXPECT_TRUE(r.host.EventLogContains("No Enough memory allocated"));
+  EXPECT_EQ(r.Map(5), (std::vector<u32>{kNo, kNo, kNo, kNo}));
 }
 
 }  // namespace

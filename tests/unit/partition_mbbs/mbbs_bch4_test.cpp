@@ -23,19 +23,12 @@ const std::vector<u8> kMirror{'1', 't', 'b', 'B'};
 
 using Scheme = BBMgr_MBBS_MPF_BCH4;
 
-struct Part3 {
-  u32 start, length, size;
-};
+using Part3 = MbbsPart;
 
 // "ALG_MBBS" partitions from 0, table scan on, falling back to the mark scan.
 std::vector<std::string> Settings(const std::vector<Part3>& parts, const std::vector<std::string>& more = {}) {
-  std::vector<std::string> s{"bad block detection=2"};
-  for (size_t n = 0; n < parts.size(); ++n) {
-    const std::string p = "ALG_MBBS: Partition " + std::to_string(n) + " ";
-    s.push_back(p + "Start=" + std::to_string(parts[n].start));
-    s.push_back(p + "Length=" + std::to_string(parts[n].length));
-    s.push_back(p + "Size=" + std::to_string(parts[n].size));
-  }
+  std::vector<std::string> s = MbbsSettings(parts);
+  s.insert(s.begin(), "bad block detection=2");
   s.insert(s.end(), more.begin(), more.end());
   return s;
 }
@@ -410,7 +403,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // This board's part (4096-byte main areas): the page-size error, no table
 // pages, and a table on the devices is not believed.
-TEST(MbbsBch4Board, LargeMainAreaWritesNoTable) {
+// Without its table the scheme cannot serve this device: every socket fails.
+TEST(MbbsBch4Board, LargeMainAreaWritesNoTableAndFailsEverySocket) {
   Rig r;  // the board's geometry
   for (const auto& s : Settings(kLayout)) ASSERT_TRUE(r.host.SetSetting(s));
   std::vector<u8> table(r.drv.Geo().RawPageBytes(), 0xFF);
@@ -427,13 +421,10 @@ TEST(MbbsBch4Board, LargeMainAreaWritesNoTable) {
   EXPECT_FALSE(s->BB_GetBadBlockInfo(bad_map));
   EXPECT_EQ(r.drv.BadMap()[7], 0x2);
   EXPECT_EQ(r.drv.BadMap()[2], 0);
+  EXPECT_EQ(r.Failed(), 0xF);
   for (int d = 0; d < 4; ++d) r.drv.Device().Erase(d, 2047);
   r.drv.Program(0, 2048);
-  for (int d = 0; d < 4; ++d) {
-    EXPECT_FALSE(r.drv.Device().IsProgrammed(d, 2046, 0));
-    EXPECT_FALSE(r.drv.Device().IsProgrammed(d, 2047, 0));
-  }
-  EXPECT_EQ(r.Failed(), 0);
+  for (int d = 0; d < 4; ++d) EXPECT_EQ(r.drv.Device().ProgrammedBlocks(d), std::vector<u32>{}) << d;
 }
 
 }  // namespace

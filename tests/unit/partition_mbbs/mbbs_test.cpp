@@ -12,22 +12,10 @@ using namespace tracehost;
 
 namespace {
 
-struct Mbbs {
-  u32 start, length, size;
-};
+using Mbbs = MbbsPart;
 const Mbbs kAbsent{kNo, 0, 0};
 
-std::vector<std::string> Settings(const std::vector<Mbbs>& parts) {
-  std::vector<std::string> s;
-  for (size_t n = 0; n < parts.size(); ++n) {
-    if (parts[n].start == kNo) continue;
-    const std::string p = "ALG_MBBS: Partition " + std::to_string(n) + " ";
-    s.push_back(p + "Start=" + std::to_string(parts[n].start));
-    s.push_back(p + "Length=" + std::to_string(parts[n].length));
-    s.push_back(p + "Size=" + std::to_string(parts[n].size));
-  }
-  return s;
-}
+std::vector<std::string> Settings(const std::vector<Mbbs>& parts) { return MbbsSettings(parts); }
 
 struct GroupCase {
   const char* name;
@@ -163,13 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
 
 // The odd block of a group-2 partition is never paired with the block past End.
-TEST(MbbsSettingsErrors, OddGroup2BlockStaysUnmapped) {
+// The last block of an odd group-2 partition would have no pair: refused.
+TEST(MbbsSettingsErrors, OddGroup2FailsEverySocket) {
   Rig r;
   for (const auto& s : Settings({{0, 2, 2}, {2, 2, 3}, {5, 2, 10}})) ASSERT_TRUE(r.host.SetSetting(s));
   ASSERT_NE(r.Up(0xF3, {}), nullptr);
-  EXPECT_EQ(r.Map(3), (std::vector<u32>{3, 3, 3, 3}));
-  EXPECT_EQ(r.Map(4), (std::vector<u32>{kNo, kNo, kNo, kNo}));
-  EXPECT_EQ(r.Map(5), (std::vector<u32>{5, 5, 5, 5}));
+  EXPECT_EQ(r.Failed(), 0xF);
+  EXPECT_TRUE(r.host.EventLogContains("BBS 2 must be aligned to 2."));
+  EXPECT_EQ(r.Map(3), (std::vector<u32>{kNo, kNo, kNo, kNo}));
 }
 
 }  // namespace

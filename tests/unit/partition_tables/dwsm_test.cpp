@@ -85,21 +85,24 @@ TEST(DwsmPages, ListAndStatusPagesPerSocket) {
   EXPECT_EQ(r.Page(3, 0, 4), r.drv.ImagePage(0, 4));
 }
 
-TEST(DwsmPages, SmallWorkSpaceBuildsNoPages) {
+// Without room for its list and status pages block 0 would be programmed
+// without them: every socket fails and nothing is programmed.
+TEST(DwsmPages, SmallWorkSpaceFailsEverySocket) {
   Rig r(Geometry::MT29C4G48());
   r.host.SetWorkSpaceSize(8 * r.geo.RawPageBytes() - 1);
   ASSERT_NE(r.Up(0xED, QmpPartition(0, 99, 6, true), {}), nullptr);
   const auto errs = r.host.ErrorsWith(545);
   ASSERT_EQ(errs.size(), 1u);
   EXPECT_EQ(errs[0].text, "Work Space not large enough, check Database !!!");
+  EXPECT_TRUE(r.host.ErrorsWith(553).empty());
+  EXPECT_EQ(r.host.ActiveDutMask() & 0xF, 0);
+  EXPECT_TRUE(r.host.EventLogContains("Work Space not large enough, check Database !!!"));
   r.drv.Program(0, 6);
   void* ws = nullptr;
   const u32 size = r.host.WorkSpaceGet(&ws);
   const u8* p = static_cast<const u8*>(ws);
   for (u32 k = 0; k < size; ++k) ASSERT_EQ(p[k], 0) << k;
-  for (int d = 0; d < 4; ++d)
-    for (u32 page = 0; page < 4; ++page) EXPECT_FALSE(r.drv.Device().IsProgrammed(d, 0, page));
-  EXPECT_TRUE(r.drv.Device().IsProgrammed(0, 0, 4));
+  for (int d = 0; d < 4; ++d) EXPECT_EQ(r.drv.Device().ProgrammedBlocks(d), std::vector<u32>{}) << d;
 }
 
 TEST(DwsmPages, PartitionAfterBlock0LeavesBlock0Alone) {

@@ -150,18 +150,18 @@ TEST(VimgHeads, WordsPerSocketAndCheckValue) {
   }
 }
 
-TEST(VimgHeads, RefusedSettingsBuildNoHeads) {
-  // A refused N names no head blocks: partitions 2 and 3 then carry image data.
+TEST(VimgHeads, RefusedSettingsFailEverySocket) {
+  // Without its heads the image would be programmed incomplete: every socket
+  // fails at power-up and nothing is programmed.
   const struct {
     std::vector<std::string> settings;
     const char* text;
-    bool head_blocks_empty;
   } cases[] = {
-      {{"VIMG: TotalBlocks=0x7FFF"}, "Parameter out of range: VIMG: TotalBlocks ", true},
-      {{"VIMG: TotalBlocks=2016"}, "Parameter out of range: VIMG: TotalBlocks ", true},
-      {{"VIMG: BlockHeadStartPartition=0"}, "Parameter out of range: VIMG: BlockHeadStartPartition ", false},
-      {{"VIMG: BlockHeadStartPartition=16"}, "Parameter out of range: VIMG: BlockHeadStartPartition ", false},
-      {{"VIMG: TotalBlocks=2015"}, nullptr, false},
+      {{"VIMG: TotalBlocks=0x7FFF"}, "Parameter out of range: VIMG: TotalBlocks "},
+      {{"VIMG: TotalBlocks=2016"}, "Parameter out of range: VIMG: TotalBlocks "},
+      {{"VIMG: BlockHeadStartPartition=0"}, "Parameter out of range: VIMG: BlockHeadStartPartition "},
+      {{"VIMG: BlockHeadStartPartition=16"}, "Parameter out of range: VIMG: BlockHeadStartPartition "},
+      {{"VIMG: TotalBlocks=2015"}, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.settings[0]);
@@ -176,9 +176,8 @@ TEST(VimgHeads, RefusedSettingsBuildNoHeads) {
     }
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text, c.text);
-    for (u32 b : {10u, 11u, 12u, 30u})
-      for (int d = 0; d < 4; ++d) EXPECT_NE(r.drv.Device().IsProgrammed(d, b, 0), c.head_blocks_empty) << b;
-    EXPECT_TRUE(r.drv.Device().IsProgrammed(0, 13, 0));
+    EXPECT_EQ(r.host.ActiveDutMask() & 0xF, 0);
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(r.drv.Device().ProgrammedBlocks(d), std::vector<u32>{}) << d;
   }
 }
 

@@ -17,18 +17,6 @@ namespace {
 constexpr u32 kRaw = 64 * 4320;  // one raw block of this device, in bytes
 const std::vector<u32> kNone4{kNo, kNo, kNo, kNo};
 
-// "QMP Max Partitions", "QMP Data Offset" and the partitions (start, end, length) from 0.
-std::vector<std::string> V21(const std::vector<Part>& parts, u32 offset = 0) {
-  std::vector<std::string> s{"QMP Max Partitions=" + std::to_string(parts.size()),
-                             "QMP Data Offset=" + std::to_string(offset)};
-  for (size_t n = 0; n < parts.size(); ++n) {
-    const std::string p = "QMP Partition " + std::to_string(n) + " ";
-    s.push_back(p + "Start=" + std::to_string(parts[n].start));
-    s.push_back(p + "End=" + std::to_string(parts[n].end));
-    s.push_back(p + "Length=" + std::to_string(parts[n].length));
-  }
-  return s;
-}
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -93,7 +81,6 @@ TEST_P(V21Model, SelectMapAndFailAsTheModelSays) {
 
 const char kOffsetText[] = "This algorithm only supports data beginning at a block offset.";
 const char kEndText[] = "Partition End Address exceeds device size.";
-const char kEndAssert[] = "assert failed: endPart<m_dev_blocks";
 std::vector<std::string> ShortOnEvery(u32 n, const char* fmt = "Not enough blocks in partition %d on DUT%d \n") {
   std::vector<std::string> v;
   for (int label = 4; label >= 1; --label) {
@@ -117,11 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {}, ShortOnEvery(0), 0xF, {}, {{10, 19}}},
         V21Case{"offset_one_raw_block", 0x73, V21({{0, 9, 9}}, kRaw), {}, Cat({0, 0}, Up(10, 2047)),
                 {{0, kNone4}, {1, {0, 0, 0, 0}}, {9, {8, 8, 8, 8}}}, {}, 0, {}, {{0, 9}}},
-        V21Case{"offset_1000_refused_as_no_offset", 0x73, V21({{0, 99, 6}}, 1000), {}, Up(6, 2047),
-                {{0, {0, 0, 0, 0}}}, {}, 0, {kOffsetText}, {{0, 99}}},
-        V21Case{"end_2048_refused_nothing_outside_the_map", 0x73, V21({{1000, 2048, 40}}), {{2047}, {}, {}, {}},
-                Cat(Up(0, 999), Up(1040, 2047)), {{1000, {1000, 1000, 1000, 1000}}, {2047, {kNo, 2047, 2047, 2047}}},
-                {}, 0, {kEndText, kEndAssert, kEndAssert, kEndAssert, kEndAssert}, {{1000, 2047}}},
+        // Settings that would leave image data unwritten or take the wrong
+        // bytes for it fail every socket, with nothing mapped.
+        V21Case{"offset_1000_refused_on_every_socket", 0x73, V21({{0, 99, 6}}, 1000), {}, Up(6, 2047),
+                {{0, kNone4}}, {}, 0xF, {kOffsetText}, {{0, 99}}},
+        V21Case{"end_2048_refused_on_every_socket", 0x73, V21({{1000, 2048, 40}}), {{2047}, {}, {}, {}},
+                Cat(Up(0, 999), Up(1040, 2047)), {{1000, kNone4}, {2047, kNone4}}, {}, 0xF, {kEndText},
+                {{1000, 2047}}},
         // Unused partitions select nothing, whatever their Length.
         V21Case{"unused_partition_with_length_3", 0x73, V21({{20, 99, 6}, {kNo, kNo, 3}}), {},
                 Cat(Up(0, 19), Up(26, 2047)), {{20, {20, 20, 20, 20}}}, {}, 0, {}, {{20, 99}}},
@@ -276,8 +265,18 @@ TEST(V21Settings, MultiformatOffsetBelowOneBlockIsRefused) {
     EXPECT_EQ(r.ErrorTexts(), std::vector<std::string>{kOffsetText}) << offset;
     EXPECT_LE(r.host.trace.size(), 2049u);
     EXPECT_EQ(r.host.OffCalls(), Up(6, 2047));
-    EXPECT_EQ(r.Map(0), (std::vector<u32>{0, 0, 0, 0}));
+    EXPECT_EQ(r.Failed(), 0xF) << offset;
+    EXPECT_EQ(r.Map(0), kNone4);
   }
+}
+
+// Partition 0 of the in-place copy ending below its Start has no block for
+// its image blocks: every socket is short.
+TEST(V21InPlace, FirstPartitionEndingBelowItsStartFailsEverySocket) {
+  V21Rig r;
+  ASSERT_NE(r.Build(0xB6, V21({{10, 5, 3}}), {}), nullptr);
+  EXPECT_EQ(r.Failed(), 0xF);
+  EXPECT_EQ(r.SchemeLines(), ShortOnEvery(0));
 }
 
 // An inactive socket's map is left as it was: never filled, so it holds no block.

@@ -33,7 +33,7 @@ void BBMgr_BBM_PYR::AfterPartitionsRead() {
     char name[64];
     std::snprintf(name, sizeof name, "PYR Partition %d ID", static_cast<int>(p + 1));
     u32 id = 0;
-    if (!SFValueGetPrivate(name, &id, __LINE__, kSchemeFile)) id = 0;
+    if (!ReadRequired(name, &id, __LINE__)) id = 0;
     m_dwPartitionID[p] = id;
   }
   for (u32 p = 0; p < 16; ++p) {
@@ -52,12 +52,12 @@ void BBMgr_BBM_PYR::AfterPartitionsRead() {
   if (m_dwBBTPartition == kUnused || m_dwReplacedPartition == kUnused || m_dwSBTPartition == kUnused)
     m_flashapi_p->EvtLogWrite("Error : at least One of partition is incorrect");
   // Image blocks of the replacement partition would be placed on the blocks
-  // that serve as replacements: refused, the partition carries none.
+  // that serve as replacements: refused.
   if (Used(m_dwSBTPartition) && m_dwPartitionLength[m_dwSBTPartition] != 0) {
     char text[80];
     std::snprintf(text, sizeof text, "Parameter out of range: PYR Partition %d Size ",
                   static_cast<int>(m_dwSBTPartition + 1));
-    SchemeRaise(bbm_err::kParameter, __LINE__, text);
+    Refuse(__LINE__, text);
     m_dwPartitionLength[m_dwSBTPartition] = 0;
   }
 }
@@ -66,7 +66,7 @@ void BBMgr_BBM_PYR::Initialize() {
   MPFModel::Initialize();
   // The table runs to main byte 1052 and the spare fields to byte 15.
   m_table_fits = m_mainarea_sz_bytes >= kSbtEnd && m_spare_sz_bytes >= 16;
-  if (!m_table_fits) SchemeRaise(bbm_err::kParameter, __LINE__, "Parameter out of range: page size ");
+  if (!m_table_fits) Refuse(__LINE__, "Parameter out of range: page size ");
   for (auto& page : m_pBBTPageBuf) {
     if (page) continue;
     if (page.Alloc(m_flashapi_p, m_rawpage_sz_bytes))
@@ -107,7 +107,7 @@ int BBMgr_BBM_PYR::BadBlocksReadNotify() {
   }
   // A job whose last socket went here has failed.
   if (ipl && !m_flashapi_p->SocketFailReport(bbm_err::kFailOp, ipl, 0, 1)) result = 1;
-  if (result == 0) MapBlocks();
+  if (result == 0) result = MapBlocks();
   if (!MakeBBTSBTAndMap()) result = 1;
   GenBBTPage();
   return result;

@@ -124,7 +124,7 @@ void BBMgr_BBM_VIMG::CheckHeadSettings() {
       refused = "Parameter out of range: VIMG: TotalBlocks ";
   }
   if (refused) {
-    SchemeRaise(bbm_err::kParameter, __LINE__, refused);
+    Refuse(__LINE__, refused);
     return;
   }
   m_heads_valid = true;
@@ -284,8 +284,8 @@ void BBMgr_BBM_VIMG::GenerateBlockHead() {
 }
 
 int BBMgr_BBM_VIMG::BadBlocksReadNotify() {
-  const int result = BadBlockMgr::BadBlocksReadNotify();
-  if (result == 0) MapBlocks();
+  int result = BadBlockMgr::BadBlocksReadNotify();
+  if (result == 0) result = MapBlocks();
   mapBBT();
   GenerateBlockHead();
   return result;

@@ -19,14 +19,17 @@ const char* BBMgr_MBBS_MPF::File() const { return kSchemeFile; }
 
 void BBMgr_MBBS_MPF::Initialize() {
   BadBlockMgr::Initialize();
-  mbbs::ReadPartitions(*this, Partitions(), kSchemeFile);
+  m_refusal.Clear();
+  mbbs::ReadPartitions(*this, Partitions(), kSchemeFile, m_refusal);
   ReadGroups();
   const partition_gaps::Table t{kParts, m_dwDevicePartitionStartBlock, m_dwPartitionLength, m_dwPartitionGapBlocks};
   partition_gaps::Announce(m_flashapi_p, m_dev_blocks, t, true);
   socket_maps::Allocate(m_dwBlockMap, m_flashapi_p, m_dev_blocks, kSchemeFile);
+  // A socket without its map or flags would get none of the image.
+  for (const auto& map : m_dwBlockMap)
+    if (!map) m_refusal.Note("No Enough memory allocated");
   for (auto& flags : m_pBadBlockFlags)
-    if (!flags && !flags.Alloc(m_flashapi_p, m_dev_blocks))
-      SchemeRaise(bbm_err::kParameter, __LINE__, "No Enough memory allocated");
+    if (!flags && !flags.Alloc(m_flashapi_p, m_dev_blocks)) m_refusal.Raise(kSchemeFile, __LINE__, "No Enough memory allocated");
   // One code per spare byte, whatever the main-area size.
   if (!m_pSpecialBBmark) m_pSpecialBBmark = mark_list::BuildMarkList(*this, mark_list::kPartitionMarks, kSchemeFile);
 }
@@ -35,9 +38,10 @@ void BBMgr_MBBS_MPF::ReadGroups() {
   u32 last1 = 0, last2 = 1;
   m_flashapi_p->SFValueGet("ALG_MBBS: BBS 0 partition", &last1);
   m_flashapi_p->SFValueGet("ALG_MBBS: BBS 1 partition", &last2);
-  // Boundaries past the partition table or out of order keep the defaults.
+  // Boundaries past the partition table or out of order would place the
+  // groups otherwise than asked: refused.
   if (last2 <= last1 || last1 >= kParts || last2 >= kParts) {
-    SchemeRaise(bbm_err::kParameter, __LINE__, "BBS Partition index error.");
+    m_refusal.Raise(kSchemeFile, __LINE__, "BBS Partition index error.");
     last1 = 0;
     last2 = 1;
   }
@@ -45,14 +49,16 @@ void BBMgr_MBBS_MPF::ReadGroups() {
   m_dwBBSPartition[1] = last2;
   for (u32 n = last1 + 1; n <= last2; ++n) {
     // Its last block would pair with the block past End: it stays unmapped.
-    if (IsPartitionUsed(n) && m_dwPartitionSize[n] % 2)
-      SchemeRaise(bbm_err::kParameter, __LINE__, "BBS 2 must be aligned to 2.");
+    if (IsPartitionUsed(n) && m_dwPartitionSize[n] % 2) m_refusal.Raise(kSchemeFile, __LINE__, "BBS 2 must be aligned to 2.");
   }
 }
 
 int BBMgr_MBBS_MPF::BadBlocksReadNotify() {
   const int r = BadBlockMgr::BadBlocksReadNotify();
-  if (r == 0) MapBlocks();
+  if (r != 0) return r;
+  // Refused: nothing is mapped (the maps stay as allocated, without blocks).
+  if (m_refusal.Refused()) return RefuseAllSockets(m_refusal.Text());
+  MapBlocks();
   return r;
 }
 

@@ -54,4 +54,5 @@ class BBMgr_MBBS_MPF : public BBMgr_Qualcomm {
   }
   void ReadGroups();
   pseudo_window::LastServed m_served;
+  partition_refusal::Refusal m_refusal;
 };

@@ -44,17 +44,19 @@ void BBMgr_MBBS_MPF_BCH4::BCH_4bits_m13(const unsigned char* data, unsigned char
 
 void BBMgr_MBBS_MPF_BCH4::Initialize() {
   BadBlockMgr::Initialize();
+  m_refusal.Clear();
   bool fits = true;
   if (m_mainarea_sz_bytes != kMainBytes) {
-    SchemeRaise(bbm_err::kParameter, __LINE__, "This BBM only support large page device.");
+    m_refusal.Raise(kSchemeFile, __LINE__, "This BBM only support large page device.");
     fits = false;
   }
   if (m_dev_blocks > 4 * m_mainarea_sz_bytes) {
-    SchemeRaise(bbm_err::kParameter, __LINE__, "BBTable format is wrong.");
+    m_refusal.Raise(kSchemeFile, __LINE__, "BBTable format is wrong.");
     fits = false;
   }
   // Past either error a table page would put code bytes on the pattern, or
-  // table bytes past the main area: no table is written or believed.
+  // table bytes past the main area: no table is written or believed, and the
+  // scheme is refused.
   m_table_fits = fits && m_spare_sz_bytes > kVersionAt;
   ReadSettings();
   const partition_gaps::Table t{kParts, m_dwDevicePartitionStartBlock, m_dwPartitionLength, m_dwPartitionGapBlocks};
@@ -88,18 +90,19 @@ void BBMgr_MBBS_MPF_BCH4::Initialize() {
     std::memset(m_pMustGoodBlocks, 0, m_dev_blocks);
   else
     missing = true;
-  // A socket without its buffers gets no table and no flags; nothing runs on them.
-  if (missing) SchemeRaise(bbm_err::kParameter, __LINE__, "No Enough memory allocated");
+  for (const auto& map : m_dwBlockMap) missing = missing || !map;
+  // A socket without its buffers would get no table and no flags: refused.
+  if (missing) m_refusal.Raise(kSchemeFile, __LINE__, "No Enough memory allocated");
   ReadMustGoodBlocks();
 }
 
 void BBMgr_MBBS_MPF_BCH4::ReadSettings() {
-  mbbs::ReadPartitions(*this, Partitions(), kSchemeFile);
+  mbbs::ReadPartitions(*this, Partitions(), kSchemeFile, m_refusal);
   u32 last = 0;
   m_flashapi_p->SFValueGet("ALG_MBBS: BBS 0 partition", &last);
-  // A boundary past the partition table keeps the default.
+  // A boundary past the partition table would place the groups otherwise than asked.
   if (last >= kParts) {
-    SchemeRaise(bbm_err::kParameter, __LINE__, "BBS Partition index error.");
+    m_refusal.Raise(kSchemeFile, __LINE__, "BBS Partition index error.");
     last = 0;
   }
   m_dwBBSPartition = last;
@@ -110,9 +113,10 @@ void BBMgr_MBBS_MPF_BCH4::ReadSettings() {
   m_bResetBBTVersion = false;
   m_flashapi_p->SFValueGet("MBBS BCH4: Blocks Group for U-Boot", &m_dwUbootBlockGroup);
   if (m_dwUbootBlockGroup == 0) {
-    // No group can be placed: group 1 then fails every socket.
-    SchemeRaise(bbm_err::kParameter, __LINE__, "Parameter out of range: MBBS BCH4: Blocks Group for U-Boot ");
+    // No group can be placed.
+    m_refusal.Raise(kSchemeFile, __LINE__, "Parameter out of range: MBBS BCH4: Blocks Group for U-Boot ");
   } else if (IsPartitionUsed(last) && m_dwPartitionLength[last] % m_dwUbootBlockGroup) {
+    // The last group still takes the partition's last blocks.
     SchemeRaise(bbm_err::kParameter, __LINE__, "U-Boot Size must be multiple of Blocks Group.");
   }
   u32 version = 0;
@@ -126,7 +130,7 @@ void BBMgr_MBBS_MPF_BCH4::ReadSettings() {
   m_flashapi_p->SFValueGet("BB-Table reserved block number", &reserved);
   if (location >= m_dev_blocks || u64{location} + 1 < reserved || reserved < 2) {
     // The search would run below block 0 or past the device end.
-    SchemeRaise(bbm_err::kParameter, __LINE__, "BB-Table location or reserved block number error.");
+    m_refusal.Raise(kSchemeFile, __LINE__, "BB-Table location or reserved block number error.");
     location = m_dev_blocks - 1;
     reserved = 4;
   }
@@ -183,6 +187,7 @@ int BBMgr_MBBS_MPF_BCH4::BadBlocksReadNotify() {
     }
   }
   if (failed && !m_flashapi_p->SocketFailReport(bbm_err::kFailOp, failed, 0, 0xFF)) r = 1;
+  if (r == 0 && m_refusal.Refused()) return RefuseAllSockets(m_refusal.Text());
   if (r == 0) {
     MapBlocks();
     CreateBBT();

@@ -96,4 +96,5 @@ class BBMgr_MBBS_MPF_BCH4 : public BBMgr_Qualcomm {
   // pattern and version in the spare area.
   bool m_table_fits = false;
   pseudo_window::LastServed m_served;
+  partition_refusal::Refusal m_refusal;
 };

@@ -54,7 +54,7 @@ void BBMgr_MPF_DWSM::AfterPartitionsRead() {
   char name[48];
   for (u32 n = 0; n < 16; ++n) {
     std::snprintf(name, sizeof name, "QMP Partition %u Attribute", static_cast<unsigned>(n + 1));
-    SFValueGetPrivate(name, &m_dwPartitionAttribute[n], __LINE__, kSchemeFile);
+    ReadRequired(name, &m_dwPartitionAttribute[n], __LINE__);
   }
 }
 
@@ -68,8 +68,8 @@ void BBMgr_MPF_DWSM::Initialize() {
   m_workspace = static_cast<u8*>(ws);
   m_pages_ready = false;
   if (!m_workspace || static_cast<u64>(m_workspace_size) < 2ull * MAX_SOCKET_NUM * m_raw_page_bytes) {
-    SchemeRaise(bbm_err::kWorkSpace, __LINE__, "Work Space not large enough, check Database !!!");
-    // No pages are built into a space that cannot hold them.
+    // No pages are built into a space that cannot hold them: refused.
+    Refuse(__LINE__, "Work Space not large enough, check Database !!!", bbm_err::kWorkSpace);
     m_workspace_size = m_workspace ? m_workspace_size : 0;
     m_workspace = nullptr;
   }

@@ -51,7 +51,11 @@ void BBMgr_MPF_Uboot::Initialize() {
   // A table that fills the whole main area is refused as well (1024 blocks on
   // 256-byte main areas).
   if (m_dev_blocks / 4 >= m_mainarea_sz_bytes)
-    SchemeRaise(bbm_err::kParameter, __LINE__, "Bad block manager does not support creating tables larger than 1 page.");
+    Refuse(__LINE__, "Bad block manager does not support creating tables larger than 1 page.");
+  // Without its buffers the tables would not be written.
+  bool buffers = m_blank_page && m_mark_expect && m_mark_mask && m_scan_bad_map;
+  for (const HostMem<u8>& t : m_table_page) buffers = buffers && t;
+  if (!buffers) KeepRefusal("Not Enough Available memory.");
   if (m_dev_blocks < kTableArea) return;
   for (u32 b = m_dev_blocks - kTableBlocks; b < m_dev_blocks; ++b) {
     m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, true);

@@ -72,7 +72,7 @@ void BBMgr_NewKLA::AfterPartitionsRead() {
   // The table pages go wherever the partitions put logical blocks
   // m_dev_blocks - 1 and - 2: without a partition there, no table is written.
   if (!Programmed(m_dev_blocks - 1) || !Programmed(m_dev_blocks - 2))
-    SchemeRaise(bbm_err::kParameter, __LINE__, "Parameter out of range: QMP Partition End ");
+    Refuse(__LINE__, "Parameter out of range: QMP Partition End ");
 }
 
 bool BBMgr_NewKLA::Programmed(u32 blk) const {
@@ -94,6 +94,11 @@ MPFModel::WalkChecks BBMgr_NewKLA::WalkCheckTexts(u32 n) const {
 
 void BBMgr_NewKLA::Initialize() {
   MPFModel::Initialize();
+  // No table can be written on a 16-bit bus.
+  if (m_dev_word_size != 1) {
+    ose::dbgprintf(kNoWidthTrace);
+    Refuse(__LINE__, kNoWidth);
+  }
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
     if (!m_pBBTPageBuf[d] && !m_pBBTPageBuf[d].Alloc(m_flashapi_p, m_page_sz_bytes)) RaiseNoMemory(__LINE__);
     if (!m_pReadPage[d] && !m_pReadPage[d].Alloc(m_flashapi_p, m_page_sz_bytes)) RaiseNoMemory(__LINE__);
@@ -177,10 +182,10 @@ u8* BBMgr_NewKLA::CompleteTablePage(int d, u32 blk) {
 }
 
 int BBMgr_NewKLA::BadBlocksReadNotify() {
-  const int result = BadBlockMgr::BadBlocksReadNotify();
+  int result = BadBlockMgr::BadBlocksReadNotify();
   if (result == 0) {
-    MapBlocks();
-    CreateBBT();
+    result = MapBlocks();
+    if (!Refused()) CreateBBT();
   }
   return result;
 }

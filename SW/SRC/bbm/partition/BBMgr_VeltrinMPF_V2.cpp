@@ -24,7 +24,7 @@ void BBMgr_VeltrinMPF_V2::AfterPartitionsRead() {
   for (u32 n = kFirstCounted; n < m_dwUsedPartitions; ++n) {
     char name[64];
     std::snprintf(name, sizeof name, "QMP Partition %d validpagecnt", static_cast<int>(n + 1));
-    SFValueGetPrivate(name, &m_dwValidPageCnt[n], __LINE__, kSchemeFile);
+    ReadRequired(name, &m_dwValidPageCnt[n], __LINE__);
   }
 }
 

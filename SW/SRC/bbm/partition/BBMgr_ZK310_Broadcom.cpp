@@ -76,12 +76,12 @@ int BBMgr_ZK310_Broadcom::BadBlocksReadNotify() {
     std::sort(out, out + n);
     m_remapped_cnt[d] = n;
   }
-  MapBlocks();
+  const int refused = MapBlocks();
   // Without its converted list a socket's bad blocks are unknown here: no block.
   for (int d = 0; d < MAX_SOCKET_NUM; ++d)
     if (!m_dwRemappedBadBlk[d] && m_dwBlockMap[d])
       for (u32 b = 0; b < m_dev_blocks; ++b) m_dwBlockMap[d][b] = kNoBlock;
-  return 0;
+  return refused;
 }
 
 MPFModel::Walk BBMgr_ZK310_Broadcom::PartitionWalk(u32 n) const {

@@ -7,7 +7,7 @@
 
 namespace mbbs {
 
-void ReadPartitions(BadBlockMgr& s, const Table& t, const char* file) {
+void ReadPartitions(BadBlockMgr& s, const Table& t, const char* file, partition_refusal::Refusal& refusal) {
   for (u32 n = 0; n < kParts; ++n) {
     char name[64];
     const int k = static_cast<int>(n);
@@ -20,18 +20,18 @@ void ReadPartitions(BadBlockMgr& s, const Table& t, const char* file) {
     used = used && s.m_flashapi_p->SFValueGet(name, &size);
     if (used && length > size) {
       // The blocks past the partition would be selected but never mapped.
-      bbm_err::Raise(file, bbm_err::kParameter, __LINE__, "Partition size too small for data.");
+      refusal.Raise(file, __LINE__, "Partition size too small for data.");
       length = size;
     }
     // A partition over its predecessor (an unused one counts as ending past
     // every block) would share blocks with it or never be programmed.
     if (used && n >= 1 && u64{t.start[n - 1]} + t.size[n - 1] > start) {
-      bbm_err::Raise(file, bbm_err::kParameter, __LINE__, "Partition overlap.");
+      refusal.Raise(file, __LINE__, "Partition overlap.");
       used = false;
     }
     const u64 end = u64{start} + size - 1;
     if (used && size && end >= s.m_dev_blocks) {
-      bbm_err::Raise(file, bbm_err::kParameter, __LINE__, "Partition End Address exceeds device size.");
+      refusal.Raise(file, __LINE__, "Partition End Address exceeds device size.");
       used = false;
     }
     t.start[n] = used ? start : kUnused;

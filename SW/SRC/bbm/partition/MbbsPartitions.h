@@ -5,6 +5,7 @@
 // inside each partition as the partition model does.
 #pragma once
 #include "bbm/BadBlockMgr.h"
+#include "bbm/partition/PartitionRefusal.h"
 
 namespace mbbs {
 
@@ -22,9 +23,10 @@ struct Table {
 };
 
 // "ALG_MBBS: Partition %d Start/Length/Size" for every partition (errors under
-// `file`). Length above Size is cut to Size; a partition over its predecessor
-// or ending past the device is not used.
-void ReadPartitions(BadBlockMgr& s, const Table& t, const char* file);
+// `file`). Length above Size, a partition over its predecessor or one ending
+// past the device would leave image data unwritten: refused (Length cut to
+// Size, the partition not used).
+void ReadPartitions(BadBlockMgr& s, const Table& t, const char* file, partition_refusal::Refusal& refusal);
 
 // How a group is placed in place: each partition from its Start in units of
 // `unit` blocks, every block that gets data on its own physical block.

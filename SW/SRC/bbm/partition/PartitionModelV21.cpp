@@ -49,42 +49,48 @@ u32* PartitionModelV21::ExtraArray(u32 k) const {
 
 void PartitionModelV21::Initialize() {
   BadBlockMgr::Initialize();
+  m_refusal.Clear();
   BeforeSettings();
   const char* file = Var().file;
   char msg[96];
   u32 parts = 0;
-  SFValueGetPrivate(kMaxPartitions, &parts, __LINE__, file);
+  ReadRequired(kMaxPartitions, &parts, __LINE__);
   if (Var().multi_format) {
     std::snprintf(msg, sizeof msg, "m_num_partitions = %d\n", static_cast<int>(parts));
     m_flashapi_p->EvtLogWrite(msg);
   }
-  if (parts == 0) bbm_err::Raise(file, bbm_err::kParameter, __LINE__, "Image Error: Number of Partitions set to 0.");
+  if (parts == 0) Refuse(__LINE__, "Image Error: Number of Partitions set to 0.");
   m_data_offset = 0;
-  SFValueGetPrivate("QMP Data Offset", &m_data_offset, __LINE__, file);
+  ReadRequired("QMP Data Offset", &m_data_offset, __LINE__);
   if (Var().multi_format) {
     std::snprintf(msg, sizeof msg, "m_data_offset = %d\n", static_cast<int>(m_data_offset));
     m_flashapi_p->EvtLogWrite(msg);
   }
   if (!PartitionArrays(parts)) {
     std::snprintf(msg, sizeof msg, "Parameter out of range: %s ", kMaxPartitions);
-    bbm_err::Raise(file, bbm_err::kParameter, __LINE__, msg);
+    Refuse(__LINE__, msg);
     PartitionArrays(0);
   }
   const u64 raw_block = u64{m_pages_per_blk} * m_page_sz;
   const bool whole = raw_block && m_data_offset % raw_block == 0;
-  if (!whole) bbm_err::Raise(file, bbm_err::kParameter, __LINE__, kBlockOffset);
+  // Data that does not begin at a block would be programmed from the wrong bytes.
+  if (!whole) Refuse(__LINE__, kBlockOffset);
   u32 d = raw_block ? static_cast<u32>(m_data_offset / raw_block) : 0;
   if (Var().multi_format) {
     // One raw block less; an offset below one block would wrap to 2^32 - 1.
-    if (d == 0 && whole) bbm_err::Raise(file, bbm_err::kParameter, __LINE__, kBlockOffset);
+    if (d == 0 && whole) Refuse(__LINE__, kBlockOffset);
     d = d ? d - 1 : 0;
   }
   m_data_offset_blocks = d;
   for (u32 i = 0; i < d; ++i) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, i, false);
   ReadPartitions();
+  RefuseOverlaps();
   Select();
   // A socket without its map translates every block to none.
   socket_maps::Allocate(m_dwBlockMap, m_flashapi_p, m_dev_blocks, file);
+  // A socket without its map would get none of the image.
+  for (const auto& map : m_dwBlockMap)
+    if (!map) m_refusal.Note("No Enough memory allocated");
   if (!m_pSpecialBBmark && Var().marks) m_pSpecialBBmark = mark_list::BuildMarkList(*this, *Var().marks, file);
 }
 
@@ -93,13 +99,14 @@ void PartitionModelV21::ReadPartitions() {
   for (u32 n = 0; n < m_num_partitions; ++n) {
     char name[64];
     u32 start = kUnused, end = kUnused, length = 0;
-    // A missing Start leaves the partition unused.
+    // Every partition's settings are required; a missing Start leaves the
+    // partition unused.
     std::snprintf(name, sizeof name, "QMP Partition %d Start", static_cast<int>(n));
-    if (!SFValueGetPrivate(name, &start, __LINE__, file)) start = kUnused;
+    if (!ReadRequired(name, &start, __LINE__)) start = kUnused;
     std::snprintf(name, sizeof name, "QMP Partition %d End", static_cast<int>(n));
-    SFValueGetPrivate(name, &end, __LINE__, file);
+    ReadRequired(name, &end, __LINE__);
     std::snprintf(name, sizeof name, "QMP Partition %d Length", static_cast<int>(n));
-    SFValueGetPrivate(name, &length, __LINE__, file);
+    ReadRequired(name, &length, __LINE__);
     if (Var().multi_format) {
       length &= 0x7FFFFFFFu;
       char msg[96];
@@ -111,8 +118,32 @@ void PartitionModelV21::ReadPartitions() {
     m_dwPartitionLength[n] = length;
     m_dwPartitionSize[n] = end - start + 1;
     ReadPartitionMore(n);
-    if (end >= m_dev_blocks && end != kUnused)
-      bbm_err::Raise(file, bbm_err::kParameter, __LINE__, "Partition End Address exceeds device size.");
+    // A used partition must end inside the device (an End of 0xFFFFFFFF
+    // included), or its last blocks would have no device block.
+    const char* text = "Partition End Address exceeds device size.";
+    if (end >= m_dev_blocks && start != kUnused)
+      Refuse(__LINE__, text);
+    else if (end >= m_dev_blocks && end != kUnused)
+      bbm_err::Raise(file, bbm_err::kParameter, __LINE__, text);
+  }
+}
+
+void PartitionModelV21::RefuseOverlaps() {
+  for (u32 n = 0; n < m_num_partitions; ++n) {
+    if (!IsPartitionUsed(n)) continue;
+    const u32 start = m_dwDevicePartitionStartBlock[n], end = m_dwDevicePartitionEndBlock[n];
+    bool overlap = false;
+    for (u32 m = 0; m < n && !overlap; ++m) {
+      if (!IsPartitionUsed(m)) continue;
+      const u32 s = m_dwDevicePartitionStartBlock[m], e = m_dwDevicePartitionEndBlock[m];
+      overlap = end >= start && e >= s && start <= e && s <= end;
+    }
+    if (!overlap) continue;
+    char name[64], text[96];
+    std::snprintf(name, sizeof name, "QMP Partition %d Start", static_cast<int>(n));
+    std::snprintf(text, sizeof text, "Parameter out of range: %s ", name);
+    Refuse(__LINE__, text);
+    m_dwDevicePartitionStartBlock[n] = kUnused;
   }
 }
 
@@ -134,8 +165,8 @@ void PartitionModelV21::Select() {
 
 int PartitionModelV21::BadBlocksReadNotify() {
   const int result = BadBlockMgr::BadBlocksReadNotify();
-  if (result == 0) MapBlocks();
-  return result;
+  if (result != 0) return result;
+  return MapBlocks();
 }
 
 u64 PartitionModelV21::Room(u32 n) const {
@@ -143,7 +174,7 @@ u64 PartitionModelV21::Room(u32 n) const {
   return end >= start ? u64{end} - start + 1 : 0;
 }
 
-void PartitionModelV21::MapBlocks() {
+int PartitionModelV21::MapBlocks() {
   const u16 duts = Var().active_sockets_only ? ActiveDUTMask() : kAllDuts;
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
     if (!(duts & (1u << d))) continue;
@@ -151,6 +182,7 @@ void PartitionModelV21::MapBlocks() {
       for (u32 b = 0; b < m_dev_blocks; ++b) m_dwBlockMap[d][b] = kNoBlock;
     for (u32 n = 0; n < m_num_partitions; ++n) m_BadBlksInPartition[d][n] = 0;
     ClearCounts(d);
+    if (Refused()) continue;
     u32 first = 0;
     if (Var().first_in_place) {
       PlaceFirstInPlace(d);
@@ -159,6 +191,7 @@ void PartitionModelV21::MapBlocks() {
     for (u32 n = first; n < m_num_partitions; ++n)
       if (IsPartitionUsed(n)) MapPartition(d, n);
   }
+  return Refused() ? RefuseAllSockets(m_refusal.Text()) : 0;
 }
 
 void PartitionModelV21::Shortage(int dut, u32 n) {
@@ -171,10 +204,11 @@ void PartitionModelV21::Shortage(int dut, u32 n) {
 void PartitionModelV21::PlaceFirstInPlace(int dut) {
   if (!IsPartitionUsed(0)) return;
   const u32 start = m_dwDevicePartitionStartBlock[0], end = m_dwDevicePartitionEndBlock[0];
-  if (start > end || static_cast<s32>(start) < 0) return;
-  // A data window running past End would be left to the next partition.
+  // A data window running past End (or a partition ending below its Start)
+  // would leave its image blocks without a block.
   const u64 length = m_dwPartitionLength[0];
   if (length && m_data_offset_blocks + length > Room(0)) Shortage(dut, 0);
+  if (start > end || static_cast<s32>(start) < 0) return;
   u32* map = m_dwBlockMap[dut];
   if (!map) return;
   // Block for block, End included; a listed block leaves its image block unplaced.

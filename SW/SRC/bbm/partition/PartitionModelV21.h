@@ -9,6 +9,7 @@
 #include "bbm/BadBlockMarkList.h"
 #include "bbm/HostMem.h"
 #include "bbm/PartitionSkipWalk.h"
+#include "bbm/partition/PartitionRefusal.h"
 
 struct V21Variant {
   const char* file;          // file text of the copy's error reports
@@ -43,7 +44,10 @@ class PartitionModelV21 : public BBMgr_Qualcomm {
   bool HasSpecialBBmark() override { return m_pSpecialBBmark != nullptr; }
   u16* GetSpecialBBmark() override { return m_pSpecialBBmark; }
 
-  void MapBlocks();
+  // The socket maps from the lists; a refused scheme maps nothing and fails
+  // every socket instead (RefuseAllSockets' answer, else 0).
+  int MapBlocks();
+  bool Refused() const { return m_refusal.Refused(); }
   bool IsPartitionUsed(u32 n) const { return n < m_num_partitions && m_dwDevicePartitionStartBlock[n] != kUnused; }
 
   // ---- data (the partition arrays have m_num_partitions entries from the
@@ -80,6 +84,13 @@ class PartitionModelV21 : public BBMgr_Qualcomm {
   // the module heap cannot hold them.
   bool PartitionArrays(u32 parts);
   void ReadPartitions();
+  // Two used partitions over the same blocks would put two image blocks on
+  // one physical block: the later one is refused.
+  void RefuseOverlaps();
+  void Refuse(u16 line, const char* text) { m_refusal.Raise(Var().file, line, text); }
+  bool ReadRequired(const char* name, u32* value, u16 line) {
+    return m_refusal.ReadRequired(*this, name, value, line, Var().file);
+  }
   void Select();
   void PlaceFirstInPlace(int dut);
   void MapPartition(int dut, u32 n);
@@ -89,6 +100,7 @@ class PartitionModelV21 : public BBMgr_Qualcomm {
 
   u32* m_part_store = nullptr;
   u32 m_store_words = 0;
+  partition_refusal::Refusal m_refusal;
 };
 
 namespace mark_list {
