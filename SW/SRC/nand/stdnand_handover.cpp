@@ -366,6 +366,8 @@ u32 StdNand::UnprogrammedImageCheck(DEV_OP_E op, u32 limit, u32 fail) {
   m_ImageTailChecked = true;
   FlashProgAPI* api = m_flash_api_p;
   if (!api || !m_bb_mgr_p || limit >= m_ImgBlocks) return 0;
+  // A job the scheme already refused on every socket programs nothing anyway.
+  if (!(theLM_Phapi.ActiveDUTMaskGet() & 0xF)) return 0;
   // Bytes past the host's image read as erased: nothing to read there.
   const u64 user_size = ParseDecimal(api->InfoStrGet(ProgAPIConst::INFO_USER_DATA_SIZE));
   const u32 raw = m_RawPageBytes;
@@ -422,8 +424,7 @@ u32 StdNand::UnprogrammedImageCheck(DEV_OP_E op, u32 limit, u32 fail) {
   char line[164];
   std::snprintf(line, sizeof line, "%s\n", text);
   api->EvtLogWrite(line);
-  const u8 active = static_cast<u8>(theLM_Phapi.ActiveDUTMaskGet() & 0xF);
-  if (active) MisCompare(op, active, DeviceAddrCompute(found_blk, found_page), 0);
+  MisCompare(op, static_cast<u8>(theLM_Phapi.ActiveDUTMaskGet() & 0xF), DeviceAddrCompute(found_blk, found_page), 0);
   return fail;
 }
 

@@ -146,11 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"imp_setting_missing", 0x88, Without(Qmp({{0, 99, 100}}, "", "IMP"), "IMP Partition 2 Start"),
                     k100, "Missing parameter: IMP Partition 2 Start"},
         // The two table blocks 2046 and 2047 lie in no partition's image data.
-        RefusalCase{"kla_tables_outside_the_data", 0x139, Qmp({{0, 99, 100}}, "Attribute=4294967295"), k100,
+        RefusalCase{"kla_tables_outside_the_data", 0x139,
+                    With(Qmp({{0, 99, 100}}, "Attribute=4294967295"), {"Version Number=1"}), k100,
                     "Parameter out of range: QMP Partition End "},
-        RefusalCase{"kla_on_a_16_bit_bus", 0x139, Qmp({{0, 99, 100}, {2046, 2047, 2}}, "Attribute=4294967295"), k100,
+        RefusalCase{"kla_on_a_16_bit_bus", 0x139,
+                    With(Qmp({{0, 99, 100}, {2046, 2047, 2}}, "Attribute=4294967295"), {"Version Number=1"}), k100,
                     "16 bit width is not supported!", Geometry{2048, 64, 4096, 224, 16, 2048, 40}},
-        RefusalCase{"kla_attribute_missing", 0x139, Qmp({{0, 99, 100}}), k100,
+        RefusalCase{"kla_attribute_missing", 0x139, With(Qmp({{0, 99, 100}}), {"Version Number=1"}), k100,
                     "Missing parameter: QMP Partition 1 Attribute"},
         // Head B would take partition 17.
         RefusalCase{"vimg_heads_in_partition_16", 0x4B,

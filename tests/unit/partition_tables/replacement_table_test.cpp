@@ -164,7 +164,12 @@ TEST(ReplacementTable, MissingRolesSkipWhatNeedsThem) {
   EXPECT_EQ(t.Page(1, 0, 0), t.drv.ImagePage(0, 0));
   EXPECT_EQ(t.Page(1, 0, 1), t.drv.ImagePage(0, 1));
 
-  // The last role on partition 16 has no partition after it.
+}
+
+// A role on partition 16 with partitions 4 to 15 unused: a used partition
+// after an unused one is refused before anything is programmed.
+TEST(ReplacementTable, RoleAfterUnusedPartitionsIsRefused) {
+  const std::vector<u32> bad[4] = {{60}, {}, {}, {}};
   std::vector<Part> last(16, Part{0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0});
   last[0] = {0, 26, 2, 19778};
   last[1] = {27, 49, 2, 1};
@@ -172,7 +177,7 @@ TEST(ReplacementTable, MissingRolesSkipWhatNeedsThem) {
   last[15] = {400, 499, 0, 21071};
   Rig u(Geometry::SmallPage(), 2);
   ASSERT_NE(Up(u, last, bad), nullptr);
-  EXPECT_TRUE(u.host.EventLogContains("Please Add SBT area"));
+  EXPECT_EQ(u.host.ActiveDutMask(), 0u);
 }
 
 TEST(ReplacementTable, ReplacementPartitionWithImageBlocksRefused) {

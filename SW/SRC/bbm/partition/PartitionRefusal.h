@@ -27,9 +27,7 @@ class Refusal {
   // noted, when it is absent.
   bool ReadRequired(BadBlockMgr& s, const char* name, u32* value, u16 line, const char* file) {
     if (s.SFValueGetPrivate(name, value, line, file)) return true;
-    char text[sizeof m_text];
-    std::snprintf(text, sizeof text, "Missing parameter: %s", name);
-    Note(text);
+    Note(s.MissingSetting());
     return false;
   }
 
