@@ -182,6 +182,9 @@ class BadBlockMgr {
   // it from BadBlocksReadNotify and return its answer (1 when no socket is left).
   int RefuseAllSockets(const char* reason);
   bool SFValueGetPrivate(const char* name, u32* value, u16 line, const char* file);
+  // The image page (blk, page) inside the window; null when the window does
+  // not hold it whole.
+  u8* WindowPage(u32 blk, u32 page, const ImagePageInfo& info) const;
   // False when the user-data image does not fit (error 41 raised).
   // The list checks of BadBlocksReadNotify: too many bad blocks, block 0 (when
   // it must be good) and the required-good area; fails the socket with its line.
