@@ -659,7 +659,13 @@ u32 BBMgr_MTK_RFN_V310::BB_MarkAnalyzePageResult(int q, int blk, u16* result) {
   return r;
 }
 
+int BBMgr_MTK_RFN_V310::BB_InitialHandleBBMark() {
+  m_freshBatch = false;
+  return 1;
+}
+
 bool BBMgr_MTK_RFN_V310::BB_GetBadBlockInfo(unsigned char* map) {
+  m_freshBatch = false;
   if (!m_biCompare[0] || !m_biCompare[1]) return false;
   u8 virgin = 0, marked = 0, active = 0;
   for (int i = 0; i < 4; ++i) {
@@ -697,5 +703,8 @@ bool BBMgr_MTK_RFN_V310::BB_GetBadBlockInfo(unsigned char* map) {
     m_flashapi_p->EvtLogWrite(msg);
     m_flashapi_p->SocketFailReport(static_cast<AlgorithmTypes::DEV_OP_E>(3), marked, 0, 1);
   }
+  // The re-marked devices of a mixed batch are out; a device of neither kind
+  // may hold data where its marks are read, so nothing is written for it.
+  m_freshBatch = virgin && (virgin | marked) == active;
   return false;
 }

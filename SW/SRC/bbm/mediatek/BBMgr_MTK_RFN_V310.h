@@ -27,6 +27,12 @@ class BBMgr_MTK_RFN_V310 : public BBMgr_Qualcomm {
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   void NewDevicesNotify() override;
   int BadBlocksReadNotify() override;
+  // A programmed device tells its bad blocks by the BI of page 0, which a
+  // factory-bad block never programmed reads erased: after a scan that found
+  // only fresh devices the engine's first program zeroes pages 0 and 1 of their
+  // factory-bad blocks.
+  int FillBadBlocksWithZeros() override { return m_freshBatch ? 1 : 0; }
+  int BB_InitialHandleBBMark() override;
   int BB_QueryStyle() override { return BBMARK_PAGECHECK; }
   int BB_MarkGetNumPages(int) override { return 2; }
   int BB_MarkQueryPage(int q, int blk, int& page, u16* expect, u16* mask) override;
@@ -62,6 +68,7 @@ class BBMgr_MTK_RFN_V310 : public BBMgr_Qualcomm {
   u32 m_brlytStart[4] = {}, m_brlytEnd[4] = {};
   u32 m_cbrPrev[4] = {}, m_cbrStart[4] = {}, m_cbrEnd[4] = {};
   u8* m_lastOut[4] = {};  // the per-socket pages of the last call (the pseudo window's source)
+  bool m_freshBatch = false;  // the last scan recognised every active device as fresh
 
  protected:
   const char* File() const override;
