@@ -387,8 +387,9 @@ struct Recognition : V310 {
         S()->BB_MarkQueryPage(q, static_cast<int>(b), page, expect.data(), mask.data());
         std::fill(result.begin(), result.end(), 0);
         for (int d = 0; d < 4; ++d) {
+          // Every word of the page, as the engine's gang compare.
           const auto raw = drv.Device().Page(d, b, 0);
-          for (u32 k : {512u, 513u})
+          for (u32 k = 0; k < kRaw; ++k)
             if ((raw[k] ^ expect[k]) & ~mask[k] & 0xFF) result[k] |= static_cast<u16>(1u << d);
         }
         S()->BB_MarkAnalyzePageResult(q, static_cast<int>(b), result.data());
@@ -441,9 +442,10 @@ TEST(MtkV310Marks, RecognitionTable) {
   }
 }
 
-// Factory bad blocks stay bad once the devices are programmed: the scan right
-// after the job (as at power-down) and the next job's scan find them, also the
-// top block of a device, and the next job programs nothing onto them.
+// Factory bad blocks stay bad once the devices are programmed, though their
+// BI reads erased: the scan right after the job (as at power-down) and the
+// next job's scan find them by their factory mark, also above the re-mark
+// block, and the next job programs nothing onto them.
 TEST(MtkV310Marks, ProgrammedDevicesKeepTheirFactoryBadBlocks) {
   const struct Case {
     const char* name;
@@ -461,7 +463,14 @@ TEST(MtkV310Marks, ProgrammedDevicesKeepTheirFactoryBadBlocks) {
     r.host.SetImage(img);
     r.host.SetSetting("bad block detection=2");
     Bad bad;
-    for (const auto& b : c.bad) bad[b.first].push_back(b.second);
+    // Factory-bad blocks as this device's maker marks them: spare byte 0 of
+    // pages 0 and 1 is 0x00, the rest erased.
+    std::vector<u8> marked(kRaw, 0xFF);
+    marked[4096] = 0x00;
+    for (const auto& b : c.bad) {
+      bad[b.first].push_back(b.second);
+      for (u32 pg : {0u, 1u}) r.drv.Device().Program(b.first, b.second, pg, marked.data(), kRaw);
+    }
     r.Up(0xE8, bad);
     ASSERT_EQ(r.Failed(), 0);
     r.drv.Program();

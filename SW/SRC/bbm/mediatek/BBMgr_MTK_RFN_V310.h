@@ -27,12 +27,6 @@ class BBMgr_MTK_RFN_V310 : public BBMgr_Qualcomm {
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   void NewDevicesNotify() override;
   int BadBlocksReadNotify() override;
-  // A programmed device tells its bad blocks by the BI of page 0, which a
-  // factory-bad block never programmed reads erased: after a scan that found
-  // only fresh devices the engine's first program zeroes pages 0 and 1 of their
-  // factory-bad blocks.
-  int FillBadBlocksWithZeros() override { return m_freshBatch ? 1 : 0; }
-  int BB_InitialHandleBBMark() override;
   int BB_QueryStyle() override { return BBMARK_PAGECHECK; }
   int BB_MarkGetNumPages(int) override { return 2; }
   int BB_MarkQueryPage(int q, int blk, int& page, u16* expect, u16* mask) override;
@@ -54,6 +48,10 @@ class BBMgr_MTK_RFN_V310 : public BBMgr_Qualcomm {
   HostMem<u32> m_list, m_entries;
   HostMem<u32> m_dwBlockMap[4], m_dwBlockIdx[4], m_fsTableBytes[4];
   HostMem<u8> m_badFlag[4], m_page_buf[4], m_common_page, m_scratch_page, m_biCompare[2];
+  // Per physical block, bit i: on DUT i page 0 reads erased but for the
+  // factory mark, a bad block never programmed. Its BI reads erased, so the
+  // BI alone would take it for good on a programmed device.
+  HostMem<u8> m_unprogrammedBad;
   // Per socket, every region's table pages one after the other (region r at
   // m_fsCopyAt[r] raw pages).
   HostMem<u8> m_fsTablePages[4];
@@ -68,7 +66,6 @@ class BBMgr_MTK_RFN_V310 : public BBMgr_Qualcomm {
   u32 m_brlytStart[4] = {}, m_brlytEnd[4] = {};
   u32 m_cbrPrev[4] = {}, m_cbrStart[4] = {}, m_cbrEnd[4] = {};
   u8* m_lastOut[4] = {};  // the per-socket pages of the last call (the pseudo window's source)
-  bool m_freshBatch = false;  // the last scan recognised every active device as fresh
 
  protected:
   const char* File() const override;
