@@ -102,8 +102,8 @@ void BBMgr_MTK_RFN_V310::Initialize() {
     m_refusal = why;
   };
   if (!m_biCompare[0].Alloc(m_flashapi_p, m_dev_blocks) || !m_biCompare[1].Alloc(m_flashapi_p, m_dev_blocks) ||
-      !m_unprogrammedBad.Alloc(m_flashapi_p, m_dev_blocks) || !m_im.Alloc(m_flashapi_p, 1) || !m_list.Alloc(m_flashapi_p, m_dev_blocks) ||
-      !m_entries.Alloc(m_flashapi_p, m_dev_blocks)) {
+      !m_unprogrammedBad.Alloc(m_flashapi_p, m_dev_blocks) || !m_im.Alloc(m_flashapi_p, 1) ||
+      !m_list.Alloc(m_flashapi_p, m_dev_blocks) || !m_entries.Alloc(m_flashapi_p, m_dev_blocks)) {
     refuse(kNoMemory);
     return;
   }
