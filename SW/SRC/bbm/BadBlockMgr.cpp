@@ -325,20 +325,26 @@ int BadBlockMgr::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char
     Raise(bbm_err::kNoBlock, __LINE__, nullptr);
     failed = true;
   }
+  unsigned char* p = WindowPage(blk, page, info);
+  if (!p) {
+    Raise(bbm_err::kNoBlock, __LINE__, nullptr);
+    failed = true;
+  }
+  // After an error there is no page to give: the caller skips it.
+  if (failed) p = nullptr;
+  for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = p;
+  return 0;
+}
+
+u8* BadBlockMgr::WindowPage(u32 blk, u32 page, const ImagePageInfo& info) const {
+  const u64 offset = (static_cast<u64>(blk) * m_pages_per_blk + page) * m_page_sz_bytes;
   // The page must lie wholly inside the window [beg_data_p, end_data_p].
   const u32 rel = static_cast<u32>(offset) - info.beg_offset;
   const uintptr_t beg = reinterpret_cast<uintptr_t>(info.beg_data_p);
   const uintptr_t end = reinterpret_cast<uintptr_t>(info.end_data_p);
   const bool inside = static_cast<u32>(offset) >= info.beg_offset && info.beg_data_p && end >= beg &&
                       m_page_sz_bytes > 0 && static_cast<u64>(rel) + m_page_sz_bytes - 1 <= end - beg;
-  if (!inside) {
-    Raise(bbm_err::kNoBlock, __LINE__, nullptr);
-    failed = true;
-  }
-  // After an error there is no page to give: the caller skips it.
-  unsigned char* p = failed ? nullptr : info.beg_data_p + rel;
-  for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = p;
-  return 0;
+  return inside ? info.beg_data_p + rel : nullptr;
 }
 
 int BadBlockMgr::PageDataGetRead(u32 blk, u32 page, unsigned char*& data, ImagePageInfo& info) {

@@ -187,13 +187,16 @@ class BadBlockMgr {
   bool SFValueGetPrivate(const char* name, u32* value, u16 line, const char* file);
   // The text of the first required setting found missing ("" when none).
   const char* MissingSetting() const { return m_missing_setting; }
-  // False when the user-data image does not fit (error 41 raised).
+  // The image page (blk, page) inside the window; null when the window does
+  // not hold it whole.
+  u8* WindowPage(u32 blk, u32 page, const ImagePageInfo& info) const;
   // The list checks of BadBlocksReadNotify: a required setting missing (every
   // socket fails), too many bad blocks, block 0 (when it must be good) and the
   // required-good area; fails the socket with its line.
   int CheckBadBlockLists(bool block0_must_be_good);
   // Whether Initialize got the per-socket bad-block lists from the module heap.
   bool ListsReady() const;
+  // False when the user-data image does not fit (error 41 raised).
   bool UserDataSizeCheck(u32 max_bytes);
   // The wrapper's active-DUT mask (low eight bits), the wrapper made ready first.
   static u16 ActiveDUTMask();

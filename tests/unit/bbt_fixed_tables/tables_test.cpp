@@ -544,3 +544,33 @@ TEST(Skip7Byte, EndEntryKeepsPhantomsOutOfTheReadBack) {
   EXPECT_EQ(r.Listed(0), (std::vector<u32>{5}));
   EXPECT_TRUE(r.Listed(1).empty());
 }
+
+// A full-device image: every block goes to a socket without bad blocks, up to
+// the device's last; a socket whose bad block pushes image data past the
+// device end fails there.
+TEST(Skip7Byte, FullImageReachesTheDeviceTop) {
+  Rig r;
+  auto img = std::make_shared<simhost::SparseImage>();
+  img->size = u64{2048} * kBlockBytes;
+  img->extents[0] = BootImage();
+  img->extents[u64{2000} * kBlockBytes] = Pattern(48);
+  r.host.SetSparseImage(img);
+  r.host.SelectAll(AlgorithmTypes::PROGRAM_SECTOR_OP, false);
+  for (u32 b = 0; b < 2048; b = b == 3 ? 2000 : b + 1) r.host.SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, b, true);
+  Bad bad;
+  bad[1] = {5};
+  ASSERT_TRUE(r.Up(0x131, bad));
+  EXPECT_EQ(r.Failed(), 0);
+  EXPECT_EQ(r.drv.Scheme()->NumBlocksProgGet(), 2048u);
+  r.drv.Program();
+  for (int d : {0, 1, 2})
+    for (u32 b : {2007u, 2008u, 2046u, 2047u})
+      for (u32 p : {0u, 63u}) {
+        if (d == 1 && b == 2047) continue;
+        EXPECT_EQ(r.drv.Device().Page(d, d == 1 ? b + 1 : b, p), r.drv.ImagePage(b, p)) << d << " " << b << " " << p;
+      }
+  EXPECT_EQ(r.Failed(), 0x2);
+  ASSERT_FALSE(r.host.ErrorsWith(40).empty());
+  EXPECT_EQ(r.host.ErrorsWith(40).back().text, "Block 2047 of socket 3 has no physical block on the device");
+  EXPECT_EQ(r.drv.Device().Violations(), std::vector<std::string>{});
+}

@@ -219,6 +219,38 @@ TEST(Imx28, ChipIdPage) {
   }
 }
 
+// The chip-identification block programmed through the engine's windows
+// (whole image, one block, several blocks with the sector not first): page 0
+// is the chip-identification page of the block's own page 0, every other page
+// the block's own image page.
+TEST(Imx28, ChipIdBlockThroughWindows) {
+  for (u32 id : {0x119u, 0x146u, 0x145u})
+    for (u32 window : {0u, 1u, 8u}) {
+      SCOPED_TRACE(testing::Message() << std::hex << id << std::dec << " window " << window);
+      Job j(id, {"ChipID-Programming=1", "ChipID-Sector=10", "SIGNATURE=ABC-123"});
+      ASSERT_TRUE(j.s);
+      j.r.drv.SetWindowBlocks(window);
+      j.r.drv.Program();
+      EXPECT_EQ(j.r.drv.Verify(), 0u);
+      EXPECT_TRUE(j.r.host.ErrorsWith(32).empty());
+      EXPECT_EQ(j.r.Failed(), 0);
+      const std::vector<u8> own = j.ImagePage(10, 0);
+      std::vector<u8> sig(32, 0xFF);
+      std::memcpy(sig.data(), "ABC-123", 8);
+      for (int d = 0; d < 4; ++d) {
+        const std::vector<u8> p = j.Dev(d, 10, 0);
+        EXPECT_EQ(std::vector<u8>(p.begin(), p.begin() + 10), std::vector<u8>(10, 0xFF));
+        EXPECT_EQ(std::vector<u8>(p.begin() + 10, p.begin() + 42), sig);
+        EXPECT_EQ(std::vector<u8>(p.begin() + 42, p.begin() + 522), std::vector<u8>(own.begin() + 42, own.begin() + 522));
+        u8 par[13];
+        BCH_8bits_m13(p.data() + 10, par, 0);
+        EXPECT_TRUE(std::equal(par, par + 13, p.data() + 522));
+        for (u32 pg = 1; pg < kPages; ++pg) ASSERT_EQ(j.Dev(d, 10, pg), j.ImagePage(10, pg)) << d << " " << pg;
+      }
+      EXPECT_EQ(j.Dev(0, 11, 0), j.ImagePage(11, 0));
+    }
+}
+
 TEST(Imx28, SettingsRefused) {
   const struct Case {
     u32 id;

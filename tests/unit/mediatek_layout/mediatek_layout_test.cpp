@@ -50,7 +50,8 @@ std::vector<Part> Layout(u32 regions, u32 fs) {
 struct Mtk {
   Rig r;
   u32 fs_start = 140;
-  explicit Mtk(u32 img_blocks) : r(Small(img_blocks)) { r.PatternImage(img_blocks); }
+  explicit Mtk(u32 img_blocks) : Mtk(Small(img_blocks)) {}
+  explicit Mtk(const Geometry& g) : r(g) { r.PatternImage(g.img_blocks); }
   // Writes the region table (one LE value per file-system block) into image block `blk`.
   void Table(u32 blk, const std::vector<u32>& v) {
     std::vector<u8> img(r.host.Image());
@@ -264,11 +265,13 @@ struct PageRig : Mtk {
     r.drv.Program();
   }
   std::vector<u8> Page(int dut, u32 logical, u32 page) { return r.drv.Device().Page(dut, r.Map(logical)[dut], page); }
-  // The image page with the spare code of the page as given.
-  static void ExpectCode1(const std::vector<u8>& pg, bool pattern) {
+  // The image page with the spare code of the page as given; spare byte 0,
+  // the bad-block mark, stays the image page's (`mark`).
+  static void ExpectCode1(const std::vector<u8>& pg, bool pattern, u8 mark = 0) {
     std::vector<u8> want(pg);
     mtk::SetSpareAreaValues(want.data(), want.data() + 512, pattern, static_cast<int>(bo::GetLE32(want.data() + 64)),
                             512, 16);
+    if (pattern) want[512] = mark;
     EXPECT_EQ(pg, want);
   }
 };
@@ -307,8 +310,47 @@ TEST(MtkPages, RecordPartitionTableAddressAndPatternPages) {
     const u32 v = 12 + (d == 0 ? 1 : 0);
     EXPECT_EQ(bo::GetLE32(pat.data() + 64), v);
     EXPECT_EQ(bo::GetLE32(pat.data() + 320), v);
-    PageRig::ExpectCode1(pat, true);
+    PageRig::ExpectCode1(pat, true, p.r.drv.ImagePage(145, 0)[512]);
     EXPECT_EQ(bo::GetLE32(p.Page(d, 146, 0).data() + 64), 12u);
+  }
+}
+
+// On this device spare byte 0 is the bad-block mark: a pattern page keeps the
+// image page's byte there (erased), the rest of its spare code as computed.
+TEST(MtkPages, PatternPagesKeepTheMarkByte) {
+  const struct Case {
+    u32 id;
+    std::vector<std::string> extra;
+  } cases[] = {{0x63, {}}, {0x9D, {"Version=1", "Feature set=1"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Geometry g = Geometry::MT29C4G48();
+    g.img_blocks = 148;
+    Mtk m(g);
+    std::vector<u8> img(m.r.host.Image());
+    for (size_t at = g.main_bytes; at < img.size(); at += g.RawPageBytes()) img[at] = 0xFF;
+    m.r.host.SetImage(img);
+    m.Table(147, {0, 1, 2, 3, 4});
+    std::vector<std::string> s = Parts(Layout(2, 5), c.id == 0x9D);
+    s.insert(s.end(), c.extra.begin(), c.extra.end());
+    Bad bad;
+    bad[1] = {400};
+    m.Up(s, bad, nullptr, c.id);
+    ASSERT_EQ(m.r.Failed(), 0);
+    m.r.drv.Program();
+    for (int d : {0, 1})
+      for (u32 blk : {145u, 146u}) {
+        SCOPED_TRACE(testing::Message() << d << " " << blk);
+        const std::vector<u8> pg = m.r.drv.Device().Page(d, m.r.Map(blk)[d], 0);
+        EXPECT_EQ(pg[g.main_bytes], 0xFF);
+        const u32 v = bo::GetLE32(pg.data() + 64);
+        EXPECT_EQ(v, 12u + (d == 1 && blk == 146 ? 1u : 0u));
+        std::vector<u8> want(pg);
+        mtk::SetSpareAreaValues(want.data(), want.data() + g.main_bytes, true, static_cast<int>(v), g.main_bytes,
+                                g.spare_bytes);
+        want[g.main_bytes] = 0xFF;
+        EXPECT_EQ(pg, want);
+      }
   }
 }
 

@@ -387,8 +387,9 @@ struct Recognition : V310 {
         S()->BB_MarkQueryPage(q, static_cast<int>(b), page, expect.data(), mask.data());
         std::fill(result.begin(), result.end(), 0);
         for (int d = 0; d < 4; ++d) {
+          // Every word of the page, as the engine's gang compare.
           const auto raw = drv.Device().Page(d, b, 0);
-          for (u32 k : {512u, 513u})
+          for (u32 k = 0; k < kRaw; ++k)
             if ((raw[k] ^ expect[k]) & ~mask[k] & 0xFF) result[k] |= static_cast<u16>(1u << d);
         }
         S()->BB_MarkAnalyzePageResult(q, static_cast<int>(b), result.data());
@@ -441,29 +442,70 @@ TEST(MtkV310Marks, RecognitionTable) {
   }
 }
 
-TEST(MtkV310Marks, SecondJobRecognisesProgrammedDevices) {
-  V310 r(ImFile::Small());
-  Bad bad;
-  bad[1] = {500};
-  r.Up(0xE8, bad);
-  ASSERT_EQ(r.Failed(), 0);
-  r.drv.Program();
-  // The re-mark page landed on the highest block.
-  const auto p = r.drv.Device().Page(0, 2047, 0);
-  EXPECT_EQ(p[512], 0x34);
-  EXPECT_EQ(p[513], 0x12);
-  // Second job with detection on the same devices: the bad block's BI set.
-  std::vector<u8> zero(kRaw, 0xFF);
-  zero[512] = zero[513] = 0;
-  r.drv.Device().Program(1, 500, 0, zero.data(), kRaw);
-  r.drv.PowerDown();
-  r.drv.Destroy();
-  r.host.SetSetting("bad block detection=1");
-  r.drv.Construct(0xE8);
-  r.drv.Initialize();
-  r.drv.PowerUp();
-  EXPECT_EQ(r.drv.BadMap()[500], 0x2);
-  EXPECT_EQ(r.drv.BadMap()[2047], 0);
+// Factory bad blocks stay bad once the devices are programmed, though their
+// BI reads erased: the scan right after the job (as at power-down) and the
+// next job's scan find them by their factory mark, also above the re-mark
+// block, and the next job programs nothing onto them.
+TEST(MtkV310Marks, ProgrammedDevicesKeepTheirFactoryBadBlocks) {
+  const struct Case {
+    const char* name;
+    std::vector<std::pair<int, u32>> bad;  // DUT, block
+  } cases[] = {
+      {"one bad block", {{1, 500}}},
+      {"the top block bad too", {{1, 500}, {2, 2047}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    V310 r(ImFile::Small());
+    // The image's pages carry the erased BI of a good block.
+    std::vector<u8> img = r.host.Image();
+    for (size_t at = 4096; at < img.size(); at += kRaw) img[at] = 0xFF;
+    r.host.SetImage(img);
+    r.host.SetSetting("bad block detection=2");
+    Bad bad;
+    // Factory-bad blocks as this device's maker marks them: spare byte 0 of
+    // pages 0 and 1 is 0x00, the rest erased.
+    std::vector<u8> marked(kRaw, 0xFF);
+    marked[4096] = 0x00;
+    for (const auto& b : c.bad) {
+      bad[b.first].push_back(b.second);
+      for (u32 pg : {0u, 1u}) r.drv.Device().Program(b.first, b.second, pg, marked.data(), kRaw);
+    }
+    r.Up(0xE8, bad);
+    ASSERT_EQ(r.Failed(), 0);
+    r.drv.Program();
+    // The re-mark page landed on the highest good block.
+    for (int d = 0; d < 4; ++d) {
+      const auto p = r.drv.Device().Page(d, r.drv.Device().IsBad(d, 2047) ? 2046 : 2047, 0);
+      EXPECT_EQ(p[512], 0x34);
+      EXPECT_EQ(p[513], 0x12);
+    }
+    const std::vector<u8> first = r.drv.BadMap();
+    for (const auto& b : c.bad) EXPECT_EQ(first[b.second], 1u << b.first);
+    // The scan right after the job sees the same bad blocks.
+    r.drv.PowerUp();
+    EXPECT_EQ(r.drv.BadMap(), first);
+    EXPECT_EQ(r.Failed(), 0);
+    r.drv.PowerDown();
+    r.drv.Destroy();
+    // The next job on the same devices, erased where good.
+    r.drv.Construct(0xE8);
+    r.drv.Initialize();
+    r.drv.PowerUp();
+    EXPECT_EQ(r.drv.BadMap(), first);
+    EXPECT_EQ(r.Failed(), 0);
+    for (int d = 0; d < 4; ++d)
+      for (u32 b = 0; b < 2048; ++b)
+        if (!(r.drv.BadMap()[b] & (1u << d))) r.drv.Device().Erase(d, b);
+    const size_t before = r.drv.Writes().size();
+    r.drv.Program();
+    for (size_t k = before; k < r.drv.Writes().size(); ++k) {
+      const PageWrite& w = r.drv.Writes()[k];
+      for (const auto& b : c.bad)
+        EXPECT_FALSE(w.dut == b.first && w.phys_blk == b.second) << w.logical_blk << " " << w.page;
+    }
+    EXPECT_EQ(r.drv.Device().Violations(), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

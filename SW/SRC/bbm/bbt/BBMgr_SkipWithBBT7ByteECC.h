@@ -16,10 +16,9 @@ class BBMgr_SkipWithBBT7ByteECC : public BBMgr_Skip {
   void AfterPlacement();
 
   void Initialize() override;
-  // The plain skip count: every block below it lands on the device on each
-  // socket the list checks accept (the device count would walk the last
-  // selected blocks past the device end).
-  u32 NumBlocksProgGet() override { return PlainSkipBlocks(); }
+  // The whole device: image data that a socket's bad blocks push past the
+  // device end fails that socket where it is programmed.
+  u32 NumBlocksProgGet() override { return m_dev_blocks; }
   int BlockNumTranslate(u32 blk, u32* phys) override { return BlockNumTranslate_Skip(blk, phys, 0); }
   using BBMgr_Skip::BlockNumTranslate;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;

@@ -326,10 +326,17 @@ void BBMgr_GMPF_NFC_IMX28_BBT::CreateDBBTPage() {
 
 // ---- pages ------------------------------------------------------------------------
 
-// The chip-identification block's data is the window's first page; a shorter
-// window is padded with 0xFF. False when nothing can be served.
-bool BBMgr_GMPF_NFC_IMX28_BBT::ChipIdPage(u32, u32, DATA_MODE_E&, unsigned char* data[4], ImagePageInfo& info) {
+// The chip-identification block's pages are its own image pages when the
+// window holds them (the windows of the image); otherwise the window is the
+// block's one page, its first page, padded with 0xFF when shorter. False when
+// nothing can be served.
+bool BBMgr_GMPF_NFC_IMX28_BBT::ChipIdPage(u32 blk, u32 page, DATA_MODE_E&, unsigned char* data[4],
+                                          ImagePageInfo& info) {
   for (int d = 0; d < 4; ++d) data[d] = nullptr;
+  if (u8* own = WindowPage(blk, page, info)) {
+    for (int d = 0; d < 4; ++d) data[d] = own;
+    return true;
+  }
   if (!info.beg_data_p || !info.end_data_p || info.end_data_p < info.beg_data_p) return false;
   const u64 bytes = static_cast<u64>(info.end_data_p - info.beg_data_p) + 1;
   const bool probe = *m_flashapi_p->CurrentOpGet() == AlgorithmTypes::DEV_OP_BLANKCHECK;

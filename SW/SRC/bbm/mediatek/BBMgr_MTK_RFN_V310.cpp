@@ -102,13 +102,14 @@ void BBMgr_MTK_RFN_V310::Initialize() {
     m_refusal = why;
   };
   if (!m_biCompare[0].Alloc(m_flashapi_p, m_dev_blocks) || !m_biCompare[1].Alloc(m_flashapi_p, m_dev_blocks) ||
-      !m_im.Alloc(m_flashapi_p, 1) || !m_list.Alloc(m_flashapi_p, m_dev_blocks) ||
-      !m_entries.Alloc(m_flashapi_p, m_dev_blocks)) {
+      !m_unprogrammedBad.Alloc(m_flashapi_p, m_dev_blocks) || !m_im.Alloc(m_flashapi_p, 1) ||
+      !m_list.Alloc(m_flashapi_p, m_dev_blocks) || !m_entries.Alloc(m_flashapi_p, m_dev_blocks)) {
     refuse(kNoMemory);
     return;
   }
   std::memset(m_biCompare[0], 0, m_dev_blocks);
   std::memset(m_biCompare[1], 0, m_dev_blocks);
+  std::memset(m_unprogrammedBad, 0, m_dev_blocks);
   if (m_mainarea_sz_bytes < 512 || raw < kSector || m_img_blocks == 0) {
     refuse(kUnmatch);
     return;
@@ -628,21 +629,34 @@ int BBMgr_MTK_RFN_V310::BB_MarkQueryPage(int q, int, int& page, u16* expect, u16
   const int k = q % 2 ? 1 : 0;
   const u32 at = static_cast<u32>(BI_OFFSET[k]);
   if (m_page_sz_bytes < at + 2) return 1;
+  if (m_dev_word_bits != 8 && m_dev_word_bits != 16) {
+    SchemeRaise(bbm_err::kParameter, __LINE__, "Unsupported data width");
+    return 1;
+  }
+  // The erased check compares the whole page with 0xFF and the factory mark
+  // with 0, so a bad block that was never programmed shows by its mark alone;
+  // the re-mark check compares the BI only.
+  const u32 words = m_page_sz_bytes / m_dev_word_size;
+  const u32 mark = m_page_size + m_bad_blk_mark_offset;
+  const u16 compared = m_dev_word_bits == 8 ? 0xFF00 : 0;
+  for (u32 w = 0; w < words; ++w) {
+    expect[w] = w == mark ? 0 : m_dev_word_bits == 8 ? 0xFF : 0xFFFF;
+    mask[w] = k == 0 ? compared : 0xFFFF;
+  }
   if (m_dev_word_bits == 8) {
     expect[at] = m_goodBi[k] & 0xFF;
     expect[at + 1] = m_goodBi[k] >> 8;
-    mask[at] = mask[at + 1] = 0xFF00;
-  } else if (m_dev_word_bits == 16) {
-    expect[at / 2] = m_goodBi[k];
-    mask[at / 2] = 0;
+    mask[at] = mask[at + 1] = compared;
   } else {
-    SchemeRaise(bbm_err::kParameter, __LINE__, "Unsupported data width");
+    expect[at / 2] = m_goodBi[k];
+    mask[at / 2] = compared;
   }
   return 1;
 }
 
 u32 BBMgr_MTK_RFN_V310::BB_MarkAnalyzePageResult(int q, int blk, u16* result) {
-  if (blk < 0 || static_cast<u32>(blk) >= m_dev_blocks || !m_biCompare[0] || !m_biCompare[1]) {
+  if (blk < 0 || static_cast<u32>(blk) >= m_dev_blocks || !m_biCompare[0] || !m_biCompare[1] ||
+      !m_unprogrammedBad) {
     SchemeRaise(bbm_err::kParameter, __LINE__, "Parament Error");
     return 0;
   }
@@ -656,11 +670,20 @@ u32 BBMgr_MTK_RFN_V310::BB_MarkAnalyzePageResult(int q, int blk, u16* result) {
   else
     SchemeRaise(bbm_err::kParameter, __LINE__, "Unsupported data width");
   m_biCompare[k][blk] = static_cast<u8>(r);
+  if (k == 0 && (m_dev_word_bits == 8 || m_dev_word_bits == 16)) {
+    const u32 words = m_page_sz_bytes / m_dev_word_size;
+    const u32 mark = m_page_size + m_bad_blk_mark_offset;
+    u32 other = 0;
+    for (u32 w = 0; w < words; ++w)
+      if (w != mark) other |= result[w];
+    const u32 marked = mark < words ? ~result[mark] & ActiveDUTMask() : 0;
+    m_unprogrammedBad[blk] = static_cast<u8>(marked & ~other & 0xF);
+  }
   return r;
 }
 
 bool BBMgr_MTK_RFN_V310::BB_GetBadBlockInfo(unsigned char* map) {
-  if (!m_biCompare[0] || !m_biCompare[1]) return false;
+  if (!m_biCompare[0] || !m_biCompare[1] || !m_unprogrammedBad) return false;
   u8 virgin = 0, marked = 0, active = 0;
   for (int i = 0; i < 4; ++i) {
     if (m_flashapi_p->SocketStateGet(static_cast<u16>(4 - i)) != 1) continue;
@@ -668,6 +691,8 @@ bool BBMgr_MTK_RFN_V310::BB_GetBadBlockInfo(unsigned char* map) {
     const u8 bit = static_cast<u8>(1u << i);
     bool decided = false;
     for (u32 b = m_dev_blocks; b-- > 0;) {
+      // A bad block above the re-mark block reads erased too.
+      if (m_unprogrammedBad[b] & bit) continue;
       if (!(m_biCompare[0][b] & bit)) {
         virgin |= bit;
         decided = true;
@@ -688,7 +713,7 @@ bool BBMgr_MTK_RFN_V310::BB_GetBadBlockInfo(unsigned char* map) {
     }
   }
   if (active && marked == active) {
-    std::memcpy(map, m_biCompare[0], m_dev_blocks);
+    for (u32 b = 0; b < m_dev_blocks; ++b) map[b] = static_cast<u8>(m_biCompare[0][b] | m_unprogrammedBad[b]);
     return true;
   }
   if (virgin && marked) {

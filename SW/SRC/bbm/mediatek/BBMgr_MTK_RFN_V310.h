@@ -48,6 +48,10 @@ class BBMgr_MTK_RFN_V310 : public BBMgr_Qualcomm {
   HostMem<u32> m_list, m_entries;
   HostMem<u32> m_dwBlockMap[4], m_dwBlockIdx[4], m_fsTableBytes[4];
   HostMem<u8> m_badFlag[4], m_page_buf[4], m_common_page, m_scratch_page, m_biCompare[2];
+  // Per physical block, bit i: on DUT i page 0 reads erased but for the
+  // factory mark, a bad block never programmed. Its BI reads erased, so the
+  // BI alone would take it for good on a programmed device.
+  HostMem<u8> m_unprogrammedBad;
   // Per socket, every region's table pages one after the other (region r at
   // m_fsCopyAt[r] raw pages).
   HostMem<u8> m_fsTablePages[4];

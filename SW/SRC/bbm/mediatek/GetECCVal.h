@@ -15,4 +15,14 @@ void GetECCVal(const unsigned char* data, unsigned char* code);
 void SetSpareAreaValues(const unsigned char* data, unsigned char* spare, bool pattern, int value, u32 main_words,
                         u32 spare_bytes);
 
+// Spare byte 0 is this device's bad-block mark: a code byte there would make
+// the block read bad at the next scan and to the target. Runs `write` (a spare
+// code into `spare`) and puts the page's own byte back there.
+template <class Write>
+void KeepingMarkByte(unsigned char* spare, Write&& write) {
+  const unsigned char mark = spare[0];
+  write();
+  spare[0] = mark;
+}
+
 }  // namespace mtk

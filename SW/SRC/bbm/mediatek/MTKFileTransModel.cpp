@@ -313,7 +313,8 @@ int MTKFileTransModel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
     const bool pattern = k.kind == Kind::kPattern;
     if (Build(k, blk, page, s, buf)) {
       const int value = pattern ? static_cast<int>(bo::GetLE32(buf + 64)) : 0;
-      SpareCode(buf, buf + m_mainarea_sz_bytes, pattern, value);
+      u8* spare = buf + m_mainarea_sz_bytes;
+      mtk::KeepingMarkByte(spare, [&] { SpareCode(buf, spare, pattern, value); });
     }
     data[s] = buf;
   }

@@ -833,12 +833,7 @@ void MTKRfnModel::BuildMapTable(u32 r, u32 page, int dut, u8* buf) const {
 }
 
 void MTKRfnModel::SpareCode(u8* buf, int tag, u32 value) const {
-  u8* spare = buf + m_mainarea_sz_bytes;
-  // Spare byte 0 is this device's bad-block mark: a code byte there would make
-  // the block read bad at the next scan, so it keeps the page's own byte.
-  const u8 mark = spare[0];
-  SpareBytes(buf, tag, value);
-  spare[0] = mark;
+  mtk::KeepingMarkByte(buf + m_mainarea_sz_bytes, [&] { SpareBytes(buf, tag, value); });
 }
 
 void MTKRfnModel::SpareBytes(u8* buf, int tag, u32 value) const {
