@@ -59,6 +59,10 @@ class ReservedAreaModel : public BadBlockMgr {
  private:
   void Refuse(const char* text);
   bool AreaAccepted();
+  // The blocks replacements come from, [lo, hi), cut to the device.
+  void AreaBounds(u32& lo, u32& hi) const;
+  // Fails the socket when a programmed block's replacement lies outside the area (1: no socket left).
+  int CheckReplacements(int dut);
   void Allocate();
   u32 Replacement(int dut, u32 j) const;
   void BuildTable(int dut);
