@@ -1,6 +1,7 @@
-// Reserved blocks at the top of the device stand in for bad blocks, and the NR
-// table page (the last page of logical block 0) tells the target's boot code
-// which reserved block replaces each bad block of the socket. One model for
+// Reserved blocks at the top of the device (or lower, where the settings place
+// the area; its blocks are then left out of programming) stand in for bad
+// blocks, and the NR table page (the last page of logical block 0) tells the
+// target's boot code which reserved block replaces each bad block of the socket. One model for
 // the Monahans schemes ("MON: ..." settings) and the boot-ROM scheme ("RBA
 // area" settings); each scheme adds the spare-area code of its table page.
 #pragma once
