@@ -162,6 +162,33 @@ TEST(MonahansFX41, RefusedSizesAndRequiredArea) {
   }
 }
 
+// The region's first block is not the device's block 0: bad, it is replaced
+// from the region's reserved area like any other region block.
+TEST(Composites, BadFirstRegionBlockIsReplaced) {
+  struct Case {
+    u32 id;
+    u32 region_from;
+    std::vector<std::string> settings;
+  };
+  for (const Case& c : {Case{0xEC, 6, {}}, Case{0x117, 1024, V21(1024)}}) {
+    SCOPED_TRACE(c.id);
+    Rig r(Geo(kD));
+    r.Settings(c.settings);
+    r.PatternImage(kD);
+    Bad bad;
+    bad[1] = {c.region_from};
+    ASSERT_NE(r.Up(c.id, bad), nullptr);
+    EXPECT_EQ(r.Failed(), 0);
+    const u32 lands = r.Map(c.region_from)[1];
+    EXPECT_NE(lands, c.region_from);
+    EXPECT_LT(lands, kD);
+    EXPECT_EQ(r.Map(c.region_from)[0], c.region_from);
+    r.drv.Program(c.region_from, 1);
+    EXPECT_EQ(r.drv.Device().Page(1, lands, 1), r.drv.ImagePage(c.region_from, 1));
+    EXPECT_TRUE(r.drv.Device().Violations().empty());
+  }
+}
+
 TEST(Composites, UnregisteredIdentifier) {
   Rig r(Geo(100));
   r.PatternImage(8);

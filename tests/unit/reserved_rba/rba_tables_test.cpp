@@ -197,11 +197,31 @@ TEST(RbaKvb14, UnitsStreamAndReedSolomonCode) {
   EXPECT_TRUE(AllOf(t0, 12, 512, 0x00));
   const Bytes t1 = r.drv.Device().Page(1, 0, 0);
   EXPECT_EQ(At(t1, 0, 20), Hex("A6 A5 92 81 01 00 00 00 FE 07 00 00 F4 01 00 00 FF 07 00 00"));
-  // Logical v on block v + 1; the bad block's logical block on its replacement.
-  EXPECT_EQ(r.Map(1)[0], 2u);
-  EXPECT_EQ(r.Map(499)[1], 2047u);
+  // Logical v on block v, the user area 1 to 959; the bad block's logical block on its replacement.
+  EXPECT_EQ(r.Map(1)[0], 1u);
+  EXPECT_EQ(r.Map(959)[0], 959u);
+  EXPECT_EQ(r.Map(500)[1], 2047u);
   EXPECT_EQ(r.Map(0)[1], 0u);
   EXPECT_EQ(r.drv.Scheme()->NumBlocksProgGet(), 960u);
+}
+
+// The table lists and counts only the blocks below the reserved area: a bad
+// block 960 is the area's, no user block lies on it.
+TEST(RbaKvb14, ReservedAreaBlocksStayOffTheTable) {
+  Rig r(Geo(2048, 960));
+  Bad bad;
+  bad[1] = {500, 960};
+  SparseImage(r, 960, {0, 500, 959});
+  ASSERT_NE(r.Up(0x115, bad), nullptr);
+  EXPECT_EQ(r.Failed(), 0);
+  for (u32 b : {0u, 500u, 959u}) r.drv.Program(b, 1);
+  const Bytes t1 = r.drv.Device().Page(1, 0, 0);
+  EXPECT_EQ(At(t1, 0, 20), Hex("A6 A5 92 81 01 00 00 00 FE 07 00 00 F4 01 00 00 FF 07 00 00"));
+  EXPECT_TRUE(AllOf(t1, 20, 512, 0x00));
+  EXPECT_EQ(r.Map(959)[1], 959u);
+  EXPECT_EQ(r.drv.Device().Page(1, 959, 5), r.drv.ImagePage(959, 5));
+  EXPECT_EQ(r.drv.Device().Page(1, 2047, 5), r.drv.ImagePage(500, 5));
+  EXPECT_TRUE(r.drv.Device().Violations().empty());
 }
 
 TEST(RbaKvb14, MarkByteOfBlockZeroStaysErased) {

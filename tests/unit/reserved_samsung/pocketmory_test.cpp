@@ -297,4 +297,30 @@ TEST(PocketMory, BlankImagePagesStayErased) {
   EXPECT_EQ(r.drv.Device().Page(0, 0, 63), r.drv.ImagePage(0, 63));
 }
 
+// A bad block of partition 4 or 7 lands on a reserved block whose own image
+// block is blank: that blank block is left out of the verify as of the
+// programming, so the verify passes and compares the moved data where it lies.
+TEST(PocketMory, BlankReservedBlocksAreLeftOutOfEveryOperation) {
+  for (u32 bad_block : {35u, 93u}) {
+    Rig r(Geo());
+    Layout(r, kWide);
+    const auto& g = r.drv.Geo();
+    Bytes img(static_cast<size_t>(95) * g.BlockBytes(), 0xFF);
+    for (u32 b : {7u, 35u, 93u, 94u})
+      for (size_t i = 0; i < g.BlockBytes(); ++i) img[b * g.BlockBytes() + i] = static_cast<u8>(i * 13 + b);
+    r.host.SetImage(img);
+    Bad bad;
+    bad[0] = {bad_block};
+    r.Up(kPM, bad);
+    ASSERT_EQ(r.Failed(), 0);
+    ASSERT_EQ(r.Map(bad_block)[0], 45u);
+    r.host.SetCurrentOp(AlgorithmTypes::DEV_OP_PROGRAM);
+    r.drv.Program();
+    EXPECT_EQ(r.drv.Device().Page(0, 45, 3), r.drv.ImagePage(bad_block, 3));
+    r.host.SetCurrentOp(AlgorithmTypes::DEV_OP_VERIFY);
+    EXPECT_EQ(r.drv.Verify(), 0u) << bad_block;
+    for (const auto& m : r.drv.Mismatches()) ADD_FAILURE() << "block " << m.logical_blk << " page " << m.page;
+  }
+}
+
 }  // namespace

@@ -1,9 +1,10 @@
 // Where replacements come from (the "MON:" and "RBA area" settings, both
-// directions), the refusals, host memory, the forced-erased pages, the read
+// directions, an area below the programmed count), the refusals, host memory, the forced-erased pages, the read
 // and pseudo windows, the 4015 rule and the Monahans-named skip.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "Kit.h"
 #include "LM_Phapi.h"
@@ -121,16 +122,100 @@ INSTANTIATE_TEST_SUITE_P(
                     "the value of 'MON: Number of Reserved blocks' is over range!"},
         RefusalCase{"CountOverDeviceBootRom", 0xE1, {"RBA area: Number of blocks=3000"}, 3,
                     "the value of 'RBA area: Number of blocks' is over range!"},
-        RefusalCase{"AreaInsideImage", 0x6C, {kN16, "MON: Next Block of Reserved Area=50"}, 100,
-                    "Parameter out of range: MON: Next Block of Reserved Area "},
         RefusalCase{"AreaPastDevice", 0xE6, {kN16, "MON: Next Block of Reserved Area=2049"}, 3,
                     "Parameter out of range: MON: Next Block of Reserved Area "},
-        RefusalCase{"StartBelowImage", 0xE1, {kRba40, "RBA area: Start block=100"}, 200,
-                    "Parameter out of range: RBA area: Start block "},
-        // Counting up from block 2008 while the image reaches block 2009.
-        RefusalCase{"UpwardsIntoImage", 0xE1, {"RBA area: Number of blocks=16", "Reserved block direction=0"}, 2010,
+        // The area's end counts up from its start: off the device.
+        RefusalCase{"UpwardsPastDevice", 0xE1, {"RBA area: Number of blocks=100", "Reserved block direction=0"}, 3,
                     "Parameter out of range: Reserved block direction "}),
     [](const ::testing::TestParamInfo<RefusalCase>& i) { return std::string(i.param.name); });
+
+// ---- a reserved area below the programmed count -------------------------------
+
+struct LowAreaCase {
+  const char* name;
+  u32 id;
+  std::vector<std::string> settings;
+  u32 image_blocks;
+  u32 area_lo, area_hi;
+};
+
+class LowArea : public ::testing::TestWithParam<LowAreaCase> {};
+
+// The area's blocks leave the program selection (image data there is the
+// host's to refuse); the blocks around it are programmed, and a bad block's
+// data lands on its replacement in the area.
+TEST_P(LowArea, AreaBlocksAreDeselected) {
+  const LowAreaCase& c = GetParam();
+  Rig r(Large(8, 2048, c.image_blocks));
+  r.Settings(c.settings);
+  auto img = std::make_shared<simhost::SparseImage>();
+  const u64 bb = r.drv.Geo().BlockBytes();
+  img->size = bb * c.image_blocks;
+  std::vector<u32> data = {0, 3, c.area_lo - 1};
+  if (c.area_hi + 1 < c.image_blocks) data.push_back(c.area_hi);
+  for (u32 b : data) {
+    Bytes bytes(bb);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<u8>(b * 7 + i * 13 + 1);
+    img->extents[bb * b] = std::move(bytes);
+  }
+  r.host.SetSparseImage(img);
+  Bad bad;
+  bad[0] = {3};
+  ASSERT_NE(r.Up(c.id, bad), nullptr);
+  EXPECT_EQ(r.Failed(), 0);
+  for (const auto& t : r.host.ErrorTexts(553)) EXPECT_EQ(t.find("Parameter out of range"), std::string::npos) << t;
+  const u32 count = r.drv.Scheme()->NumBlocksProgGet();
+  for (u32 b = c.area_lo; b < c.area_hi && b < count; ++b)
+    EXPECT_FALSE(r.host.SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, b)) << b;
+  EXPECT_TRUE(r.host.SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, c.area_lo - 1));
+  if (c.area_hi < count) {
+    EXPECT_TRUE(r.host.SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, c.area_hi));
+  }
+  const u32 to = r.Map(3)[0];
+  EXPECT_GE(to, c.area_lo);
+  EXPECT_LT(to, c.area_hi);
+  for (u32 b : data) r.drv.Program(b, 1);
+  EXPECT_EQ(r.drv.Device().Page(0, to, 7), r.drv.ImagePage(3, 7));
+  EXPECT_EQ(r.drv.Device().Page(0, c.area_lo - 1, 7), r.drv.ImagePage(c.area_lo - 1, 7));
+  EXPECT_TRUE(r.drv.Device().Violations().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LowArea,
+    ::testing::Values(LowAreaCase{"BootRomStart100", 0xE1, {kRba40, "RBA area: Start block=100"}, 200, 100, 140},
+                      LowAreaCase{"BootRomStart1000", 0xE1, {kRba40, "RBA area: Start block=1000"}, 2048, 1000, 1040},
+                      LowAreaCase{"BootRomStart2007", 0xE1, {kRba40, "RBA area: Start block=2007"}, 2048, 2007, 2047},
+                      LowAreaCase{"BootRomUpwards",
+                                  0xE1,
+                                  {"RBA area: Number of blocks=16", "Reserved block direction=0"},
+                                  2010,
+                                  2008,
+                                  2024},
+                      LowAreaCase{"MonahansNext2040",
+                                  0x6C,
+                                  {"MON: Number of Reserved blocks=40", "MON: Next Block of Reserved Area=2040"},
+                                  2048,
+                                  2000,
+                                  2040},
+                      LowAreaCase{"MonahansNext2047", 0x6C, {kN16, "MON: Next Block of Reserved Area=2047"}, 2048,
+                                  2031, 2047},
+                      LowAreaCase{"MonahansNext50", 0x6C, {kN16, "MON: Next Block of Reserved Area=50"}, 100, 34,
+                                  50}),
+    [](const ::testing::TestParamInfo<LowAreaCase>& i) { return std::string(i.param.name); });
+
+// Area 100 .. 109 with half of it bad: the replacement of block 150 would
+// run below the area onto image block 98; the socket fails instead.
+TEST(LowAreaReplacements, TooFewGoodAreaBlocksFailTheSocket) {
+  Rig r(Large(8, 2048, 200));
+  r.Settings({"RBA area: Number of blocks=10", "RBA area: Start block=100"});
+  Bad bad;
+  bad[0] = {3, 100, 101, 102, 103, 104, 150, 151, 152, 153};
+  bad[1] = {3, 100, 150};
+  ASSERT_NE(r.Up(0xE1, bad), nullptr);
+  EXPECT_EQ(r.Failed(), 0x1);
+  EXPECT_TRUE(r.host.EventLogContains("Not enough good blocks in the reserved area for block 150 on DUT4 \n"));
+  EXPECT_EQ(r.Map(150)[1], 107u);
+}
 
 TEST(Refusal, LargestTableIsAccepted) {
   Rig r(Large());

@@ -176,19 +176,36 @@ TEST(WrenfoldReplacement, ChainPassesAListedReplacement) {
   EXPECT_FALSE(r.drv.Device().IsProgrammed(0, 2047, 0));
 }
 
-TEST(WrenfoldReplacement, LoopingChainFailsItsSocket) {
-  // Area 60-99: 98 -> 99 -> 98 ...
-  Rig r(Large());
-  WrenSettings(r, 40, {"Wren: Next Block of Reserved Area=100"});
-  r.PatternImage(8);
-  r.Up(kWren, Bad{{98, 99}, {98}, {}, {}});
-  EXPECT_EQ(r.Failed(), 0x1);
-  EXPECT_TRUE(Logged(r, "Replacement chain of block 98 ends on no good reserved block on DUT4 \n"));
-  u32 phys[4];
-  Wren(r)->BlockNumTranslate(98, phys, 0);
-  EXPECT_EQ(phys[0], 98u);  // a failed socket keeps no replacements
-  EXPECT_EQ(phys[1], 99u);
-  EXPECT_EQ(r.Map(3), (std::vector<u32>{3, 3, 3, 3}));
+// Chains of reserved blocks are never followed: those blocks are not
+// programmed, so a bad one whose chain loops or ends on itself fails nothing.
+TEST(WrenfoldReplacement, ChainsOfReservedBlocksFailNoSocket) {
+  struct Case {
+    std::vector<u32> bad;
+    std::vector<std::string> settings;
+    u32 data_block;  // a bad image block and its final block
+    u32 lands_on;
+  };
+  const Case cases[] = {
+      {{2047}, {}, 6, 6},
+      {{5, 2046}, {}, 5, 2047},
+      {{2046, 2047}, {}, 6, 6},
+      {{5, 2046, 2047}, {}, 5, 2045},
+      // Area 60-99: 98 -> 99 -> 98 ...
+      {{98, 99}, {"Wren: Next Block of Reserved Area=100"}, 6, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bad));
+    Rig r(Large());
+    WrenSettings(r, 40, c.settings);
+    r.PatternImage(8);
+    r.Up(kWren, Bad{c.bad, {}, {}, {}});
+    EXPECT_EQ(r.Failed(), 0);
+    EXPECT_EQ(r.Map(c.data_block)[0], c.lands_on);
+    r.drv.Program();
+    EXPECT_EQ(r.drv.Device().Page(0, c.lands_on, 3), r.drv.ImagePage(c.data_block, 3));
+    EXPECT_TRUE(r.drv.Device().Violations().empty());
+    EXPECT_EQ(r.drv.Verify(), 0u);
+  }
 }
 
 TEST(WrenfoldReplacement, TooManyForTheArea) {

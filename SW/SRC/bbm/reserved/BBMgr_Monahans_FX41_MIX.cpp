@@ -68,7 +68,9 @@ void BBMgr_Monahans_FX41_MIX::Initialize() {
     SchemeRaise(bbm_err::kParameter, __LINE__, "FX41 not contructed");
     return;
   }
-  ffx_composite::InitializeRegion(*m_pFX41BBM, *this, m_MonahansBlkCnt, m_dev_blocks - m_ReservedBlkCnt);
+  // Identifier 0xD2 is built as a FlashFX model.
+  ffx_composite::InitializeRegion(static_cast<FlashFXModel&>(*m_pFX41BBM), *this, m_MonahansBlkCnt,
+                                  m_dev_blocks - m_ReservedBlkCnt);
   const u32 n = RegionBlocks();
   if (n < 2) return;
   m_flashapi_p->SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, n + m_MonahansBlkCnt - 2, true);

@@ -71,7 +71,8 @@ void BBMgr_QualcommMPF_21_FX4::Initialize() {
     SchemeRaise(bbm_err::kParameter, __LINE__, "FX41 not contructed");
     return;
   }
-  ffx_composite::InitializeRegion(*m_pFX41BBM, *this, m_FXstartBlock, m_dev_blocks);
+  // Identifier 0xD2 is built as a FlashFX model.
+  ffx_composite::InitializeRegion(static_cast<FlashFXModel&>(*m_pFX41BBM), *this, m_FXstartBlock, m_dev_blocks);
   const u32 n = RegionBlocks();
   if (n < 2) return;
   m_flashapi_p->SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, m_FXstartBlock + n - 2, true);

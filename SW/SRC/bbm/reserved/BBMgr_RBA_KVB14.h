@@ -20,12 +20,10 @@ class BBMgrRBAKVB14 : public RbaTableModel {
   const RbaRules& Rules() const override;
   u32 ProgBlocks() const override { return m_usUBABlocks + 1; }
   void DeselectedRange(u32& from, u32& to) const override;
-  // The block logical 959 lands on (960) needs a replacement like the user
-  // blocks, and no replacement may be that block.
-  u32 RedirectBelow() const override { return m_usRBAStart + 1; }
-  u32 LowestReplacement() const override { return m_usRBAStart + 1; }
-  u32 PairsBelow() const override { return m_usRBAStart + 1; }
-  u32 CountedBelow() const override { return m_usRBAStart + 1; }
+  // Logical v on block v: the user area is blocks 1 to 959 and the reserved
+  // area from 960 holds replacements only.
+  u32 MapBase() const override { return 0; }
+  u32 CountedBelow() const override { return m_usRBAStart; }
   bool PageLayoutFits() const override;
   int ListChecks() override { return CheckBadBlockLists(false); }
   void LayStream(unsigned char* page) override;

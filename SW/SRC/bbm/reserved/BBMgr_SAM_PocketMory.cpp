@@ -396,6 +396,8 @@ int BBMgr_SAMSUNG_Pocketmory::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, 
     return result;
   }
   // The image page may be absent (past the image or the window): compare only one that is there.
-  blank_page::SkipWhileProgramming(m_flashapi_p, m_pBlankPage, m_page_sz_bytes, data, blk, page);
+  // A blank reserved block may hold a replaced block's data, so blank pages
+  // are left out of every operation, not only of programming.
+  blank_page::SkipBlank(m_pBlankPage, m_page_sz_bytes, data, blk, page);
   return result;
 }

@@ -229,9 +229,12 @@ int BBMgrWrenfoldRBA::AssignReplacements(int s) {
   // In list order: the i-th listed block gets next - 1 - i.
   for (u32 i = 0; i < n; ++i) m_ReplaceBlk[s][i] = m_NextReservedBlock - 1 - i;
   m_assigned[s] = n;
-  // A chain that comes back to a listed block never ends.
+  // A chain that comes back to a listed block never ends. Only the chains of
+  // programmed blocks are followed: a reserved block is never programmed, so
+  // its own chain (a bad top block replaced by itself) does not matter.
   const u32 area_from = m_NextReservedBlock - m_ReservedBlocks;
-  for (u32 i = 0; i < n; ++i) {
+  const u32 programmed = NumBlocksProgGet();
+  for (u32 i = 0; i < n && ListedBlock(s, i) < programmed; ++i) {
     u32 phys[4];
     BlockNumTranslate(ListedBlock(s, i), phys, 0);
     if (phys[s] == kNoBlock || phys[s] < area_from || phys[s] >= m_NextReservedBlock) {

@@ -38,8 +38,9 @@ BadBlockMgr* Build(BadBlockMgr::BB_SCHEME_PARAMS* params, int id, const char* fi
   return scheme;
 }
 
-void InitializeRegion(BadBlockMgr& fx, const BadBlockMgr& composite, u32 from, u32 end) {
+void InitializeRegion(FlashFXModel& fx, const BadBlockMgr& composite, u32 from, u32 end) {
   FlashProgAPI* host = composite.m_flashapi_p;
+  fx.m_in_region = true;
   // The map blocks lie below the region's image end: the selection of those
   // blocks before the region announces them.
   const u32 span = fx.m_img_blocks < composite.m_dev_blocks ? fx.m_img_blocks + 2 : composite.m_dev_blocks;

@@ -4,6 +4,7 @@
 // on the region's map pages.
 #pragma once
 #include "bbm/BadBlockMgr.h"
+#include "bbm/reserved/FlashFXModel.h"
 
 namespace ffx_composite {
 
@@ -15,8 +16,9 @@ BadBlockMgr* Build(BadBlockMgr::BB_SCHEME_PARAMS* params, int id, const char* fi
 // starts at composite block `from` and ends before `end`. It announces its map
 // blocks at its own numbers, which the host reads as composite numbers: their
 // selection is put back as it was. Its required-good area becomes the
-// composite's, moved into the region's numbering and cut to the region.
-void InitializeRegion(BadBlockMgr& fx, const BadBlockMgr& composite, u32 from, u32 end);
+// composite's, moved into the region's numbering and cut to the region, and
+// its block 0 (the region's first block) may be bad.
+void InitializeRegion(FlashFXModel& fx, const BadBlockMgr& composite, u32 from, u32 end);
 
 // The map-page marker at spare bytes 0 to 7 of each page served; on the
 // streaming path's second look the window gets the marked page too.

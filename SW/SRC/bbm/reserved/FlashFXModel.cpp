@@ -138,7 +138,7 @@ int FlashFXModel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned cha
 
 int FlashFXModel::BadBlocksReadNotify() {
   if (m_refusal) return RefuseAllSockets(m_refusal);
-  const int r = BadBlockMgr::BadBlocksReadNotify();
+  const int r = CheckBadBlockLists(!m_in_region);
   if (r) return r;
   return BMPBufferGenerate() ? 1 : 0;
 }

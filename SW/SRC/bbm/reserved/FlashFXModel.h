@@ -42,6 +42,9 @@ class FlashFXModel : public BadBlockMgr {
   HostMem<unsigned char> m_pBlankPageBuf;
   HostMem<u16> m_pSpecialBBmark;
   u32 m_BMPPhysBlk[4] = {0, 0, 0, 0};
+  // Set for the region of a composite: its block 0 is not the device's (the
+  // composite checks that one), so a bad one is replaced like any other.
+  bool m_in_region = false;
 
  protected:
   // The scheme's file text for the errors the model raises.

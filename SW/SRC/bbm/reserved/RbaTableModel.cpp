@@ -154,15 +154,16 @@ int RbaTableModel::MapBlocks(int s) {
   }
 
   u32* map = m_dwBlockMap[s];
+  const u32 base = MapBase();
   for (u32 m = 0; m < m_dev_blocks; ++m) {
-    const u64 b = u64{m_usUBAStart} + m;
+    const u64 b = u64{base} + m;
     map[m] = b < m_dev_blocks ? static_cast<u32>(b) : m;
   }
   for (u32 k = 0; k < n; ++k) {
     const u32 e = list[k].bad_blk;
-    if (list[k].replace_blk == kNoBlock || e < m_usUBAStart) continue;
-    map[e - m_usUBAStart] = list[k].replace_blk;
-    ose::dbgprintf("Skt#%d: Reserved alloc Blk#%d to Blk#%d\n", skt, static_cast<int>(e - m_usUBAStart),
+    if (list[k].replace_blk == kNoBlock || e < base) continue;
+    map[e - base] = list[k].replace_blk;
+    ose::dbgprintf("Skt#%d: Reserved alloc Blk#%d to Blk#%d\n", skt, static_cast<int>(e - base),
                    static_cast<int>(list[k].replace_blk));
   }
   gone |= PlaceCopies(s, map);

@@ -78,6 +78,8 @@ class RbaTableModel : public BadBlockMgr {
   virtual u32 CountedBelow() const { return m_usBBTBlock; }
   // Listed blocks below this appear as pairs on the table page.
   virtual u32 PairsBelow() const { return m_usRBAStart; }
+  // Logical block m lies on block MapBase() + m unless it is replaced.
+  virtual u32 MapBase() const { return m_usUBAStart; }
   // Highest block a replacement may come from.
   virtual u32 WalkTop() const { return m_dev_blocks - 1; }
   // The list checks run before the map is built (1: no socket left).

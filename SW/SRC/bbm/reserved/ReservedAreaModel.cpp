@@ -94,8 +94,7 @@ void ReservedAreaModel::InitializeArea(bool boot_rom) {
       area_name = m_spec_func_RBA_start;
     }
   }
-  // Replacements come from the area only: it must lie on the device above
-  // every block the image is programmed to.
+  // Replacements come from the area only: it must lie on the device.
   if (!AreaAccepted()) {
     std::snprintf(text, sizeof text, "Parameter out of range: %s ", area_name ? area_name : count_name);
     Refuse(text);
@@ -106,24 +105,29 @@ void ReservedAreaModel::InitializeArea(bool boot_rom) {
 
   for (u32 b = m_dev_blocks - n; b < m_dev_blocks; ++b)
     m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
+  // An area below the top takes the place of image blocks: they leave the
+  // program selection too, so no replacement shares a block with image data.
+  u32 lo = 0, hi = 0;
+  AreaBounds(lo, hi);
+  for (u32 b = lo; b < hi && b < m_dev_blocks - n; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
   m_flashapi_p->SectorSelectUpdate();
 
   Allocate();
   m_code_fits = m_bUpdateECC && CodeFits();
 }
 
+void ReservedAreaModel::AreaBounds(u32& lo, u32& hi) const {
+  const u64 n = m_ReservedBlkCnt;
+  const u64 from = m_bReserveFromTop ? (m_ReservedAreaEnd >= n ? m_ReservedAreaEnd - n : 0) : m_ReservedAreaStart;
+  const u64 to = m_bReserveFromTop ? m_ReservedAreaEnd : from + n;
+  lo = static_cast<u32>(from < m_dev_blocks ? from : m_dev_blocks);
+  hi = static_cast<u32>(to < m_dev_blocks ? to : m_dev_blocks);
+}
+
 bool ReservedAreaModel::AreaAccepted() {
   const u64 n = m_ReservedBlkCnt;
-  u64 lo, hi;
-  if (m_bReserveFromTop) {
-    hi = m_ReservedAreaEnd;
-    if (hi < n) return false;
-    lo = hi - n;
-  } else {
-    lo = m_ReservedAreaStart;
-    hi = lo + n;
-  }
-  return hi <= m_dev_blocks && lo >= NumBlocksProgGet();
+  if (m_bReserveFromTop) return m_ReservedAreaEnd >= n && m_ReservedAreaEnd <= m_dev_blocks;
+  return u64{m_ReservedAreaStart} + n <= m_dev_blocks;
 }
 
 void ReservedAreaModel::Allocate() {
@@ -206,8 +210,29 @@ int ReservedAreaModel::BadBlocksReadNotify() {
     for (u32 j = 0; j < c; ++j) m_pReplaceBlk[s][j] = Replacement(s, j);
     m_assigned[s] = c;
     BuildTable(s);
+    result |= CheckReplacements(s);
   }
   return result;
+}
+
+int ReservedAreaModel::CheckReplacements(int dut) {
+  // An area below the top is followed by image blocks: where its own bad
+  // blocks leave too few good ones, a programmed block's replacement would
+  // run out of the area onto another block's data.
+  u32 lo = 0, hi = 0;
+  AreaBounds(lo, hi);
+  const u32 programmed = NumBlocksProgGet();
+  for (u32 j = 0; j < m_assigned[dut]; ++j) {
+    const u32 bad = ListedBlock(dut, j);
+    const u32 to = m_pReplaceBlk[dut][j];
+    if (bad >= programmed || (bad >= lo && bad < hi) || (to >= lo && to < hi)) continue;
+    char msg[96];
+    std::snprintf(msg, sizeof msg, "Not enough good blocks in the reserved area for block %d on DUT%d \n",
+                  static_cast<int>(bad), static_cast<int>(SocketNumChange(static_cast<u32>(dut + 1))));
+    m_assigned[dut] = 0;
+    return FailSocket(dut, msg);
+  }
+  return 0;
 }
 
 u32 ReservedAreaModel::Replacement(int dut, u32 j) const {

@@ -1,6 +1,7 @@
-// Reserved blocks at the top of the device stand in for bad blocks, and the NR
-// table page (the last page of logical block 0) tells the target's boot code
-// which reserved block replaces each bad block of the socket. One model for
+// Reserved blocks at the top of the device (or lower, where the settings place
+// the area; its blocks are then left out of programming) stand in for bad
+// blocks, and the NR table page (the last page of logical block 0) tells the
+// target's boot code which reserved block replaces each bad block of the socket. One model for
 // the Monahans schemes ("MON: ..." settings) and the boot-ROM scheme ("RBA
 // area" settings); each scheme adds the spare-area code of its table page.
 #pragma once
@@ -59,6 +60,10 @@ class ReservedAreaModel : public BadBlockMgr {
  private:
   void Refuse(const char* text);
   bool AreaAccepted();
+  // The blocks replacements come from, [lo, hi), cut to the device.
+  void AreaBounds(u32& lo, u32& hi) const;
+  // Fails the socket when a programmed block's replacement lies outside the area (1: no socket left).
+  int CheckReplacements(int dut);
   void Allocate();
   u32 Replacement(int dut, u32 j) const;
   void BuildTable(int dut);
