@@ -99,7 +99,9 @@ StdNand::StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, const 
       m_SeqProgPending(false),
       m_SeqProgPage(0),
       m_OutsideBlk(kNoBlock),
-      m_OutsideDuts(0) {
+      m_OutsideDuts(0),
+      m_ImageTailChecked(false),
+      m_ImageTailRefused(false) {
   CtorInit();
 
   // Mark position and compare mask before the user's settings.

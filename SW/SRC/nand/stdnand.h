@@ -56,6 +56,13 @@ class StdNand : public FlashAlg64 {
   virtual u32 ReadOTP(ImagePageInfo& info);
   virtual u32 BlockNumTranslate(u32 blk, u32* phys, u32* die_blk, u32* die_idx);
   virtual bool MisCompare(AlgorithmTypes::DEV_OP_E op, u8 dut_mask, u32 addr, u16 data);
+  // `lead` followed by the sockets of the DUT bits ("1, " for DUT 3 down to
+  // "4, " for DUT 0); false when it did not fit.
+  static bool SocketsText(char* out, size_t size, const char* lead, u16 duts);
+  // A sequencer result whose failing sockets all timed out (bits 4-7 mark
+  // them) gets "Sequencer time-out <what> on socket(s): " in the event log,
+  // the reason the host shows for the report that follows.
+  void SequencerTimeoutNote(const char* what, u16 result);
   virtual bool CheckDieExist(u32 die, u32* dies_of_dut);
   virtual bool SwitchToDie(u32 die, u32* dies_of_dut);
   virtual int GetBBMarkPages(int blk);
@@ -121,6 +128,11 @@ class StdNand : public FlashAlg64 {
   u8 QueryExpOnChipECCState(int blk);
   void AddNewBadBlocksToTable(u8* map);
   void WriteNewBadBlocks();
+  // Image data the scheme would drop: a non-blank page in a logical block from
+  // `limit` up to the image's end that the host selected for programming and
+  // that is no pre-program block refuses the job on every active socket before
+  // anything is programmed. Checked once per power cycle; 0 or `fail`.
+  u32 UnprogrammedImageCheck(AlgorithmTypes::DEV_OP_E op, u32 limit, u32 fail);
   void FillBadBlock();
   void MarkBadBlock();
   // Only slots whose data lies in the image window are checked when the
@@ -341,6 +353,10 @@ class StdNand : public FlashAlg64 {
   // Block and DUTs of the last outside-the-device report.
   u32 m_OutsideBlk;
   u8 m_OutsideDuts;
+  // The power cycle's check for image data past the program count: done, and
+  // whether it refused the job.
+  bool m_ImageTailChecked;
+  bool m_ImageTailRefused;
 
  private:
   // Steps of Initialize, in the order it runs them.

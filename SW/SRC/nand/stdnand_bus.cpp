@@ -1,6 +1,7 @@
 // Engine primitives: command and address cycles on every socket at once, busy
 // waits, resets, die switching, socket switching, single-socket page program,
 // on-chip ECC switch and the reporting of failing sockets.
+#include <cstdio>
 #include <cstring>
 
 #include "HwAccess.h"
@@ -115,6 +116,11 @@ u32 StdNand::BusyWait(int count, DEV_OP_E op, u32 addr, bool report) {
     Spin(10);
   }
   if (!report) return 0;
+  // The host shows the line before a report as the failure's reason.
+  char line[112];
+  char lead[80];
+  std::snprintf(lead, sizeof lead, "Busy time-out after %d status polls on socket(s): ", count);
+  if (m_flash_api_p && (m & 0xF) && SocketsText(line, sizeof line, lead, m)) m_flash_api_p->EvtLogWrite(line);
   return MisCompare(op, static_cast<u8>(m & 0xFF), addr, 0) ? 0 : 1;
 }
 
@@ -280,6 +286,24 @@ void StdNand::SetChipECC(u8 mask) {
 }
 
 // ---------------------------------------------------------------- failures
+
+bool StdNand::SocketsText(char* out, size_t size, const char* lead, u16 duts) {
+  int n = std::snprintf(out, size, "%s", lead);
+  for (int dut = kDuts - 1; dut >= 0; --dut) {
+    if (n < 0 || static_cast<size_t>(n) >= size) return false;
+    if ((duts >> dut) & 1) n += std::snprintf(out + n, size - static_cast<size_t>(n), "%d, ", 4 - dut);
+  }
+  return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+void StdNand::SequencerTimeoutNote(const char* what, u16 result) {
+  const u16 late = static_cast<u16>((result >> 4) & 0xF);
+  // A compare failure beside the time-outs leaves no one reason for them all.
+  if (!late || (result & 0xF & ~late) || !m_flash_api_p) return;
+  char lead[64], line[96];
+  std::snprintf(lead, sizeof lead, "Sequencer time-out %s on socket(s): ", what);
+  if (SocketsText(line, sizeof line, lead, late)) m_flash_api_p->EvtLogWrite(line);
+}
 
 bool StdNand::MisCompare(DEV_OP_E op, u8 dut_mask, u32 addr, u16 data) {
   if (!dut_mask) return m_SwitchedOffDuts != 0;

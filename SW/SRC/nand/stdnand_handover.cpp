@@ -361,6 +361,72 @@ u32 StdNand::PreProgVeriBlocks() {
   return 0;
 }
 
+u32 StdNand::UnprogrammedImageCheck(DEV_OP_E op, u32 limit, u32 fail) {
+  if (m_ImageTailChecked) return m_ImageTailRefused ? fail : 0;
+  m_ImageTailChecked = true;
+  FlashProgAPI* api = m_flash_api_p;
+  if (!api || !m_bb_mgr_p || limit >= m_ImgBlocks) return 0;
+  // Bytes past the host's image read as erased: nothing to read there.
+  const u64 user_size = ParseDecimal(api->InfoStrGet(ProgAPIConst::INFO_USER_DATA_SIZE));
+  const u32 raw = m_RawPageBytes;
+  u8* page = nullptr;
+  u32 found_blk = kNoBlock, found_page = 0;
+  for (u32 b = limit; b < m_ImgBlocks && found_blk == kNoBlock; ++b) {
+    u64 addr = 0;
+    u32 size = 0;
+    SectorLocate(m_groups_p, b, &addr, &size);
+    const u64 at = addr * m_DataWidth / 8;
+    if (!size || at >= user_size) break;
+    if (!api->SectorSelectGet(PROGRAM_SECTOR_OP, b + m_SectorBase)) continue;
+    if (!page && !(page = static_cast<u8*>(api->MemAlloc(raw)))) {
+      Err(553, __LINE__, "No Enough Memory!");
+      return 0;
+    }
+    const u64 end = at + (size < static_cast<u64>(raw) * m_PagesPerBlk ? size : static_cast<u64>(raw) * m_PagesPerBlk);
+    u32 p = 0;
+    bool data = false;
+    for (; p < m_PagesPerBlk && !data; ++p) {
+      const u64 off = at + static_cast<u64>(p) * raw;
+      if (off >= user_size || off >= end || off > 0xFFFFFFFFu) break;
+      const u64 left = (user_size < end ? user_size : end) - off;
+      const u32 want = static_cast<u32>(left < raw ? left : raw);
+      std::memset(page, 0xFF, raw);
+      void* dest = page;
+      if (api->ImageBufGet(static_cast<u32>(off), &dest, want) < want) Err(552, __LINE__, "ImageBufGet Failed");
+      for (u32 k = 0; k < raw && !data; ++k) data = page[k] != 0xFF;
+    }
+    if (!data) continue;
+    // The scheme programs its pre-program blocks itself, wherever they lie.
+    bool pre = false;
+    for (u32 i = 0; i < m_bb_mgr_p->GetNumBlocksPreProg() && !pre; ++i) {
+      u32 phys[kDuts] = {kNoBlock, kNoBlock, kNoBlock, kNoBlock};
+      pre = m_bb_mgr_p->GetPreProgBlock(i, phys) == b;
+    }
+    if (pre) continue;
+    found_blk = b;
+    found_page = p - 1;
+  }
+  api->MemFree(page);
+  if (found_blk == kNoBlock) return 0;
+  m_ImageTailRefused = true;
+  char text[160];
+  int n = std::snprintf(text, sizeof text, "Image data in block %u page %u: the bad block handling programs ",
+                        static_cast<unsigned>(found_blk), static_cast<unsigned>(found_page));
+  if (n > 0 && static_cast<size_t>(n) < sizeof text) {
+    if (limit) std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "blocks 0 to %u only",
+                             static_cast<unsigned>(limit - 1));
+    else std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "no blocks");
+  }
+  Err(41, __LINE__, text);
+  // The host takes the event-log line before a report as its reason.
+  char line[164];
+  std::snprintf(line, sizeof line, "%s\n", text);
+  api->EvtLogWrite(line);
+  const u8 active = static_cast<u8>(theLM_Phapi.ActiveDUTMaskGet() & 0xF);
+  if (active) MisCompare(op, active, DeviceAddrCompute(found_blk, found_page), 0);
+  return fail;
+}
+
 u32 StdNand::PreProgVeriBlocksFlagRestore() {
   if (!m_bb_mgr_p) return 0;
   u32 n = 0;

@@ -45,6 +45,8 @@ void StdNand::PowerUp() {
 void StdNand::SetUpPrePowerUp() {
   ose::dbgprintf("StdNand::SetUpPrePowerUp\n");
   m_FirstProgFlags = 0xFF;
+  m_ImageTailChecked = false;
+  m_ImageTailRefused = false;
   m_SwitchedOffDuts = 0;
   m_ChipECCState = 0xF0;
   m_FirstMapMade = false;
@@ -107,35 +109,34 @@ bool StdNand::IDCheckNoDieSwitch(const char* text) {
 
   bool ok = true;
   u16 failed = 0;
+  // A failing byte is reported at once; with a text (the power-up loop and the
+  // scan) the event log names the byte first, which the host shows as the
+  // report's reason. The host's own identification writes no line.
+  const auto report = [&](u16 mask, u32 addr, u16 expect, const char* what) {
+    failed |= mask;
+    char lead[64], line[96];
+    std::snprintf(lead, sizeof lead, "Wrong %s (expected 0x%02X) on socket(s): ", what, static_cast<unsigned>(expect));
+    if (text && m_flash_api_p && (mask & 0xF) && SocketsText(line, sizeof line, lead, mask))
+      m_flash_api_p->EvtLogWrite(line);
+    if (!MisCompare(DEV_OP_IDCHECK, static_cast<u8>(mask), addr, expect)) ok = false;
+  };
   u16 m = GangRead();
-  if (m) {
-    failed |= m;
-    if (!MisCompare(DEV_OP_IDCHECK, static_cast<u8>(m), 0, maker)) ok = false;
-  }
+  if (m) report(m, 0, maker, "maker ID");
   if (ok) {
     CompareDataSet(device);
     m = GangRead();
-    if (m) {
-      failed |= m;
-      if (!MisCompare(DEV_OP_IDCHECK, static_cast<u8>(m), 1, device)) ok = false;
-    }
+    if (m) report(m, 1, device, "device ID");
   }
   if (!text && ok) {
     for (u32 i = 0; i < m_ExtraIDCount && ok; ++i) {
       CompareDataSet(m_ExtraIDs[i]);
       m = GangRead();
-      if (m) {
-        failed |= m;
-        if (!MisCompare(DEV_OP_IDCHECK, static_cast<u8>(m), 0xED00 + i, m_ExtraIDs[i])) ok = false;
-      }
+      if (m) report(m, 0xED00 + i, m_ExtraIDs[i], "extra ID");
     }
   }
   if (text && (failed & 0xF) && m_flash_api_p) {
     char line[192];
-    int n = std::snprintf(line, sizeof line, "%s", text);
-    for (int dut = 3; dut >= 0; --dut)
-      if ((failed >> dut) & 1 && n >= 0 && static_cast<size_t>(n) < sizeof line)
-        n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "%d, ", 4 - dut);
+    SocketsText(line, sizeof line, text, failed);
     m_flash_api_p->EvtLogWrite(line);
   }
   if (r2 & 0x1000000u) CompareMaskSet(m_CtorMarkMask);

@@ -171,6 +171,7 @@ u32 StdNand::GetProgResult(u32 blk, u32*, u32 page) {
       const u16 m = res ? ProcessVerifyBitFail(blk, shown, res, nullptr) : 0;
       if (m) {
         ose::dbgprintf("Verify fail, blk %d, page %d \n", static_cast<int>(blk), static_cast<int>(shown));
+        SequencerTimeoutNote("verifying", m);
         if (!MisCompare(DEV_OP_VERIFY, static_cast<u8>(m & 0xFF), DeviceAddrCompute(blk, shown), CompareDataGet()))
           return ALG_PROGRAM_FAIL;
       }
@@ -179,6 +180,7 @@ u32 StdNand::GetProgResult(u32 blk, u32*, u32 page) {
   }
   if (!mask) return 0;
   ose::dbgprintf("Program fail, log_blk %d, page %d \n", static_cast<int>(blk), static_cast<int>(page));
+  if (!StdPathForced()) SequencerTimeoutNote("programming", mask);
   return MisCompare(DEV_OP_PROGRAM, static_cast<u8>(mask & 0xFF), DeviceAddrCompute(blk, page), expect)
              ? 0u : u32{ALG_PROGRAM_FAIL};
 }
@@ -207,6 +209,9 @@ u32 StdNand::Program(ImagePageInfo& info) {
     LM_Phapi::ExcErrorMsg(32, __LINE__, kFile, "Program before initialisation");
     return ALG_PROGRAM_FAIL;
   }
+  // Before anything of the first program (marks, fills, pre-programmed blocks).
+  if (const u32 refused = UnprogrammedImageCheck(DEV_OP_PROGRAM, m_bb_mgr_p->NumBlocksProgGet(), ALG_PROGRAM_FAIL))
+    return refused;
   SwitchToDie(0, nullptr);
   const bool first = (m_FirstProgFlags & 1) != 0;
   if (first && m_MarkBadAnswer == BadBlockMgr::MARKBAD_WRITE) WriteNewBadBlocks();

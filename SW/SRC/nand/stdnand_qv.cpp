@@ -316,10 +316,9 @@ StdNand::QVPageWay StdNand::QV_PageWay(const ImagePageInfo& info, const QVRun& r
     // A page the scheme leaves out is done on no socket, as on the other
     // paths; the stream still moves past it.
     if (!data[0]) return QV_WAY_NONE;
-    // The stream carries the image page, not the scheme's: the processor does
-    // the page from the scheme's buffer.
-    ose::dbgprintf("This special BBM might can't run with QV \n");
-    Err(553, __LINE__, "buf_p != data_pp[0]");
+    // A full page of the scheme's own (words were checked against the raw
+    // page): the stream carries the image page instead, so the processor does
+    // the page from the scheme's buffer, as the other paths program it.
     for (int i = 1; i < kDuts; ++i) data[i] = data[0];
     return QV_WAY_PROCESSOR;
   }
@@ -381,6 +380,7 @@ bool StdNand::QV_Report(QVRun& run, u32 b, u32 page, u32 res, const char* text) 
   if (run.op == DEV_OP_VERIFY) res = ProcessVerifyBitFail(b, page, static_cast<u16>(res), nullptr);
   if (!(res & 0xFFFF)) return true;
   ose::dbgprintf(text, static_cast<int>(b), static_cast<int>(page));
+  SequencerTimeoutNote(run.op == DEV_OP_PROGRAM ? "programming" : "verifying", static_cast<u16>(res));
   if (m_flash_api_p->SocketFailReport(run.op, static_cast<u8>(res & 0xFF), DeviceAddrCompute(b, page), 0))
     return true;
   run.none_left = true;

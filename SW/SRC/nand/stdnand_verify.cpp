@@ -241,24 +241,29 @@ u32 StdNand::PageVerifySet(u32 blk, u32 page, u8* const* data, u32 words) {
 
 // ---------------------------------------------------------------- Verify
 
-u32 StdNand::Verify(ImagePageInfo& info) {
-  if (!m_flash_api_p || !m_bb_mgr_p) {
-    LM_Phapi::ExcErrorMsg(32, __LINE__, kFile, "Verify before initialisation");
-    return ALG_VERIFY_FAIL;
-  }
-  SwitchToDie(0, nullptr);
-  u32 r = StdPathForced() ? Verify_Std(info) : QVPathTaken(info) ? PV_QV(info, DEV_OP_VERIFY) : Verify_SM(info);
-  if (r == 0 && HasOTPArea()) r = VerifyOTP(info);
-  if (r == 0 && ResetDevice()) r = ALG_VERIFY_FAIL;
-  return r;
-}
-
 namespace {
 u32 VerifyLimit(FlashProgAPI* api, BadBlockMgr* s) {
   const u32* op = api->CurrentOpGet();
   return op && *op == kOpReadBackVerify ? s->NumBlocksReadGet() : s->NumBlocksProgGet();
 }
 }  // namespace
+
+u32 StdNand::Verify(ImagePageInfo& info) {
+  if (!m_flash_api_p || !m_bb_mgr_p) {
+    LM_Phapi::ExcErrorMsg(32, __LINE__, kFile, "Verify before initialisation");
+    return ALG_VERIFY_FAIL;
+  }
+  // A verify without a program before it in the power cycle passes no image
+  // whose data the scheme would not have programmed.
+  if (const u32 refused =
+          UnprogrammedImageCheck(DEV_OP_VERIFY, VerifyLimit(m_flash_api_p, m_bb_mgr_p), ALG_VERIFY_FAIL))
+    return refused;
+  SwitchToDie(0, nullptr);
+  u32 r = StdPathForced() ? Verify_Std(info) : QVPathTaken(info) ? PV_QV(info, DEV_OP_VERIFY) : Verify_SM(info);
+  if (r == 0 && HasOTPArea()) r = VerifyOTP(info);
+  if (r == 0 && ResetDevice()) r = ALG_VERIFY_FAIL;
+  return r;
+}
 
 u32 StdNand::Verify_Std(ImagePageInfo& info) {
   FlashProgAPI* api = m_flash_api_p;
@@ -377,6 +382,7 @@ u32 StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 blk, u32* die_blk) {
     const u16 m = ProcessVerifyBitFail(blk, pending_page, res, nullptr);
     if (!m) return 0;
     ose::dbgprintf("Verify fail, blk %d, page %d \n", static_cast<int>(blk), static_cast<int>(shown));
+    SequencerTimeoutNote("verifying", m);
     return MisCompare(DEV_OP_VERIFY, static_cast<u8>(m & 0xFF), DeviceAddrCompute(blk, pending_page),
                       CompareDataGet())
                ? 0u : u32{ALG_VERIFY_FAIL};

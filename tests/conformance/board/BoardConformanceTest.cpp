@@ -325,22 +325,23 @@ TEST(BoardFixtureCapabilities, FullDeviceImageTakesTheRowsDeclarations) {
 }
 
 // The full-device check names each image page a passing socket lacks: the
-// plain skip scheme programs 2008 blocks, so the image's blocks 2008, 2046
-// and 2047 are missing unless the row leaves them out or declares them replaced.
+// plain skip scheme programs 2008 blocks, so against the image a row without
+// declarations would give (blocks 2008, 2046 and 2047 hold data), those
+// blocks are missing; pages a row declares replaced are not looked for.
 TEST(BoardFixtureCapabilities, FullDeviceCheckNamesLostPages) {
-  const FullDeviceRun lost = RunFullDevice(Row(0x1), Path::kStandard);
+  const FullDeviceRun r = RunFullDevice(Row(0x1).LeavesOut({2008, 40}, "the reserve"), Path::kStandard);
+  const SchemeFixture undeclared = FullDevice(Row(0x1), simhw::kBlocks);
+  const std::shared_ptr<const simhost::SparseImage> img = RowImage(undeclared, kBoardLayout, 0x1 + 17, false);
+  const SchemeFixture replaced = FullDevice(Row(0x1).Replaces({2008, 40}, "kept out"), simhw::kBlocks);
   for (int d = 0; d < 4; ++d) {
     SCOPED_TRACE(d);
-    ASSERT_TRUE(lost.job->rig->Host().ActiveDutMask() & (1u << d));
-    EXPECT_EQ(MissingPages(lost.full, *lost.img, kBoardLayout, simhw::kBlocks, BoardPages(lost.job->Dut(d))),
+    ASSERT_TRUE(r.job->rig->Host().ActiveDutMask() & (1u << d));
+    const DevicePages dev = BoardPages(r.job->Dut(d));
+    EXPECT_EQ(MissingPages(r.full, *r.img, kBoardLayout, simhw::kBlocks, dev), "");
+    EXPECT_EQ(MissingPages(undeclared, *img, kBoardLayout, simhw::kBlocks, dev),
               "192 of 832 image pages missing: block 2008 pages 0-63; block 2046 pages 0-63; block 2047 pages 0-63;");
+    EXPECT_EQ(MissingPages(replaced, *img, kBoardLayout, simhw::kBlocks, dev), "");
   }
-  const FullDeviceRun left_out = RunFullDevice(Row(0x1).LeavesOut({2008, 40}, "the reserve"), Path::kStandard);
-  const FullDeviceRun replaced =
-      RunFullDevice(Row(0x1).Replaces({2008, 1}, "kept out").Replaces({2046, 2}, {0, 64}, "kept out"), Path::kStandard);
-  for (const FullDeviceRun* r : {&left_out, &replaced})
-    for (int d = 0; d < 4; ++d)
-      EXPECT_EQ(MissingPages(r->full, *r->img, kBoardLayout, simhw::kBlocks, BoardPages(r->job->Dut(d))), "") << d;
 }
 
 // The row's work space is what the module's host hands out, all of it usable.

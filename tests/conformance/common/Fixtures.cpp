@@ -452,14 +452,14 @@ const std::vector<SchemeFixture>& Fixtures() {
       // RFN layouts: boot, list, space, ex-header, pattern and mapping-table
       // pages are rebuilt per socket, so the image does not read back as laid.
       WithRfnLayout(Row(0xB2), mtkrfn::Style3Fmd4()).ReadsBackImage(false),
-      WithRfnLayout(Row(0xB9), mtkrfn::Style1Fmd5()).ReadsBackImage(false),
+      WithRfnLayout(Row(0xB9).LeavesOut(kSkipReserve, kReserveWhy), mtkrfn::Style1Fmd5()).ReadsBackImage(false),
       // The mark block after the image goes to the last block.
-      Row(0xEE),
+      Row(0xEE).LeavesOut(kSkipReserve, "logical 2008 is the mark block, above it the reserve"),
       // Built for 2048 + 64-byte pages: it says so at every Initialize and carries on.
       // Pages in 528-byte sectors with a code per sector: the image does not
       // read back as laid. Common pages come from the scheme's own buffer.
       // Block 0 may be bad: boot image 0 takes the next good block.
-      WithImFile(Row(0xE8)).ProtectedBlocks(0).ReadsBackImage(false).ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+      WithImFile(Row(0xE8).LeavesOut(kSkipReserve, kReserveWhy)).ProtectedBlocks(0).ReadsBackImage(false),
       Row(0x122).LeavesOut(kSkipReserve, kReserveWhy).ExpectErrors({{553, "Current only support 2048+64 8bit."}}),
       Row(0x11B).LeavesOutAllButItsData(kPartitionsWhy).Settings(OnePartition("MMP", 6)),
       // Plain skip variants.
@@ -519,6 +519,9 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ExpectErrors({kLargePageOnly}),
       // Boot code [0, 10) with 2 reserve blocks, tokens [10, 50) with 3, OS image from 50.
       Row(0x5D)
+          .LeavesOut({2013, 35}, "past the OS image partition's program count")
+          .LeavesOut({8, 2}, "the boot-code partition's two reserve blocks")
+          .LeavesOut({47, 3}, "the token partition's three reserve blocks")
           .Settings({"ZMP: BootCode Parition MaxBB=2", "ZMP: Tokens Parition MaxBB=3",
                      "ZMP: Tokens Parition Physical Block starts=10",
                      "ZMP: OS Image Parition Physical Block starts=50"})
@@ -543,7 +546,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0xE4).LeavesOut(kSkipReserve, kReserveWhy),
       // A table page per socket in the first good block (Mode5: the image's last block).
       Row(0x35).Settings({"device blocks offset=3"}),
-      Row(0x48).SamePagesOnAllSockets(false),
+      Row(0x48).LeavesOut(kSkipReserve, kReserveWhy).SamePagesOnAllSockets(false),
       // Replacement pairs merged into block 0 page 0 (which must be good) per socket.
       Row(0xB).ProtectedBlocks(1).SamePagesOnAllSockets(false).ReadsBackImage(false),
       // Chained replacements from the top 40 blocks. This device's 4096-byte main
@@ -636,18 +639,22 @@ const std::vector<SchemeFixture>& Fixtures() {
           .LeavesOut(kSkipReserve, kReserveWhy)
           .Replaces({0, 1}, {63, 1}, "the last page of logical block 0 is the socket's list page")
           .SamePagesOnAllSockets(false),
-      Row(0x76)
+      Row(0x76).LeavesOut(kSkipReserve, kReserveWhy)
           .Settings({"Quindel_Skip: Boot and DMSS Size (in blocks)=6", "Quindel_Skip: Data 1 Size (in blocks)=100",
                      "Quindel_Skip: Data 2 Size (in blocks)=100"})
           .SamePagesOnAllSockets(false),
       // Refused on this device's 4096-byte main area: every socket fails.
-      Row(0x136)
+      Row(0x136).LeavesOut(kSkipReserve, kReserveWhy)
           .OnchipEccFrom(1)
           .ExpectErrors({{553, "Current only support 2048 bytes devices."}, kRefusedAfterScan}),
       // Its update area's pages read back with their code in the spare area; the
       // scheme serves those pages from its own buffer in common mode, which the
       // streaming path hands to the processor.
-      Row(0x10D).Settings(VrlAreas()).ReadsBackImage(false).ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+      Row(0x10D)
+          .LeavesOut(kSkipReserve, kReserveWhy)
+          .Settings(VrlAreas())
+          .ReadsBackImage(false)
+          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       // Skip-partition family, page addresses (64 pages per block).
       Row(0x42).LeavesOutAllButItsData(kPartitionsWhy).Settings(SmpPartitions({{0, 2048 * 64 - 1, 6 * 64}})),
       Row(0xD7).LeavesOutAllButItsData(kPartitionsWhy).Settings(With(SmpPartitions({{0, 2048 * 64 - 1, 6 * 64}}),
@@ -666,7 +673,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Boot image 0..3, two file-system blocks.
       Row(0xCB).LeavesOutAllButItsData(kPartitionsWhy).Settings({"Pyrelle FileSystem Partition Length=2"}),
       // Table blocks 64..71 patched per socket; data up to logical 1839.
-      Row(0xB7)
+      Row(0xB7).LeavesOut({1840, 208}, "the data partition ends at logical 1839")
           .Settings({"SPWT:Table Partition Start Block=64", "SPWT:Table Partition Block Number=1776",
                      "SPWT:Data Partition Start Block=112", "SPWT:Free Block Numer=208"})
           .ImageBlocks(72)
@@ -790,8 +797,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0xB8)
           .LeavesOutAllButItsData(kPartitionsWhy)
           .Settings(OnePartition("QMP", 6))
-          .SamePagesOnAllSockets(false)
-          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+          .SamePagesOnAllSockets(false),
       // Pages 0 to 3 of logical block 0 are the socket's list and status pages.
       Row(0xED)
           .LeavesOutAllButItsData(kPartitionsWhy)
@@ -817,7 +823,11 @@ const std::vector<SchemeFixture>& Fixtures() {
       UbiTable(0xFD),
       // The image's last four blocks on the highest good blocks, page 0 patched per
       // socket; it reads back the blocks below them. Marks at spare bytes 0 and 53.
-      Row(0x54).ReadBackBlocks(2).OwnMarkBytes(),
+      Row(0x54)
+          .LeavesOut(kSkipReserve, kReserveWhy)
+          .Replaces({2004, 4}, {0, 1}, "page 0 of the image's last four blocks is patched per socket")
+          .ReadBackBlocks(2)
+          .OwnMarkBytes(),
       // Whole device in regions; the image's region tables and runs are copied into the
       // work space (100 raw blocks), page 0 of logical 0 and 65 is the management page,
       // and the table blocks are rewritten per socket: nothing reads back as the image.
@@ -1010,7 +1020,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ExpectErrors({{553, "Current only support 2048+128 8bit."}}),
       // Boot pages in logical blocks 0 and 1, table pages in 2 and 3, read back
       // at power-up; made for 2048 + 64-byte pages (geometry error, goes on).
-      Row(0x131)
+      Row(0x131).LeavesOut(kSkipReserve, kReserveWhy)
           .Detection(2)
           .SamePagesOnAllSockets(false)
           .ReadsBackImage(false)
@@ -1142,22 +1152,19 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ImageBlocks(54)
           .DataBlocks({{0, 8}})
           .MaxBad(46)
-          .ReadBackBlocks(6)
-          .ExpectErrors({kOwnBlankPage}),
+          .ReadBackBlocks(6),
       Row(0x8E)
           .LeavesOut({2000, 48}, kFlashFxWhy)
           .ImageBlocks(54)
           .DataBlocks({{0, 8}})
           .MaxBad(46)
-          .ReadBackBlocks(6)
-          .ExpectErrors({kOwnBlankPage}),
+          .ReadBackBlocks(6),
       Row(0xD2)
           .LeavesOut({2000, 48}, kFlashFxWhy)
           .ImageBlocks(54)
           .DataBlocks({{0, 8}})
           .MaxBad(46)
-          .ReadBackBlocks(6)
-          .ExpectErrors({kOwnBlankPage}),
+          .ReadBackBlocks(6),
       // The hardware code on every block: the device fills the spare areas.
       Row(0xD2)
           .LeavesOut({2000, 48}, kFlashFxWhy)
@@ -1166,8 +1173,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .DataBlocks({{0, 8}})
           .MaxBad(46)
           .ReadBackBlocks(6)
-          .OnchipEccFrom(0)
-          .ExpectErrors({kOwnBlankPage}),
+          .OnchipEccFrom(0),
       // On-chip code from logical block 4 on.
       Row(0xD4)
           .LeavesOut({2000, 48}, kFlashFxWhy)
@@ -1225,8 +1231,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .DataBlocks({{0, 2}, {42, 2}, {84, 6}})
           .MaxBad(38)
           .ReadBackBlocks(88)
-          .ReadsBackImage(false)
-          .ExpectErrors({kOwnBlankPage}),
+          .ReadsBackImage(false),
       // Replacements counted down from the top, and up from block 2008.
       Row(0xE1).Settings({"RBA area: Number of blocks=40"}).ReadsBackImage(false).ExpectErrors({kLargePageOnly}),
       Row(0xE1)
@@ -1270,34 +1275,36 @@ namespace {
 // the module and the schemes: data lost until mended. Skipped by the
 // full-device jobs of both suites only; every other check of these rows runs.
 const std::set<u32> kDataLostUntilMended = {
-    0x9, 0x38, 0x2B,     // error 40 "Block 1992 of socket N has no physical block", program fails
+    0x9, 0x38, 0x2B,     // program count 2008 ignores the file-system padding: error 40 "Block 1992
+                         // of socket N has no physical block on the device", program fails
     0xB9,                // error 40 "Block 9 of socket N has no physical block", program fails
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
-    0xEE,                // every socket fails while programming; 553 buf_p and 552 QV on the stream
-    0x35, 0x48,          // image blocks 2006/2007 (table page at logical 2007) not on the devices
-    0x54, 0x86, 0xB1,    // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
+    0xEE,                // every socket fails while programming (and 552 QV on the stream only)
+    0x35,                // programs logical 0 .. 2003 only: image 2006, 2007 refused (error 41)
+    0x48,                // image block 2007 missing (the table block); 552 QV on the stream only
+    0x86, 0xB1,          // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
     0xCE, 0xD0,          // image block 2047 missing beside the header block 2046
     0x113, 0xC1, 0xDA,   // RBA table schemes: table-block and top image pages missing
     0x139,               // partition 2 (2040-2047, all image data) not written
-    0xAD,                // image block 2047 (the table block) stays erased
+    0xAD,                // image blocks 2046, 2047 (the table block) missing
     0xFC,                // image blocks 2046/2047 of partition 3 missing
     0x63, 0x9D, 0xB2,    // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
-    0x12C, 0x12E,        // whole table-partition blocks (0-1, 1-2) missing
+    0x12C,               // table-partition blocks 0, 1 missing whole
+    0x12E,               // programs logical 0 .. 1945 only (error 41 for image block 2000)
     0x131,               // blocks 0 and 1 and page 0 of 2 and 3 missing
     0x11F,               // blocks 0 and 4 missing, a socket fails while programming
     0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
     0xFA, 0xFD, 0x104, 0x11A,  // UBI tables: block 0 and pages 1-63 of the spare blocks missing
     0x145, 0x146, 0x119, // i.MX: DBBT pages 0 and 4, a bad boot block's data dropped on its socket
-    0x5D,                // image blocks 2046/2047 missing past the OS partition
-    0x76,                // block 0 pages 0-7 and image blocks from 2000 missing
+    0x76,                // block 0 pages 0-7 and image blocks 2000 .. 2007 missing
     0xB7,                // every image block missing
     0x6F,                // PocketMory: blocks 2, 5, 6 and page 0 of 10 missing, a socket fails late
     0x10D,               // pages 2 and 3 of block 0 (the update area) missing
     0xE1,                // the last page of logical block 0 missing
+    0xE8,                // every image block missing
     0x8C, 0x95, 0xF3, 0xF9,  // a bad block's image data dropped while its socket passes
     0x111, 0xB6, 0x11C,      // the same, where the kit suite's bad blocks (1 .. 3) fall
-    0xE8,                // blocks 0 and 11, first pages of others and every block from 1024 missing
-    0x136,               // refused on this device, yet its row expects a pass
+    0x136,               // refused on this device (every socket failed), yet its row expects a pass
 };
 }  // namespace
 

@@ -28,6 +28,15 @@ u32 TestScheme::GetPreProgBlock(u32 i, u32* phys) {
   return g_script.pre_blocks[i].first;
 }
 
+int TestScheme::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
+  const bool pre = std::any_of(g_script.pre_blocks.begin(), g_script.pre_blocks.end(),
+                               [blk](const auto& b) { return b.first == blk; });
+  if (!pre || blk < NumBlocksProgGet()) return BBMgr_Skip::PageDataGet(blk, page, mode, data, info);
+  mode = DATA_MODE_COMMON;
+  for (int i = 0; i < 4; ++i) data[i] = info.beg_data_p + static_cast<size_t>(page) * m_page_sz_bytes;
+  return 0;
+}
+
 int TestScheme::GetBlocksToMarkBad(int* count, u32** blocks, unsigned char* pages, int* page_count) {
   if (g_script.zero_mark_page && pages) pages[simhw::kMainBytes] = 0x00;
   for (int i = 0; i < 4; ++i) {

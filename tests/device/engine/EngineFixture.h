@@ -62,6 +62,8 @@ class TestScheme : public BBMgr_Skip {
     return g_script.pre_blocks.empty() ? g_script.pre_prog : static_cast<u32>(g_script.pre_blocks.size());
   }
   u32 GetPreProgBlock(u32 i, u32* phys) override;
+  // Pre-program blocks past the program count come from the pre-program window.
+  int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   int NeedBBMStyleErase() override { return g_script.bbm_erase; }
   u32 NumBlocksProgGet() override { return g_script.prog_blocks ? g_script.prog_blocks : BBMgr_Skip::NumBlocksProgGet(); }
   int BB_QueryStyle() override;

@@ -73,6 +73,7 @@ struct IdCase {
   const char* log;
   u32 addr;
   u16 data;
+  const char* reason;  // the event-log line just before the report
 };
 
 class WrongIdTest : public EngineTest, public ::testing::WithParamInterface<IdCase> {};
@@ -90,6 +91,7 @@ TEST_P(WrongIdTest, SocketIsReportedAndTheOthersGoOn) {
   EXPECT_EQ(f.dut_mask, 1u << c.dut);
   EXPECT_EQ(f.address, c.addr);
   EXPECT_EQ(f.data, c.data);
+  EXPECT_EQ(f.text, c.reason);
   EXPECT_EQ(Host().SocketFails().size(), 1u);
   EXPECT_TRUE(Logged(c.log));
   EXPECT_EQ(Host().SocketState(4 - c.dut), ProgAPIConst::SOCKET_OFF);
@@ -101,8 +103,10 @@ TEST_P(WrongIdTest, SocketIsReportedAndTheOthersGoOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ids, WrongIdTest,
-    ::testing::Values(IdCase{"MakerOnDut0", 0, {0x98, 0xAC}, "StdNand::IDCheckLoop(): failed on socket(s): 4, ", 0, 0x2C},
-                      IdCase{"DeviceOnDut2", 2, {0x2C, 0xDA}, "StdNand::IDCheckLoop(): failed on socket(s): 2, ", 1, 0xAC}),
+    ::testing::Values(IdCase{"MakerOnDut0", 0, {0x98, 0xAC}, "StdNand::IDCheckLoop(): failed on socket(s): 4, ", 0, 0x2C,
+                             "Wrong maker ID (expected 0x2C) on socket(s): 4, "},
+                      IdCase{"DeviceOnDut2", 2, {0x2C, 0xDA}, "StdNand::IDCheckLoop(): failed on socket(s): 2, ", 1, 0xAC,
+                             "Wrong device ID (expected 0xAC) on socket(s): 2, "}),
     [](const ::testing::TestParamInfo<IdCase>& i) { return std::string(i.param.label); });
 
 TEST_F(EngineTest, EmptySocketFailsIdentification) {
@@ -169,7 +173,24 @@ TEST_P(BusyWaitTest, StuckSocket) {
     EXPECT_EQ(Host().SocketFails()[0].op, AlgorithmTypes::DEV_OP_PROGRAM);
     EXPECT_EQ(Host().SocketFails()[0].dut_mask, 0x2);
     EXPECT_EQ(Host().SocketFails()[0].address, 0x5003u);
+    EXPECT_EQ(Host().SocketFails()[0].text, "Busy time-out after 20 status polls on socket(s): 3, ");
   }
+}
+
+// A socket stuck busy at power-up fails at the first reset with the time-out
+// as its reason; the others identify and scan.
+TEST_F(EngineTest, StuckBusyAtPowerUpSaysSo) {
+  simhw::BoardConfig cfg = Board16();
+  cfg.dut[2].faults.stuck_busy = true;
+  BuildAndInit(cfg);
+  eng->PowerUp();
+  ASSERT_EQ(Host().SocketFails().size(), 1u);
+  const auto& f = Host().SocketFails()[0];
+  EXPECT_EQ(f.op, AlgorithmTypes::DEV_OP_READ);
+  EXPECT_EQ(f.dut_mask, 0x4);
+  EXPECT_EQ(f.address, 0u);
+  EXPECT_EQ(f.text, "Busy time-out after 10000 status polls on socket(s): 2, ");
+  EXPECT_EQ(Host().ActiveDutMask(), 0xBu);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, BusyWaitTest,

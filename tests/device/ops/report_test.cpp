@@ -160,3 +160,22 @@ INSTANTIATE_TEST_SUITE_P(Levels, VerifyLevelTest,
 
 }  // namespace
 }  // namespace opstest
+
+namespace opstest {
+namespace {
+
+// A sequencer that never gets the bus (the data lines of its first switch
+// register are lost) times out on every socket: the report says so.
+TEST_F(OpsTest, SequencerTimeOutIsTheProgramFailureReason) {
+  simhw::BoardConfig cfg = BoardFor(Path::Seq);
+  cfg.stuck_addr = simhw::kFpgaBase + 0x90;
+  cfg.stuck_bits = 0xFFFF;
+  Start(Path::Seq, 0x1, MakeImage(1, 5), cfg);
+  EXPECT_EQ(ProgramAll(0, 1), AlgorithmTypes::ALG_PROGRAM_FAIL);
+  ASSERT_FALSE(Host().SocketFails().empty());
+  EXPECT_EQ(Host().SocketFails()[0].op, AlgorithmTypes::DEV_OP_PROGRAM);
+  EXPECT_EQ(Host().SocketFails()[0].text, "Sequencer time-out programming on socket(s): 1, 2, 3, 4, ");
+}
+
+}  // namespace
+}  // namespace opstest

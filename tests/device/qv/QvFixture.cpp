@@ -95,6 +95,15 @@ Snapshot QvTest::Take(u32 blocks) {
   return s;
 }
 
+ProgrammedPages QvTest::TakeProgrammed() {
+  ProgrammedPages s;
+  for (int d = 0; d < 4; ++d)
+    for (u32 b = 0; b < simhw::kBlocks; ++b)
+      for (u32 p = 0; p < kPages; ++p)
+        if (Dut(d).ProgramCount(b, p)) s[d][{b, p}] = DevPage(d, b, p);
+  return s;
+}
+
 Snapshot QvTest::PathJob(bool stream, u32 scheme, const std::vector<u8>& image, const std::vector<u32>* bad, u32 per,
                          u32 blocks) {
   simhw::BoardConfig cfg = stream ? StreamBoard() : BoardFor(opstest::Path::Seq);

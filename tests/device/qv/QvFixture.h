@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ struct Snapshot {
   std::array<std::vector<u32>, 4> counts;
 };
 
+// Every programmed raw page of the whole device, per DUT: (block, page) -> bytes.
+using ProgrammedPages = std::array<std::map<std::pair<u32, u32>, std::vector<u8>>, 4>;
+
 class QvTest : public opstest::OpsTest {
  protected:
   void SetUp() override;
@@ -55,6 +59,7 @@ class QvTest : public opstest::OpsTest {
   // One stream window; stream_pos all ones takes the image offset instead.
   u32 StreamWindow(Op op, u32 first, u32 count, bool explicit_pos = true);
   Snapshot Take(u32 blocks);
+  ProgrammedPages TakeProgrammed();
   // Program and verify of the whole image in windows of `per` blocks on the
   // streaming or the sequencer path, bad blocks per DUT; both must pass on every
   // socket. The devices' first `blocks` blocks.

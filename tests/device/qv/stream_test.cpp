@@ -2,6 +2,7 @@
 // rule, seeks and follow-on windows, the drain, failures, stream-unit faults,
 // the per-socket fallback and the eligibility reasons.
 #include <cstring>
+#include <memory>
 
 #include "DevTables.h"
 #include "QvFixture.h"
@@ -81,8 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Schemes, EqualTest,
 // ---------------------------------------------------------------- pages the scheme leaves out or builds
 
 // A page the scheme leaves out (null) is done on no socket, and one it serves
-// from its own buffer gets that buffer, not the stream's image page; either way
-// the stream stays in step, so every later page is the image's.
+// from its own buffer gets that buffer, not the stream's image page, without
+// an error (a full page is no partial one); either way the stream stays in
+// step, so every later page is the image's.
 struct LeftOutCase {
   const char* name;
   u32 scheme;
@@ -113,8 +115,7 @@ TEST_P(LeftOutTest, StreamingLeavesTheDevicesOfTheSequencerPath) {
   const Snapshot qv = Job(true);
   ExpectSameDevices(qv, seq);
   for (const auto& bp : c.erased) EXPECT_EQ(Dut(0).ProgramCount(bp.first, bp.second), 0u) << bp.first << ":" << bp.second;
-  // Only a page from the scheme's own buffer is worth the stream's complaint.
-  EXPECT_EQ(ErrorsWith(553, "buf_p != data_pp[0]") > 0, c.own_buffer);
+  EXPECT_EQ(ErrorsWith(553, "buf_p != data_pp[0]"), 0u);
   for (const auto& e : Host().Errors()) EXPECT_EQ(e.code, 553u) << e.text << " " << e.file << ":" << e.line;
   if (c.own_buffer) {
     const std::vector<u8> img = ImageBlock(2);
@@ -130,6 +131,58 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftOutCase{"ReadBackBadBlock", 0x8C, {{}, {3}, {}, {}}, {}, {{3, 0}, {3, 63}}, false},
                       LeftOutCase{"OwnBuffer", kQvSchemeId, {}, {}, {}, true}),
     [](const ::testing::TestParamInfo<LeftOutCase>& i) { return std::string(i.param.name); });
+
+// A scheme's own full pages in common mode: 0x8D's file-system map blocks
+// (logical 2008 and 2009 below its reserved area) carry each socket's map in
+// page 0 and pages 1 to 63 erased from one buffer of the scheme. On a
+// device-sized image they go out as on the sequencer path, with no error.
+TEST_F(QvTest, SchemeOwnFullPagesGoOutWithoutAnError) {
+  const std::vector<u32> bad[4] = {{}, {43}, {}, {85, 87}};
+  auto img = std::make_shared<simhost::SparseImage>();
+  img->size = u64{simhw::kBlocks} * kBlockBytes;
+  const std::vector<std::pair<u32, u32>> data = {{0, 2}, {42, 2}, {84, 4}};
+  for (const auto& r : data) img->extents[u64{r.first} * kBlockBytes] = MakeImage(r.second, 41 + r.first);
+  const auto job = [&](bool stream) {
+    simhw::BoardConfig cfg = stream ? StreamBoard() : BoardFor(Path::Seq);
+    for (int d = 0; d < 4; ++d) cfg.dut[d].faults.factory_bad_blocks = bad[d];
+    Set("Bad block handling type", 0x8D);
+    Set("TI Parition: 1st Image Start Block", 0);
+    Set("TI Partition: 1st Image Code Size (blocks)", 2);
+    Set("TI Partition: 2nd Image Start Block", 42);
+    Set("TI Partition: 2nd Image Code Size (blocks)", 2);
+    Set("TI Partition: FS Image Start Block", 84);
+    Build(cfg);
+    Host().SetSparseImage(img);
+    eng->Initialize();
+    eng->PowerUp();
+    for (Op op : {kProgram, kVerify}) {
+      Host().SetCurrentOp(op == kProgram ? AlgorithmTypes::DEV_OP_PROGRAM : AlgorithmTypes::DEV_OP_VERIFY);
+      for (const auto& r : std::vector<std::pair<u32, u32>>{{0, 2}, {42, 2}, {84, 4}, {2008, 2}}) {
+        std::vector<u8> bytes(size_t{r.second} * kBlockBytes);
+        Host().ImageRead(u64{r.first} * kBlockBytes, bytes.data(), bytes.size());
+        ImagePageInfo w = Window(bytes, r.first, r.second, u64{r.first} * kBlockBytes);
+        if (stream) w.data_source = AlgorithmTypes::DATA_SOURCE_MASS_STORAGE;
+        EXPECT_EQ(op == kProgram ? eng->Program(w) : eng->Verify(w), ALG_OK) << r.first;
+      }
+    }
+    EXPECT_TRUE(Host().SocketFails().empty());
+    EXPECT_EQ(simos::ConsoleText().find("StdNand::PV_QV runs blk") != std::string::npos, stream);
+    if (!Host().Errors().empty())
+      ADD_FAILURE() << Host().Errors().size() << " errors, the first " << Host().Errors()[0].code << ": "
+                    << Host().Errors()[0].text;
+    return TakeProgrammed();
+  };
+  const ProgrammedPages seq = job(false);
+  Restart();
+  const ProgrammedPages qv = job(true);
+  for (int d = 0; d < 4; ++d) {
+    EXPECT_TRUE(seq[d] == qv[d]) << "DUT " << d;
+    // The map block's erased pages were programmed (once each) from the scheme's buffer.
+    size_t erased = 0;
+    for (const auto& [at, bytes] : qv[d]) erased += at.second > 0 && bytes == std::vector<u8>(kRaw, 0xFF);
+    EXPECT_GE(erased, 2u * (kPages - 1)) << "DUT " << d;
+  }
+}
 
 // ---------------------------------------------------------------- load rule, seeks, drain
 
@@ -178,6 +231,9 @@ TEST_F(QvTest, FollowOnWindowsNeedNoSeek) {
 TEST_F(QvTest, DrainBeyondTheSchemeOnlyAtANewPosition) {
   g_qv.prog_blocks = 4;
   Start(Path::Seq, kQvSchemeId, MakeImage(kImageBlocks, 9), StreamBoard());
+  // The host leaves the blocks past the scheme's out: image data there is not
+  // the scheme's to drop.
+  for (u32 b : {4u, 5u}) Host().SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, b, false);
   Host().SetCurrentOp(AlgorithmTypes::DEV_OP_PROGRAM);
   const u64 p = 2ull * kBlockBytes;
   ASSERT_EQ(StreamWindow(kProgram, 2, 4), ALG_OK);

@@ -21,18 +21,22 @@ Bytes Parity(const Bytes& msg) {
   return p;
 }
 
-// m(x) * x^53 mod g(x), one bit at a time, packed left-aligned in 7 bytes.
+// m(x) * x^53 mod g(x) by long division over one byte per bit, packed
+// left-aligned in 7 bytes. Written without a shifting remainder register: this
+// machine's g++ 12 miscompiles that form at -O2.
+constexpr int kDegree = 53;
 Bytes Serial(const Bytes& msg) {
-  u64 r = 0;
+  std::vector<u8> bits;
   for (u8 byte : msg)
-    for (int b = 7; b >= 0; --b) {
-      const bool fb = (((r >> 52) & 1) != 0) != (((byte >> b) & 1) != 0);
-      r = (r << 1) & ((u64{1} << 53) - 1);
-      if (fb) r ^= kG & ((u64{1} << 53) - 1);
-    }
-  r <<= 3;
-  Bytes out(7);
-  for (int i = 0; i < 7; ++i) out[i] = static_cast<u8>(r >> (8 * (6 - i)));
+    for (int b = 7; b >= 0; --b) bits.push_back((byte >> b) & 1);
+  const size_t n = bits.size();
+  bits.resize(n + kDegree, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (!bits[i]) continue;
+    for (int j = 0; j <= kDegree; ++j) bits[i + j] ^= static_cast<u8>((kG >> (kDegree - j)) & 1);
+  }
+  Bytes out(7, 0);
+  for (int k = 0; k < kDegree; ++k) out[k / 8] |= static_cast<u8>(bits[n + k] << (7 - k % 8));
   return out;
 }
 

@@ -1,0 +1,129 @@
+// Image data that the scheme would not program (logical blocks past its
+// program count) refuses the job on every socket before anything is
+// programmed; data below the count, in blocks the host leaves out or in a
+// block the scheme pre-programs itself goes through.
+#include <algorithm>
+#include <memory>
+
+#include "OpsFixture.h"
+
+namespace opstest {
+namespace {
+
+using namespace AlgorithmTypes;
+using enginetest::g_script;
+using enginetest::kTestSchemeId;
+
+constexpr u32 kFullImage = simhw::kBlocks;
+
+struct TailCase {
+  const char* name;
+  u32 scheme;
+  std::vector<std::pair<u32, u32>> data;  // (logical block, page) holding image data; the rest is erased
+  std::vector<u32> deselected;            // blocks the host leaves out of programming
+  std::vector<u32> pre;                   // test scheme: blocks it pre-programs, to physical block + 20
+  std::string refusal;                    // the reason every socket fails with ("": the job passes)
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
+
+class UnprogrammedImageTest : public OpsTest, public ::testing::WithParamInterface<TailCase> {
+ protected:
+  // A device-sized image with one random page at each data position.
+  void StartFull(const TailCase& c, simhw::BoardConfig cfg) {
+    auto img = std::make_shared<simhost::SparseImage>();
+    img->size = u64{kFullImage} * kBlockBytes;
+    for (size_t i = 0; i < c.data.size(); ++i) {
+      const std::vector<u8> page = MakeImage(1, 31 + static_cast<u32>(i));
+      const u64 at = (u64{c.data[i].first} * kPages + c.data[i].second) * kRaw;
+      img->extents[at] = std::vector<u8>(page.begin(), page.begin() + kRaw);
+      pages_.push_back(img->extents[at]);
+    }
+    for (u32 b : c.pre) g_script.pre_blocks.push_back({b, {b + 20, b + 20, b + 20, b + 20}});
+    Set("Bad block handling type", c.scheme);
+    Build(cfg);
+    Host().SetSparseImage(img);
+    for (u32 b : c.deselected) Host().SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
+    eng->Initialize();
+    eng->PowerUp();
+  }
+  // One window per data block, as the host hands them.
+  u32 Each(const TailCase& c, Op op) {
+    Host().SetCurrentOp(op == kProgram ? u32{DEV_OP_PROGRAM} : u32{DEV_OP_VERIFY});
+    for (const auto& bp : c.data) {
+      std::vector<u8> bytes(kBlockBytes);
+      Host().ImageRead(u64{bp.first} * kBlockBytes, bytes.data(), bytes.size());
+      ImagePageInfo w = Window(bytes, bp.first, 1, u64{bp.first} * kBlockBytes);
+      const u32 r = op == kProgram ? eng->Program(w) : eng->Verify(w);
+      if (r) return r;
+    }
+    return ALG_OK;
+  }
+  void ExpectRefused(const TailCase& c, DEV_OP_E op) {
+    ASSERT_EQ(Host().SocketFails().size(), 1u);
+    const auto& f = Host().SocketFails()[0];
+    EXPECT_EQ(f.op, op);
+    EXPECT_EQ(f.dut_mask, 0xF);
+    EXPECT_EQ(f.text, c.refusal + "\n");
+    EXPECT_EQ(ErrorsWith(41, c.refusal), 1u);
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(Dut(d).Programs(), 0u) << "DUT " << d << " was programmed";
+  }
+  std::vector<std::vector<u8>> pages_;
+};
+
+TEST_P(UnprogrammedImageTest, RefusedBeforeAnythingIsProgrammed) {
+  const TailCase& c = GetParam();
+  StartFull(c, BoardFor(Path::Seq));
+  const u32 prog = Each(c, kProgram);
+  if (!c.refusal.empty()) {
+    EXPECT_EQ(prog, ALG_PROGRAM_FAIL);
+    ExpectRefused(c, DEV_OP_PROGRAM);
+    // The later windows of the power cycle program nothing either.
+    EXPECT_EQ(Each(c, kProgram), ALG_PROGRAM_FAIL);
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(Dut(d).Programs(), 0u) << d;
+    return;
+  }
+  EXPECT_EQ(prog, ALG_OK);
+  EXPECT_EQ(Each(c, kVerify), ALG_OK);
+  EXPECT_TRUE(Host().SocketFails().empty());
+  EXPECT_TRUE(Host().Errors().empty()) << Host().Errors()[0].code << " " << Host().Errors()[0].text;
+  // No bad blocks: a programmed block lands on its own number, a pre-programmed one 20 higher.
+  for (size_t i = 0; i < c.data.size(); ++i) {
+    const auto [blk, page] = c.data[i];
+    const bool pre = std::find(c.pre.begin(), c.pre.end(), blk) != c.pre.end();
+    const bool left_out = std::find(c.deselected.begin(), c.deselected.end(), blk) != c.deselected.end();
+    for (int d = 0; d < 4; ++d) {
+      if (left_out) {
+        EXPECT_TRUE(Dut(d).PageErased(blk, page)) << d << " block " << blk;
+        continue;
+      }
+      EXPECT_EQ(DevPage(d, pre ? blk + 20 : blk, page), pages_[i]) << d << " block " << blk;
+    }
+  }
+  EXPECT_EQ(Breaches(), 0u);
+}
+
+// The same image on a verify with no program before it in the power cycle.
+TEST_P(UnprogrammedImageTest, VerifyAloneFailsAlike) {
+  const TailCase& c = GetParam();
+  if (c.refusal.empty()) GTEST_SKIP() << "passes";
+  StartFull(c, BoardFor(Path::Std));
+  EXPECT_EQ(Each(c, kVerify), ALG_VERIFY_FAIL);
+  ExpectRefused(c, DEV_OP_VERIFY);
+}
+
+const char kPast2010[] = "Image data in block 2010 page 3: the bad block handling programs blocks 0 to 2007 only";
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, UnprogrammedImageTest,
+    ::testing::Values(
+        // Scheme 1 keeps 40 blocks for bad ones: it programs 2008 of the 2048.
+        TailCase{"PastTheSkipCount", 0x1, {{0, 0}, {2010, 3}}, {}, {}, kPast2010},
+        TailCase{"FirstPagePastTheCount", 0x1, {{2030, 9}, {2010, 3}}, {}, {}, kPast2010},
+        TailCase{"BelowTheCount", 0x1, {{0, 0}, {1, 63}, {2007, 5}}, {}, {}, ""},
+        TailCase{"LeftOutByTheHost", 0x1, {{0, 0}, {2010, 3}}, {2010}, {}, ""},
+        TailCase{"PreProgrammedByTheScheme", kTestSchemeId, {{0, 0}, {2010, 3}}, {}, {2010}, ""}),
+    [](const ::testing::TestParamInfo<TailCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace opstest
