@@ -104,8 +104,15 @@ void MemDevice::Program(int dut, u32 blk, u32 page, const u8* data, u32 bytes) {
     bytes = g_.RawPageBytes();
   }
   PageData& p = pages_[dut][Key(blk, page)];
-  if (p.bytes.empty()) p.bytes.assign(g_.RawPageBytes(), 0xFF);
   if (++p.programs > 1) Breach("page programmed twice: " + where());
+  if (p.bytes.empty()) {
+    // An erased page programmed with all ones stays erased and holds no
+    // bytes: a job over every block of the device costs no page memory.
+    u32 k = 0;
+    while (k < bytes && data[k] == 0xFF) ++k;
+    if (k == bytes) return;
+    p.bytes.assign(g_.RawPageBytes(), 0xFF);
+  }
   // A word at a time: the sanitizer builds check each access, not each byte.
   u8* dst = p.bytes.data();
   u32 i = 0;
@@ -131,7 +138,7 @@ std::vector<u8> MemDevice::Page(int dut, u32 blk, u32 page) const {
 
 const u8* MemDevice::PageBytes(int dut, u32 blk, u32 page) const {
   const auto it = pages_[dut].find(Key(blk, page));
-  return it == pages_[dut].end() ? nullptr : it->second.bytes.data();
+  return it == pages_[dut].end() || it->second.bytes.empty() ? nullptr : it->second.bytes.data();
 }
 
 bool MemDevice::IsProgrammed(int dut, u32 blk, u32 page) const { return ProgramCount(dut, blk, page) != 0; }

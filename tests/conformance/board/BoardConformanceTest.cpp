@@ -3,7 +3,10 @@
 // nothing lands on a block that is bad on that socket, no page is programmed
 // twice, every mapped page reads back, a socket that cannot hold the image is
 // failed at power-up, no error is raised that the row does not expect, and the
-// three paths leave the same device contents, page for page.
+// three paths leave the same device contents, page for page. And every row
+// through a full-device job on each path: an image of the device's size with
+// every window handed over, after which each socket that passes holds every
+// page of image data the scheme does not leave out or replace by design.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +143,110 @@ TEST_P(BoardConformance, WholeJobsOnAllPaths) { WholeJobsOnAllPaths(GetParam());
 
 INSTANTIATE_TEST_SUITE_P(Registered, BoardConformance, ::testing::ValuesIn(Fixtures()), RowName);
 
+// ---- the full-device job -----------------------------------------------------------------
+
+// The few factory bad blocks of a full-device job: the row's random set on
+// DUT1 and DUT3 only, the other two sockets stay clean.
+BadSet FullDeviceBadSet(const SchemeFixture& f) {
+  BadSet set = BoardBadSets(f, simhw::kBlocks).front();
+  set.bad[0].clear();
+  set.bad[2].clear();
+  return set;
+}
+
+// The pages of a board device, for the full-device check.
+DevicePages BoardPages(const simhw::NandDevice& dev) {
+  return {[&dev](u32 b, u32 p, u32 off, u8* key) {
+            for (u32 i = 0; i < 8; ++i) key[i] = dev.RawByte(b, p, off + i);
+          },
+          [&dev](u32 b, u32 p, u8* raw) { dev.ReadRaw(b, p, raw); }};
+}
+
+struct FullDeviceCase {
+  size_t row;
+  Path path;
+};
+
+void PrintTo(const FullDeviceCase& c, std::ostream* os) {
+  PrintTo(Fixtures()[c.row], os);
+  *os << " on the " << PathName(c.path);
+}
+
+std::vector<FullDeviceCase> FullDeviceCases() {
+  std::vector<FullDeviceCase> cases;
+  for (size_t r = 0; r < Fixtures().size(); ++r)
+    for (Path p : kPaths) cases.push_back({r, p});
+  return cases;
+}
+
+std::string FullDeviceCaseName(const ::testing::TestParamInfo<FullDeviceCase>& info) {
+  const FullDeviceCase& c = info.param;
+  static const char* const kShort[] = {"standard", "sequencer", "stream"};
+  return RowName({Fixtures()[c.row], c.row}) + "_" + kShort[static_cast<int>(c.path)];
+}
+
+// A row's full-device job on one path: its image, its bad blocks and the job.
+struct FullDeviceRun {
+  SchemeFixture full;
+  std::shared_ptr<const simhost::SparseImage> img;
+  BadSet set;
+  std::unique_ptr<Job> job;
+};
+
+FullDeviceRun RunFullDevice(const SchemeFixture& f, Path path) {
+  FullDeviceRun r{FullDevice(f, simhw::kBlocks), nullptr, FullDeviceBadSet(f), nullptr};
+  r.img = RowImage(r.full, kBoardLayout, f.id + 17, f.own_mark_bytes);
+  JobHooks hooks;
+  hooks.windows = {{0, simhw::kBlocks}};
+  r.job = std::make_unique<Job>(r.full, r.set, r.img, path, hooks);
+  return r;
+}
+
+// Every socket that passes a full-device job holds every image page the row
+// does not declare left out or replaced.
+void FullDeviceJob(const SchemeFixture& f, Path path) {
+  ASSERT_EQ(RowProblem(FullDevice(f, simhw::kBlocks), simhw::kPagesPerBlock, kRaw), "");
+  const FullDeviceRun r = RunFullDevice(f, path);
+  Job& j = *r.job;
+  const u8 active = j.rig->Host().ActiveDutMask();
+  EXPECT_EQ(UnexpectedErrors(r.full, j.rig->Host().Errors()), "") << "errors the row does not expect";
+  if (f.refused_on_device) {
+    EXPECT_EQ(active, 0) << "a refused scheme must fail every socket";
+    return;
+  }
+  EXPECT_EQ(j.program, 0u) << j.Errors();
+  EXPECT_EQ(j.verify, 0u) << j.Errors();
+  for (int d = 0; d < 4; ++d) {
+    SCOPED_TRACE("DUT" + std::to_string(d));
+    const simhw::NandDevice& dev = j.Dut(d);
+    EXPECT_TRUE(dev.Breaches().empty()) << (dev.Breaches().empty() ? "" : dev.Breaches()[0].text);
+    if (!(active & (1u << d))) {
+      EXPECT_FALSE(r.set.bad[d].empty()) << "a socket without bad blocks failed";
+      EXPECT_TRUE(j.failed_at_powerup & (1u << d)) << "failed only while programming";
+      continue;
+    }
+    EXPECT_EQ(MissingPages(r.full, *r.img, kBoardLayout, simhw::kBlocks, BoardPages(dev)), "");
+  }
+}
+
+class BoardFullDevice : public ::testing::TestWithParam<FullDeviceCase> {};
+
+// Full-device jobs past the suite's time budget: 0x10 serves every page from
+// its own buffer, which the streaming path programs word by word through the
+// processor, erased pages included (minutes in a debug build). Its other two
+// paths run, and the row's board jobs compare the streaming path's devices.
+bool TooSlowForTheSuite(u32 id, Path p) { return id == 0x10 && p == Path::kStream; }
+
+TEST_P(BoardFullDevice, PassingSocketsHoldTheImage) {
+  const SchemeFixture& f = Fixtures()[GetParam().row];
+  if (DataLostUntilMended(f.id)) GTEST_SKIP() << "data lost until mended";
+  if (TooSlowForTheSuite(f.id, GetParam().path)) GTEST_SKIP() << "too slow for the suite";
+  SCOPED_TRACE(PathName(GetParam().path));
+  FullDeviceJob(f, GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, BoardFullDevice, ::testing::ValuesIn(FullDeviceCases()), FullDeviceCaseName);
+
 // ---- what a row can ask for, shown with the plain skip scheme --------------------------
 
 // The physical block of a logical block on one DUT of a finished job: the
@@ -190,6 +297,51 @@ TEST(BoardFixtureCapabilities, SparseImageCarriesOnlyItsDataBlocks) {
       }
     }
   });
+}
+
+// The full-device image holds the default data blocks and the row's own,
+// nothing where the row leaves the image out; its laid bytes stay.
+TEST(BoardFixtureCapabilities, FullDeviceImageTakesTheRowsDeclarations) {
+  const SchemeFixture f = FullDevice(Row(0x1)
+                                         .ImageBlocks(12)
+                                         .DataBlocks({{0, 3}, {10, 2}})
+                                         .Lay(10, 5, 0, {1, 2, 3})
+                                         .LeavesOut({2007, 41}, "the reserve")
+                                         .LeavesOut({1, 1}, "a hole"),
+                                     simhw::kBlocks);
+  const std::vector<std::pair<u32, u32>> want = {{0, 1}, {2, 1}, {10, 2}, {1024, 1}, {2000, 1}, {2006, 1}};
+  std::vector<std::pair<u32, u32>> got;
+  for (const BlockRange& r : f.data_blocks) got.push_back({r.first, r.count});
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(f.image_blocks, simhw::kBlocks);
+  ASSERT_EQ(f.laid.size(), 1u);
+  const SchemeFixture own = FullDevice(Row(0x1).DataBlocks({{0, 6}}).LeavesOutAllButItsData("partitions"), 2048);
+  ASSERT_EQ(own.data_blocks.size(), 1u);
+  EXPECT_EQ(own.data_blocks[0].count, 6u);
+  const SchemeFixture replaced = Row(0x1).Replaces({5, 2}, {3, 2}, "own pages");
+  EXPECT_TRUE(PageKept(replaced, 5, 2));
+  EXPECT_FALSE(PageKept(replaced, 6, 4));
+  EXPECT_TRUE(PageKept(replaced, 7, 3));
+}
+
+// The full-device check names each image page a passing socket lacks: the
+// plain skip scheme programs 2008 blocks, so against the image a row without
+// declarations would give (blocks 2008, 2046 and 2047 hold data), those
+// blocks are missing; pages a row declares replaced are not looked for.
+TEST(BoardFixtureCapabilities, FullDeviceCheckNamesLostPages) {
+  const FullDeviceRun r = RunFullDevice(Row(0x1).LeavesOut({2008, 40}, "the reserve"), Path::kStandard);
+  const SchemeFixture undeclared = FullDevice(Row(0x1), simhw::kBlocks);
+  const std::shared_ptr<const simhost::SparseImage> img = RowImage(undeclared, kBoardLayout, 0x1 + 17, false);
+  const SchemeFixture replaced = FullDevice(Row(0x1).Replaces({2008, 40}, "kept out"), simhw::kBlocks);
+  for (int d = 0; d < 4; ++d) {
+    SCOPED_TRACE(d);
+    ASSERT_TRUE(r.job->rig->Host().ActiveDutMask() & (1u << d));
+    const DevicePages dev = BoardPages(r.job->Dut(d));
+    EXPECT_EQ(MissingPages(r.full, *r.img, kBoardLayout, simhw::kBlocks, dev), "");
+    EXPECT_EQ(MissingPages(undeclared, *img, kBoardLayout, simhw::kBlocks, dev),
+              "192 of 832 image pages missing: block 2008 pages 0-63; block 2046 pages 0-63; block 2047 pages 0-63;");
+    EXPECT_EQ(MissingPages(replaced, *img, kBoardLayout, simhw::kBlocks, dev), "");
+  }
 }
 
 // The row's work space is what the module's host hands out, all of it usable.

@@ -95,10 +95,11 @@ void BoardJob::Run(const SchemeFixture& f, const simhost::SparseImage& img, cons
     h.SetCurrentOp(DEV_OP_BLANKCHECK);
     blank = eng->BlankCheck();
   }
+  const std::vector<BlockRange>& windows = hooks.windows.empty() ? ranges : hooks.windows;
   if (hooks.before_program) hooks.before_program(h);
-  program = Windows(*eng, img, ranges, true);
+  program = Windows(*eng, img, windows, true);
   if (hooks.before_verify) hooks.before_verify(h);
-  verify = Windows(*eng, img, ranges, false);
+  verify = Windows(*eng, img, windows, false);
   // The read-back is the processor's on every path.
   for (int d = 0; d < 4 && hooks.read_back; ++d) {
     rig->Board().SetSingleSocket(4 - d);
@@ -121,16 +122,16 @@ void BoardJob::Run(const SchemeFixture& f, const simhost::SparseImage& img, cons
   heap_need = modheap::GetStats().peak - heap_before;
 }
 
-// The host hands the data blocks in windows of two blocks (from its
+// The host hands the blocks in windows of two blocks (from its
 // mass-storage stream on the streaming path).
 u32 BoardJob::Windows(StdNand& eng, const simhost::SparseImage& img, const std::vector<BlockRange>& ranges,
                       bool prog) {
   rig->Host().SetCurrentOp(prog ? DEV_OP_PROGRAM : DEV_OP_VERIFY);
   for (const BlockRange& range : ranges) {
-    std::vector<u8> copy = RangeBytes(img, range, kBoardLayout);
     for (u32 b = 0; b < range.count; b += 2) {
-      ImagePageInfo w = BoardWindow(copy.data() + static_cast<size_t>(b) * kBoardBlockBytes, range.first + b,
-                                    std::min(2u, range.count - b));
+      const BlockRange at{range.first + b, std::min(2u, range.count - b)};
+      std::vector<u8> copy = RangeBytes(img, at, kBoardLayout);
+      ImagePageInfo w = BoardWindow(copy.data(), at.first, at.count);
       if (path == Path::kStream) w.data_source = DATA_SOURCE_MASS_STORAGE;
       const u32 r = prog ? eng.Program(w) : eng.Verify(w);
       if (r) return r;

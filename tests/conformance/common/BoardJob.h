@@ -36,6 +36,9 @@ struct JobHooks {
   bool erase = false;                               // erase after power-up
   bool blank_check = false;                         // blank check after power-up (and the erase)
   bool read_back = false;                           // read every socket's data ranges back
+  // The blocks program and verify hand over (empty: the row's data ranges);
+  // erased blocks among them come as erased windows, as a production host's.
+  std::vector<BlockRange> windows;
 };
 
 struct BoardJob {

@@ -13,6 +13,8 @@
 //   Row(0x1).WorkSpace(0x233333).Detection(2)
 //   Row(0x58).ExpectErrors({{553, "Only Large page devices supportted by this BBM now"}})
 //   Row(0x1).ExpectErrors({40})                                    // code 40, any text
+//   Row(0x1).LeavesOut({2008, 40}, "why")          // full-device image: no data there
+//   Row(0xE3).Replaces({2046, 2}, {0, 1}, "why")   // data there, pages 0 .. 0 not checked
 #pragma once
 #include <ostream>
 #include <string>
@@ -27,6 +29,23 @@ namespace conformance {
 struct BlockRange {
   u32 first;
   u32 count;
+};
+
+// Pages [first, first + count) of a block.
+struct PageRange {
+  u32 first;
+  u32 count;
+};
+
+// A stretch of the full-device image the scheme does not keep as given, and
+// the reason its Part gives: with `keeps_data` false the image holds nothing
+// there (the scheme leaves it out), with true it holds data whose pages the
+// scheme replaces by its own or leaves empty (not looked for on the devices).
+struct NotKept {
+  BlockRange blocks;
+  PageRange pages;
+  bool keeps_data;
+  std::string why;
 };
 
 // Bytes laid into the image over the random data: a structure a scheme reads
@@ -107,7 +126,25 @@ struct SchemeFixture {
   bool refused_on_device = false;
   // Errors the row's jobs may raise (on any path); every other error fails the job.
   std::vector<ExpectedError> expected_errors;
+
+  // ---- the full-device job: an image of the device's size, every window handed over
+  // Its data blocks (empty: kFullDeviceData), besides the row's own data
+  // blocks, less what the scheme leaves out.
+  std::vector<BlockRange> full_device_data;
+  std::vector<NotKept> not_kept;
+  // When not empty: the full-device image holds the row's own data blocks
+  // only, for this reason (the scheme leaves every other image block out).
+  std::string own_data_only;
+  // The part of every page looked for on the devices: bytes the scheme
+  // leaves as the image gives them (default the main area).
+  u32 kept_offset = 0;
+  u32 kept_bytes = 4096;
 };
+
+// The full-device job's default data blocks: the first blocks, one in the
+// middle, the blocks just below the plain program count (2008) and the top
+// blocks where many schemes place tables, headers, marks and maps.
+extern const std::vector<BlockRange> kFullDeviceData;
 
 // Named setters over a fixture row; converts to the row.
 class Row {
@@ -138,6 +175,31 @@ class Row {
     f_.expected_errors.insert(f_.expected_errors.end(), e.begin(), e.end());
     return *this;
   }
+  // The full-device job's data blocks in place of kFullDeviceData.
+  Row& FullDeviceData(std::vector<BlockRange> r) { f_.full_device_data = std::move(r); return *this; }
+  // The scheme leaves these image blocks out by design: the full-device image holds nothing there.
+  Row& LeavesOut(BlockRange blocks, std::string why) {
+    f_.not_kept.push_back({blocks, {0, ~0u}, false, std::move(why)});
+    return *this;
+  }
+  // The scheme leaves out every image block but the row's own data blocks.
+  Row& LeavesOutAllButItsData(std::string why) {
+    f_.own_data_only = std::move(why);
+    return *this;
+  }
+  // The scheme writes its own pages there (or leaves them empty) by design:
+  // the image holds data there, but those pages are not looked for.
+  Row& Replaces(BlockRange blocks, PageRange pages, std::string why) {
+    f_.not_kept.push_back({blocks, pages, true, std::move(why)});
+    return *this;
+  }
+  Row& Replaces(BlockRange blocks, std::string why) { return Replaces(blocks, {0, ~0u}, std::move(why)); }
+  // The bytes of each page that the scheme keeps as given (the rest it rewrites).
+  Row& KeptBytes(u32 offset, u32 bytes) {
+    f_.kept_offset = offset;
+    f_.kept_bytes = bytes;
+    return *this;
+  }
   operator SchemeFixture() const { return f_; }
 
  private:
@@ -148,6 +210,17 @@ const std::vector<SchemeFixture>& Fixtures();
 
 // The blocks that carry data: `data_blocks`, or the whole image.
 std::vector<BlockRange> DataRanges(const SchemeFixture& f);
+
+// The row's full-device job: an image of `device_blocks` blocks whose data
+// blocks are the row's own, its full-device data blocks (or kFullDeviceData)
+// and nothing where the scheme leaves the image out.
+SchemeFixture FullDevice(const SchemeFixture& f, u32 device_blocks);
+
+// Whether the row's full-device jobs are skipped: data lost until mended.
+bool DataLostUntilMended(u32 id);
+
+// Whether the full-device check looks for image block `block`'s page `page`.
+bool PageKept(const SchemeFixture& f, u32 block, u32 page);
 
 // What is wrong with a row ("" when nothing): data blocks out of order,
 // overlapping or past the image, laid bytes outside a data block's page.

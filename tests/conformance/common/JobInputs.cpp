@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace conformance {
 
@@ -136,6 +137,75 @@ std::string UnexpectedErrors(const SchemeFixture& f, const std::vector<simhost::
   std::ostringstream s;
   for (const std::string& line : order) s << line << (seen[line] > 1 ? " x" + std::to_string(seen[line]) : "") << "\n";
   return s.str();
+}
+
+namespace {
+// Key of the looked-for bytes of a page: their first eight.
+u64 KeptKey(const u8* kept) {
+  u64 k = 0;
+  std::memcpy(&k, kept, sizeof k);
+  return k;
+}
+}  // namespace
+
+std::string MissingPages(const SchemeFixture& full, const simhost::SparseImage& img, const PageLayout& l,
+                         u32 device_blocks, const DevicePages& dev) {
+  struct Wanted {
+    u32 block, page;
+    std::vector<u8> kept;
+    bool found = false;
+  };
+  std::vector<Wanted> wanted;
+  std::unordered_multimap<u64, size_t> by_key;
+  const u32 raw_bytes = l.RawPageBytes();
+  std::vector<u8> raw(raw_bytes);
+  const u32 off = full.kept_offset, len = std::min(full.kept_bytes, raw_bytes - off);
+  for (const BlockRange& r : DataRanges(full)) {
+    for (u32 b = r.first; b < r.first + r.count; ++b) {
+      for (u32 p = 0; p < l.pages; ++p) {
+        if (!PageKept(full, b, p)) continue;
+        std::fill(raw.begin(), raw.end(), 0xFF);
+        img.Read((u64{b} * l.pages + p) * raw_bytes, raw.data(), raw_bytes);
+        std::vector<u8> kept(raw.begin() + off, raw.begin() + off + len);
+        if (std::all_of(kept.begin(), kept.end(), [](u8 v) { return v == 0xFF; })) continue;
+        by_key.emplace(KeptKey(kept.data()), wanted.size());
+        wanted.push_back({b, p, std::move(kept)});
+      }
+    }
+  }
+  u8 key[8];
+  for (u32 b = 0; b < device_blocks; ++b) {
+    for (u32 p = 0; p < l.pages; ++p) {
+      dev.key(b, p, off, key);
+      auto [at, end] = by_key.equal_range(KeptKey(key));
+      if (at == end) continue;
+      dev.read(b, p, raw.data());
+      for (; at != end; ++at) {
+        Wanted& w = wanted[at->second];
+        w.found |= std::equal(w.kept.begin(), w.kept.end(), raw.begin() + off);
+      }
+    }
+  }
+  // Missing pages as "block B pages x-y" runs.
+  std::ostringstream s;
+  u32 runs = 0, missing = 0;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (wanted[i].found) continue;
+    size_t j = i;
+    while (j + 1 < wanted.size() && !wanted[j + 1].found && wanted[j + 1].block == wanted[i].block &&
+           wanted[j + 1].page == wanted[j].page + 1)
+      ++j;
+    missing += static_cast<u32>(j - i + 1);
+    if (runs++ < 16) {
+      s << " block " << wanted[i].block << " page" << (j > i ? "s " : " ") << wanted[i].page;
+      if (j > i) s << "-" << wanted[j].page;
+      s << ";";
+    }
+    i = j;
+  }
+  if (!missing) return "";
+  return std::to_string(missing) + " of " + std::to_string(wanted.size()) + " image pages missing:" + s.str() +
+         (runs > 16 ? " ..." : "");
 }
 
 std::string RowName(const ::testing::TestParamInfo<SchemeFixture>& info) {

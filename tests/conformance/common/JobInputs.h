@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,19 @@ bool SetUpHost(simhost::SimHost& h, const SchemeFixture& f, std::shared_ptr<cons
 
 // The errors of `raised` the row does not expect, one per line ("" when none).
 std::string UnexpectedErrors(const SchemeFixture& f, const std::vector<simhost::ErrorRecord>& raised);
+
+// A socket's device as the full-device check reads it: the eight bytes of
+// block b page p from byte `off` (0xFF where erased), and its raw page.
+struct DevicePages {
+  std::function<void(u32 b, u32 p, u32 off, u8* key)> key;
+  std::function<void(u32 b, u32 p, u8* raw)> read;
+};
+
+// The image pages with data that a socket's device lacks ("" when it holds
+// them all): each page the row keeps, by its kept bytes, searched among all
+// of the device's `device_blocks` blocks, so that any placement is found.
+std::string MissingPages(const SchemeFixture& full, const simhost::SparseImage& img, const PageLayout& l,
+                         u32 device_blocks, const DevicePages& dev);
 
 // Test name of a row: its identifier.
 std::string RowName(const ::testing::TestParamInfo<SchemeFixture>& info);

@@ -27,6 +27,21 @@ constexpr u32 kEngineArea = 2048 + 256;
 
 PageLayout Layout(const Geometry& g) { return {g.main_bytes, g.spare_bytes, g.pages}; }
 
+// A job's start: the engine's area, the set's bad blocks, the scheme built,
+// initialized and powered up. Answers the sockets failed at power-up.
+u8 PowerUpJob(SchemeDriver& drv, KitHost& host, const BadSet& set, u32 id) {
+  drv.ReserveArea(kEngineArea);
+  for (int d = 0; d < 4; ++d)
+    for (u32 b : set.bad[d]) drv.Device().SetBad(d, b);
+  if (!drv.Construct(id)) {
+    ADD_FAILURE() << "no scheme 0x" << std::hex << id;
+    return 0xF;
+  }
+  drv.Initialize();
+  drv.PowerUp();
+  return static_cast<u8>(~host.ActiveDutMask() & 0xF);
+}
+
 // Called before power-down of every job, for a test's own checks.
 using Inspect = std::function<void(const BadSet&, SchemeDriver&, KitHost&)>;
 
@@ -42,13 +57,7 @@ void WholeJobs(const SchemeFixture& f, const Inspect& inspect = nullptr) {
     ASSERT_TRUE(SetUpHost(host, f, image));
     {
       SchemeDriver drv(host, g);
-      drv.ReserveArea(kEngineArea);
-      for (int d = 0; d < 4; ++d)
-        for (u32 b : set.bad[d]) drv.Device().SetBad(d, b);
-      ASSERT_NE(drv.Construct(f.id), nullptr);
-      drv.Initialize();
-      drv.PowerUp();
-      const u8 failed_at_powerup = static_cast<u8>(~host.ActiveDutMask() & 0xF);
+      const u8 failed_at_powerup = PowerUpJob(drv, host, set, f.id);
       if (f.refused_on_device) {
         EXPECT_EQ(failed_at_powerup, 0xF) << "a refused scheme must fail every socket";
       }
@@ -110,6 +119,59 @@ void WholeJobs(const SchemeFixture& f, const Inspect& inspect = nullptr) {
 }
 
 class SchemeConformance : public ::testing::TestWithParam<SchemeFixture> {};
+
+// A row's full-device job through the driver: an image of the device's size,
+// every block handed over in windows of two blocks, a few bad blocks on DUT1
+// and DUT3; every socket that passes holds every image page the row keeps.
+void FullDeviceJob(const SchemeFixture& f) {
+  const Geometry g = Geometry::MT29C4G48();
+  const SchemeFixture full = FullDevice(f, g.blocks);
+  ASSERT_EQ(RowProblem(full, g.pages, g.RawPageBytes()), "");
+  const std::shared_ptr<const simhost::SparseImage> image = RowImage(full, Layout(g), f.id, false);
+  // The row's first random set, on two sockets, three blocks each at most.
+  const std::vector<BadSet> sets = KitBadSets(f, g.blocks);
+  BadSet set = sets.back();
+  for (int d = 0; d < 4; ++d) set.bad[d].resize(d % 2 ? std::min<size_t>(set.bad[d].size(), 3) : 0);
+  KitHost host;
+  ASSERT_TRUE(SetUpHost(host, full, image));
+  SchemeDriver drv(host, g);
+  drv.SetWindowBlocks(2);
+  const u8 failed_at_powerup = PowerUpJob(drv, host, set, f.id);
+  drv.Program(0, g.blocks);
+  EXPECT_EQ(drv.Verify(0, g.blocks), 0u);
+  EXPECT_TRUE(drv.Device().Violations().empty())
+      << (drv.Device().Violations().empty() ? "" : drv.Device().Violations()[0]);
+  const u8 active = host.ActiveDutMask();
+  if (f.refused_on_device) {
+    EXPECT_EQ(active, 0) << "a refused scheme must fail every socket";
+  }
+  for (int d = 0; d < 4 && !f.refused_on_device; ++d) {
+    SCOPED_TRACE("DUT" + std::to_string(d));
+    if (!(active & (1u << d))) {
+      EXPECT_FALSE(set.bad[d].empty()) << "a socket without bad blocks failed";
+      EXPECT_TRUE(failed_at_powerup & (1u << d)) << "failed only while programming";
+      continue;
+    }
+    const schemekit::MemDevice& dev = drv.Device();
+    const DevicePages pages{[&](u32 b, u32 p, u32 off, u8* key) {
+                              const u8* raw = dev.PageBytes(d, b, p);
+                              for (u32 i = 0; i < 8; ++i) key[i] = raw ? raw[off + i] : 0xFF;
+                            },
+                            [&](u32 b, u32 p, u8* raw) {
+                              const std::vector<u8> page = dev.Page(d, b, p);
+                              std::copy(page.begin(), page.end(), raw);
+                            }};
+    EXPECT_EQ(MissingPages(full, *image, Layout(g), g.blocks, pages), "");
+  }
+  drv.PowerDown();
+  drv.Destroy();
+  EXPECT_EQ(UnexpectedErrors(full, host.Errors()), "") << "errors the row does not expect";
+}
+
+TEST_P(SchemeConformance, FullDeviceJob) {
+  if (DataLostUntilMended(GetParam().id)) GTEST_SKIP() << "data lost until mended";
+  FullDeviceJob(GetParam());
+}
 
 TEST(SchemeConformanceCoverage, EveryRegisteredSchemeHasAFixture) {
   std::set<u32> have;
