@@ -117,7 +117,7 @@ void MPFModelOn<Base>::ReadPartitions() {
     // A used partition must end inside the device (an End of 0xFFFFFFFF
     // included), or its last blocks would have no device block.
     if (end >= m_dev_blocks && (used || end != kUnused)) {
-      const char* text = "Partition End Address exceeds device size.";
+      const char* text = Var().end_past_device;
       if (used)
         Refuse(__LINE__, text);
       else

@@ -41,6 +41,8 @@ struct MPFVariant {
   // Whether a partition's attribute fills it from its End (false: the
   // attribute is read and kept, the partition fills from its Start).
   bool attribute_reverses = true;
+  // Error text of a partition End at or past the device.
+  const char* end_past_device = "Partition End Address exceeds device size.";
 };
 
 template <class Base>
