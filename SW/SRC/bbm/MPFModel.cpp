@@ -127,7 +127,9 @@ void MPFModelOn<Base>::ReadPartitions() {
     // End selected but never mapped.
     const u64 room = end >= start ? u64{end} - start + 1 : 0;
     if (used && length > room) {
-      Refuse(__LINE__, "Partition Length is invalid value.");
+      // The announcement reports a cut length that still runs past the device.
+      if (!(Var().announce == ANNOUNCE_ALL && LengthPastDevice(start, room)))
+        Refuse(__LINE__, "Partition Length is invalid value.");
       length = static_cast<u32>(room);
     }
     m_dwDevicePartitionStartBlock[n] = start;
@@ -187,6 +189,12 @@ void MPFModelOn<Base>::AnnounceGaps(bool tail_and_updates) {
 }
 
 template <class Base>
+bool MPFModelOn<Base>::LengthPastDevice(u32 start, u64 length) const {
+  const u64 data_end = u64{start} + length;
+  return static_cast<int>(static_cast<u32>(data_end)) < 0 || data_end > m_dev_blocks;
+}
+
+template <class Base>
 void MPFModelOn<Base>::AnnounceAll() {
   for (u32 b = 0; b < m_dev_blocks; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
   for (u32 n = 0; n < m_max_parts; ++n) {
@@ -198,7 +206,7 @@ void MPFModelOn<Base>::AnnounceAll() {
       Refuse(__LINE__, "Partition Start Address is invalid value.");
       valid = false;
     }
-    if (static_cast<int>(static_cast<u32>(data_end)) < 0 || data_end > m_dev_blocks) {
+    if (LengthPastDevice(start, m_dwPartitionLength[n])) {
       Refuse(__LINE__, "Partition Length is invalid value.");
       valid = false;
     }

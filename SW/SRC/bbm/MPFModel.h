@@ -164,6 +164,8 @@ class MPFModelOn : public Base {
   void RefuseMisplacedPartitions();
   void AnnounceGaps(bool tail_and_updates);
   void AnnounceAll();
+  // Start + length negative or past the device (the announcement's Length check).
+  bool LengthPastDevice(u32 start, u64 length) const;
   void MapPartition(int dut, u32 n);
   // The walk of a partition filled from its End downward.
   void MapPartitionDown(int dut, u32 n, const Walk& rule);
