@@ -6,7 +6,6 @@
 #include "ModHeap.h"
 #include "bbm/PartitionGaps.h"
 #include "bbm/SocketMaps.h"
-#include "ose.h"
 
 using namespace AlgorithmTypes;
 
@@ -38,7 +37,7 @@ bool MPFModelOn<Base>::PartitionTableReady() {
 
 template <class Base>
 MPFModelOn<Base>::~MPFModelOn() {
-  ose::dbgprintf("MPFModel: dtor\n");
+  // No line of its own: the carrier's line is followed by its base's.
   modheap::DeleteArray(m_part_store, m_max_parts * kPartArrays);
 }
 
