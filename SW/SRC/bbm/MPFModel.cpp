@@ -137,6 +137,7 @@ void MPFModelOn<Base>::ReadPartitions() {
     m_dwPartitionSize[n] = size;
     m_dwPartitionAttribute[n] = attribute;
     m_dwPartitionDataStart[n] = attribute != kUnused && Var().attribute_reverses ? end - length + 1 : start;
+    PartitionSettingsRead(n);
   }
   RefuseMisplacedPartitions();
 }

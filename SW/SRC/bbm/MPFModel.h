@@ -110,6 +110,9 @@ class MPFModelOn : public Base {
   virtual void BuildSpecialBBmark();
   // Runs right after the base Initialize, before the settings are read.
   virtual void AfterBaseInitialize() {}
+  // Runs after partition n's settings are stored, before misplaced partitions
+  // are refused (its Start still as set).
+  virtual void PartitionSettingsRead(u32 /*n*/) {}
   // Runs once the partitions are read, before the blocks are announced.
   virtual void AfterPartitionsRead() {}
   // Runs after partition n's gap is stored in m_dwPartitionGapBlocks (gap styles).
