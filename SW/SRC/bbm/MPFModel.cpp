@@ -6,7 +6,6 @@
 #include "ModHeap.h"
 #include "bbm/PartitionGaps.h"
 #include "bbm/SocketMaps.h"
-#include "ose.h"
 
 using namespace AlgorithmTypes;
 
@@ -38,7 +37,7 @@ bool MPFModelOn<Base>::PartitionTableReady() {
 
 template <class Base>
 MPFModelOn<Base>::~MPFModelOn() {
-  ose::dbgprintf("MPFModel: dtor\n");
+  // No line of its own: the carrier's line is followed by its base's.
   modheap::DeleteArray(m_part_store, m_max_parts * kPartArrays);
 }
 
@@ -117,7 +116,7 @@ void MPFModelOn<Base>::ReadPartitions() {
     // A used partition must end inside the device (an End of 0xFFFFFFFF
     // included), or its last blocks would have no device block.
     if (end >= m_dev_blocks && (used || end != kUnused)) {
-      const char* text = "Partition End Address exceeds device size.";
+      const char* text = Var().end_past_device;
       if (used)
         Refuse(__LINE__, text);
       else
@@ -127,7 +126,9 @@ void MPFModelOn<Base>::ReadPartitions() {
     // End selected but never mapped.
     const u64 room = end >= start ? u64{end} - start + 1 : 0;
     if (used && length > room) {
-      Refuse(__LINE__, "Partition Length is invalid value.");
+      // The announcement reports a cut length that still runs past the device.
+      if (!(Var().announce == ANNOUNCE_ALL && LengthPastDevice(start, room)))
+        Refuse(__LINE__, "Partition Length is invalid value.");
       length = static_cast<u32>(room);
     }
     m_dwDevicePartitionStartBlock[n] = start;
@@ -136,6 +137,7 @@ void MPFModelOn<Base>::ReadPartitions() {
     m_dwPartitionSize[n] = size;
     m_dwPartitionAttribute[n] = attribute;
     m_dwPartitionDataStart[n] = attribute != kUnused && Var().attribute_reverses ? end - length + 1 : start;
+    PartitionSettingsRead(n);
   }
   RefuseMisplacedPartitions();
 }
@@ -187,6 +189,12 @@ void MPFModelOn<Base>::AnnounceGaps(bool tail_and_updates) {
 }
 
 template <class Base>
+bool MPFModelOn<Base>::LengthPastDevice(u32 start, u64 length) const {
+  const u64 data_end = u64{start} + length;
+  return static_cast<int>(static_cast<u32>(data_end)) < 0 || data_end > m_dev_blocks;
+}
+
+template <class Base>
 void MPFModelOn<Base>::AnnounceAll() {
   for (u32 b = 0; b < m_dev_blocks; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
   for (u32 n = 0; n < m_max_parts; ++n) {
@@ -198,7 +206,7 @@ void MPFModelOn<Base>::AnnounceAll() {
       Refuse(__LINE__, "Partition Start Address is invalid value.");
       valid = false;
     }
-    if (static_cast<int>(static_cast<u32>(data_end)) < 0 || data_end > m_dev_blocks) {
+    if (LengthPastDevice(start, m_dwPartitionLength[n])) {
       Refuse(__LINE__, "Partition Length is invalid value.");
       valid = false;
     }

@@ -41,6 +41,8 @@ struct MPFVariant {
   // Whether a partition's attribute fills it from its End (false: the
   // attribute is read and kept, the partition fills from its Start).
   bool attribute_reverses = true;
+  // Error text of a partition End at or past the device.
+  const char* end_past_device = "Partition End Address exceeds device size.";
 };
 
 template <class Base>
@@ -108,6 +110,9 @@ class MPFModelOn : public Base {
   virtual void BuildSpecialBBmark();
   // Runs right after the base Initialize, before the settings are read.
   virtual void AfterBaseInitialize() {}
+  // Runs after partition n's settings are stored, before misplaced partitions
+  // are refused (its Start still as set).
+  virtual void PartitionSettingsRead(u32 /*n*/) {}
   // Runs once the partitions are read, before the blocks are announced.
   virtual void AfterPartitionsRead() {}
   // Runs after partition n's gap is stored in m_dwPartitionGapBlocks (gap styles).
@@ -162,6 +167,8 @@ class MPFModelOn : public Base {
   void RefuseMisplacedPartitions();
   void AnnounceGaps(bool tail_and_updates);
   void AnnounceAll();
+  // Start + length negative or past the device (the announcement's Length check).
+  bool LengthPastDevice(u32 start, u64 length) const;
   void MapPartition(int dut, u32 n);
   // The walk of a partition filled from its End downward.
   void MapPartitionDown(int dut, u32 n, const Walk& rule);

@@ -64,6 +64,54 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"EndFirst", {EN, LB}, {0x00, 0x00}, 0x0}),
     [](const ::testing::TestParamInfo<CodeCase>& i) { return std::string(i.param.label); });
 
+// A list of LOW_GOOD codes at the given spare bytes, ended after the last.
+std::vector<u16> GoodAt(const std::vector<u32>& bytes, u32 end) {
+  std::vector<u16> codes(end + 1, SPECIAL_BBMARK_SKIP);
+  for (u32 b : bytes) codes[b] = SPECIAL_BBMARK_LOW_GOOD;
+  codes[end] = SPECIAL_BBMARK_END;
+  return codes;
+}
+
+struct ListCase {
+  const char* label;
+  u32 reserved4;
+  std::vector<u16> codes;
+  std::vector<std::pair<u32, u8>> spare;  // spare byte, value (the rest erased)
+  u8 expect;
+};
+
+class MarkListTest : public EngineTest, public ::testing::WithParamInterface<ListCase> {};
+
+// This device (reserved4 0xC0) marks a factory-bad block with 0x00 at spare
+// byte 0: a zero at any listed byte makes the block bad, whatever the other
+// listed bytes read. Compared against erased (0x40), a block is bad only when
+// every listed byte differs from 0xFF.
+TEST_P(MarkListTest, PartitionListsOnThisDevice) {
+  parms.reserved4 = GetParam().reserved4;
+  g_script.codes = GetParam().codes;
+  Set("Bad block handling type", kTestSchemeId);
+  BuildAndInit();
+  for (const auto& m : GetParam().spare) MarkSpare(1, 40, 0, m.first, m.second);
+  eng->PowerUp();
+  EXPECT_EQ(eng->PrimaryBadBlockInfo()[40], GetParam().expect);
+}
+
+const std::vector<u16> kInfinion = GoodAt({0, 52, 53}, 54);  // 0x88
+const std::vector<u16> kPosition5 = GoodAt({0, 5}, 63);      // 0x73, "BB Mark position"=5
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, MarkListTest,
+    ::testing::Values(ListCase{"InfinionFactoryMarkBad", 0xC0, kInfinion, {{0, 0x00}}, 0x2},
+                      ListCase{"InfinionZeroAt53Bad", 0xC0, kInfinion, {{53, 0x00}}, 0x2},
+                      ListCase{"InfinionOtherValueGood", 0xC0, kInfinion, {{0, 0x12}, {52, 0x34}}, 0x0},
+                      ListCase{"InfinionErasedGood", 0xC0, kInfinion, {}, 0x0},
+                      ListCase{"Position5FactoryMarkBad", 0xC0, kPosition5, {{0, 0x00}}, 0x2},
+                      ListCase{"Position5ZeroAt5Bad", 0xC0, kPosition5, {{5, 0x00}}, 0x2},
+                      ListCase{"AgainstErasedOneMarkGood", 0x40, kInfinion, {{0, 0x00}}, 0x0},
+                      ListCase{"AgainstErasedEveryMarkBad", 0x40, kInfinion, {{0, 0x00}, {52, 0x12}, {53, 0x00}},
+                               0x2}),
+    [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.label); });
+
 TEST_F(EngineTest, SpecialMarkListWithoutEndStopsAtTheSpareArea) {
   parms.reserved4 = 0x40;
   g_script.codes.assign(300, SPECIAL_BBMARK_LOW_BAD);

@@ -294,7 +294,7 @@ TEST(PartitionModel, CarriedBySkipWithoutTheQualcommLine) {
   EXPECT_EQ(s->NumBlocksProgGet(), 2048u);
   ConsoleClear();
   s->DeleteObj();
-  EXPECT_EQ(ConsoleText(), "SkipPartitions: dtor\nMPFModel: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
+  EXPECT_EQ(ConsoleText(), "SkipPartitions: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
   EXPECT_EQ(host.LiveAllocations(), 0u);
 }
 

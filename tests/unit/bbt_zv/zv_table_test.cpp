@@ -247,6 +247,28 @@ TEST(ZvMpf, SelectionsAndTableBlocks) {
   }
 }
 
+// Each fault of a partition is reported once, whichever check finds it first.
+TEST(ZvMpf, LayoutErrorsAreReportedOnce) {
+  const char* kEnd = "Partition End Address exceeds device size.";
+  const char* kLength = "Partition Length is invalid value.";
+  const char* kGeometry = "Not supported NAND GEOMETRY ";  // this device's pages, reported first
+  const struct {
+    std::vector<u32> part;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {{2040, 2050, 20}, {kGeometry, kEnd, kLength}},
+      {{2040, 2045, 20}, {kGeometry, kLength}},
+      {{2048, 2052, 5}, {kGeometry, kEnd, kLength}},
+      {{100, 109, 12}, {kGeometry, kLength}},
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    r.Settings(Partitions({{0, 99, 6}, c.part}));
+    r.Up(kZVMPF, {});
+    EXPECT_EQ(r.host.ErrorTexts(553), c.errors) << c.part[0] << ".." << c.part[1] << " length " << c.part[2];
+  }
+}
+
 TEST(ZvBch4, ServesImageDataOnlyAndScansMarks) {
   Rig r;
   r.Settings(Partitions({{0, 99, 6}, {2040, 2047, 8}}, false));

@@ -168,6 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"pyr_replacement_partition_with_data", 0x12C,
                     Pyr({{0, 1, 1, 0x4D42}, {2, 3, 2, 1}, {4, 29, 4, 0x534F}, {30, 39, 0, 0x524F}, {40, 99, 5, 2}}),
                     Up(4, 7), "Parameter out of range: PYR Partition 5 Size "},
+        RefusalCase{"pyr_end_past_the_device", 0x12C,
+                    Pyr({{0, 1, 1, 0x4D42}, {2, 3, 2, 1}, {4, 29, 4, 0x534F}, {30, 39, 0, 0x524F}, {40, 2048, 0, 2}}),
+                    Up(4, 7), "Partition End Address exceeds device ID."},
         RefusalCase{"pyr_id_missing", 0x12C,
                     Without(Pyr({{0, 1, 1, 0x4D42}, {2, 3, 2, 1}, {4, 29, 4, 0x534F}, {30, 39, 0, 0x524F},
                                  {40, 99, 0, 2}}),
@@ -180,8 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The multi-strategy schemes: groups 0, 1 and 2 .. 15 by default.
         RefusalCase{"mbbs_length_above_size", 0xF3, Mbbs({{0, 3, 2}, {2, 4, 4}, {6, 2, 94}}), Up(0, 7),
                     "Partition size too small for data."},
-        RefusalCase{"mbbs_overlap", 0xF3, Mbbs({{0, 2, 2}, {1, 4, 4}, {6, 2, 94}}), Cat(Up(0, 5), Up(6, 7)),
-                    "Partition overlap."},
+        RefusalCase{"mbbs_overlap", 0xF3, Mbbs({{0, 2, 2}, {2, 4, 4}, {4, 2, 94}}), Up(0, 5), "Partition overlap."},
         RefusalCase{"mbbs_end_past_the_device", 0xF3, Mbbs({{0, 2, 2}, {2, 4, 4}, {6, 2, 2100}}), Up(0, 7),
                     "Partition End Address exceeds device size."},
         // The last block of partition 1 would pair with the block after its End.

@@ -209,13 +209,13 @@ TEST(Marks, BCH4ReadsNoMarkSetting) {
 
 TEST(Carrier, DestructorLinesRunFromTheClassToItsBases) {
   const std::vector<std::pair<u32, std::string>> rows = {
-      {0x9A, "BBMgr_PelloxKDLMPF: dtor\nMPFModel: dtor\n"},
-      {0x114, "BBMgr_Carvend_UBI: dtor\nMPFModel: dtor\n"},
-      {0x99, "BBMgr_SkipMPF_MLC: dtor\nMPFModel: dtor\n"},
-      {0x72, "BBMgr_GenericMPF: dtor\nMPFModel: dtor\n"},
-      {0x56, "BBMgr_ZK310_Broadcom: dtor\nMPFModel: dtor\n"},
-      {0xDB, "BBMgr_QMP_spBBM Destruct()\nBBMgr_QualcommMPF: dtor\nMPFModel: dtor\n"},
-      {0xE7, "BBMgr_QMP_BRCM_ECC Destruct()\nBBMgr_QualcommMPF: dtor\nMPFModel: dtor\n"},
+      {0x9A, "BBMgr_PelloxKDLMPF: dtor\n"},
+      {0x114, "BBMgr_Carvend_UBI: dtor\n"},
+      {0x99, "BBMgr_SkipMPF_MLC: dtor\n"},
+      {0x72, "BBMgr_GenericMPF: dtor\n"},
+      {0x56, "BBMgr_ZK310_Broadcom: dtor\n"},
+      {0xDB, "BBMgr_QMP_spBBM Destruct()\nBBMgr_QualcommMPF: dtor\n"},
+      {0xE7, "BBMgr_QMP_BRCM_ECC Destruct()\nBBMgr_QualcommMPF: dtor\n"},
   };
   for (const auto& row : rows) {
     CarrierRig r;

@@ -218,8 +218,10 @@ TEST(MixedEcc, OnChipCorrectionFromTheSecondPartitionOn) {
   const std::vector<Row> rows = {
       {{{0, 31, 20}, {32, 99, 50}}, {{0, 0}, {31, 0}, {32, 0xF}, {2047, 0xF}}, {}},
       {{{0, 99, 50}}, {{0, 0}, {32, 0}, {2047, 0}}, {}},
-      // A second partition from block 0 lies after a hole or over the first: refused.
-      {{kUnusedPart, {0, 99, 50}}, {{0, 0}, {2047, 0}}, {"Parameter out of range: QMP Partition 2 Start "}},
+      // A second partition from block 0 lies after a hole or over the first: refused,
+      // the correction still follows its Start.
+      {{kUnusedPart, {0, 99, 50}}, {{0, 0xF}, {2047, 0xF}}, {"Parameter out of range: QMP Partition 2 Start "}},
+      {{{10, 99, 50}, {5, 9, 2}}, {{4, 0}, {5, 0xF}, {2047, 0xF}}, {"Parameter out of range: QMP Partition 2 Start "}},
   };
   for (const Row& row : rows) {
     CarrierRig r;

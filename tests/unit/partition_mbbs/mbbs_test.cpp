@@ -93,6 +93,25 @@ TEST(MbbsPages, BadBlockOfGroup1GetsNoDataOnItsSocket) {
   EXPECT_EQ(r.drv.Scheme()->BBMDisturbBlankCheck(), 1);
 }
 
+// Partition 1 may start inside partition 0: both groups place in place, so
+// every image block still lands on its own block.
+TEST(MbbsPages, Partition1InsidePartition0IsProgrammed) {
+  Rig r;
+  for (const auto& s : Settings({{0, 8, 8}, {4, 8, 8}, {12, 2, 100}})) ASSERT_TRUE(r.host.SetSetting(s));
+  std::vector<u8> image(14 * r.drv.Geo().BlockBytes());
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<u8>(i * 7 + 1);
+  r.host.SetImage(image);
+  auto* s = static_cast<BBMgr_MBBS_MPF*>(r.Up(0xF3, {{}, {}, {}, {}}));
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(r.host.Errors().empty()) << r.host.Errors()[0].text;
+  EXPECT_TRUE(s->IsPartitionUsed(1));
+  r.drv.Program();
+  EXPECT_EQ(r.Failed(), 0);
+  for (u32 b = 0; b < 12; ++b)
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(r.drv.Device().Page(d, b, 3), r.drv.ImagePage(b, 3)) << d << " block " << b;
+  EXPECT_EQ(r.drv.Verify(), 0u);
+}
+
 struct ErrorCase {
   const char* name;
   std::vector<Mbbs> parts;
@@ -129,7 +148,6 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, MbbsSettingsErrors,
     ::testing::Values(
         ErrorCase{"length_above_size", {{0, 10, 8}, {8, 4, 4}}, {}, {"Partition size too small for data."}, {}, 0, 1},
-        ErrorCase{"partition_1_inside_partition_0", {{0, 4, 8}, {4, 4, 4}}, {}, {"Partition overlap."}, {1}, 0, 1},
         ErrorCase{"partition_2_inside_partition_1", {{0, 4, 4}, {4, 4, 4}, {6, 2, 10}}, {}, {"Partition overlap."},
                   {2}, 0, 1},
         ErrorCase{"after_an_absent_partition",

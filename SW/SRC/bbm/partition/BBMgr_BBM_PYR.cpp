@@ -14,7 +14,8 @@ using namespace AlgorithmTypes;
 
 const MPFModel::Variant BBMgr_BBM_PYR::kVariant = {
     kSchemeFile, "PYR Partition %d Start", "PYR Partition %d End", "PYR Partition %d Size", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, nullptr,
+    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, nullptr, nullptr, true,
+    "Partition End Address exceeds device ID.",
 };
 
 BBMgr_BBM_PYR::~BBMgr_BBM_PYR() { ose::dbgprintf("BBMgr_BBM_PYR: dtor\n"); }

@@ -15,8 +15,11 @@ BadBlockMgr* BBMgr_Skip_MixedECC::Construct(BB_SCHEME_PARAMS* params) {
   return PlaceScheme<BBMgr_Skip_MixedECC>(params);
 }
 
+void BBMgr_Skip_MixedECC::PartitionSettingsRead(u32 n) {
+  if (n == 1) m_dwEccStartBlock = m_dwDevicePartitionStartBlock[1];
+}
+
 int BBMgr_Skip_MixedECC::QueryExpOnChipECCState(int blk) {
   // On for all four DUTs from the second partition's Start on.
-  if (MaxPartitions() < 2) return 0;
-  return static_cast<u32>(blk) < m_dwDevicePartitionStartBlock[1] ? 0 : 0xF;
+  return static_cast<u32>(blk) < m_dwEccStartBlock ? 0 : 0xF;
 }

@@ -19,4 +19,10 @@ class BBMgr_Skip_MixedECC : public MPFModel {
 
  protected:
   const Variant& Var() const override { return kVariant; }
+  void PartitionSettingsRead(u32 n) override;
+
+ private:
+  // "QMP Partition 2 Start" as set: the correction boundary even where the
+  // partition itself is refused.
+  u32 m_dwEccStartBlock = kUnused;
 };

@@ -25,7 +25,9 @@ void ReadPartitions(BadBlockMgr& s, const Table& t, const char* file, partition_
     }
     // A partition over its predecessor (an unused one counts as ending past
     // every block) would share blocks with it or never be programmed.
-    if (used && n >= 1 && u64{t.start[n - 1]} + t.size[n - 1] > start) {
+    // Partitions 0 and 1 may share blocks: partition 1 is placed after
+    // partition 0 and takes the shared image blocks over.
+    if (used && n >= 2 && u64{t.start[n - 1]} + t.size[n - 1] > start) {
       refusal.Raise(file, __LINE__, "Partition overlap.");
       used = false;
     }

@@ -23,9 +23,9 @@ struct Table {
 };
 
 // "ALG_MBBS: Partition %d Start/Length/Size" for every partition (errors under
-// `file`). Length above Size, a partition over its predecessor or one ending
-// past the device would leave image data unwritten: refused (Length cut to
-// Size, the partition not used).
+// `file`). Length above Size, a partition from the third on over its
+// predecessor or one ending past the device would leave image data unwritten:
+// refused (Length cut to Size, the partition not used).
 void ReadPartitions(BadBlockMgr& s, const Table& t, const char* file, partition_refusal::Refusal& refusal);
 
 // How a group is placed in place: each partition from its Start in units of
