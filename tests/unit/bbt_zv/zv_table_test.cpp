@@ -193,7 +193,10 @@ TEST(ZvBbt, WorkSpaceHoldsSixteenRawPages) {
     for (u32 bytes : {16 * kRaw - 1, 16 * kRaw}) {
       SCOPED_TRACE(testing::Message() << id << " " << bytes);
       Rig r;
-      r.Settings(id == kZV ? std::vector<std::string>{"Hardware ECC=0"} : Partitions({{0, 99, 6}}));
+      if (id == kZV)
+        r.Settings({"Hardware ECC=0"});
+      else
+        r.Settings(Partitions({{0, 99, 6}}));
       r.host.SetWorkSpaceSize(bytes);
       void* ws = nullptr;
       r.host.WorkSpaceGet(&ws);

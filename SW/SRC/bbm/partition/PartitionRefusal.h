@@ -17,7 +17,7 @@ class Refusal {
   const char* Text() const { return m_text; }
   // Kept when it is the first.
   void Note(const char* text) {
-    if (!Refused()) std::snprintf(m_text, sizeof m_text, "%s", text);
+    if (!Refused()) std::snprintf(m_text, sizeof m_text, "%.*s", static_cast<int>(sizeof m_text - 1), text);
   }
   void Raise(const char* file, u16 line, const char* text, u32 code = bbm_err::kParameter) {
     bbm_err::Raise(file, code, line, text);
