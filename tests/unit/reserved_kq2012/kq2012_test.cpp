@@ -159,9 +159,8 @@ TEST(Kq2012Layout, DspRecordsAndTail) {
   parts.push_back({0xA1000000, 200, 0, 2048});
   Rig r(Geo(8));
   r.Settings(Settings(parts));
-  // The setting names end with a blank.
-  r.host.SetValue("ARMDSP Checksum 0 ", 0x1111);
-  r.host.SetValue("ARMDSP Checksum 1 ", 0x2222);
+  // The setting names end with a blank, given as the user writes them.
+  r.Settings({"ARMDSP Checksum 0 =0x1111", "ARMDSP Checksum 1 = 0x2222"});
   r.PatternImage(8);
   r.Up(kKq, Bad{{101}, {}, {}, {}});
   EXPECT_EQ(r.Failed(), 0);
