@@ -551,7 +551,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x10)
           .ImageBlocks(2008)
           .DataBlocks({{0, 2}, {2006, 2}})
-          .OwnMarkBytes()
+          .MarkBytes({2})
           .SamePagesOnAllSockets(false)
           .ReadsBackImage(false)
           .KeepsPageNumbers(false)
