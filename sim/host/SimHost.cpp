@@ -110,7 +110,8 @@ bool SimHost::SetSetting(const std::string& assignment, std::string* error) {
     if (error) *error = "setting without NAME=VALUE: \"" + assignment + "\"";
     return false;
   }
-  SetString(Trim(assignment.substr(0, eq)), Trim(assignment.substr(eq + 1)));
+  // The name is taken as given: some names end with a blank.
+  SetString(assignment.substr(0, eq), Trim(assignment.substr(eq + 1)));
   return true;
 }
 

@@ -104,7 +104,8 @@ class SimHost : public FlashProgAPI {
 
   // ---- set-up ------------------------------------------------------------
   void SetBoard(BoardLink* board) { board_ = board; }
-  // Settings: "NAME=VALUE" (value decimal or 0x-hex is also numeric). A
+  // Settings: "NAME=VALUE" (value decimal or 0x-hex is also numeric; the
+  // NAME is kept exactly, blanks included, the VALUE trimmed). A
   // control byte (a NUL among them) in it is refused: the module's copy of
   // the text would end there or carry it on.
   bool SetSetting(const std::string& assignment, std::string* error = nullptr);

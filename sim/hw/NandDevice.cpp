@@ -31,12 +31,14 @@ NandDevice::NandDevice(const DeviceFaults& faults, const DeviceTiming& timing)
   }
   std::memcpy(m_id, id, n);
   m_id_len = n;
+  // The maker's mark is on the first page only; a target's own marks sit on
+  // the same page.
   for (u32 b : m_faults.factory_bad_blocks) {
     if (b >= kBlocks) continue;
-    for (u32 p = 0; p < 2; ++p) {
-      u8* pg = PageFor(b, p);
-      pg[kBadBlockMarkByte] = 0x00;
-    }
+    u8* pg = PageFor(b, 0);
+    pg[kBadBlockMarkByte] = 0x00;
+    for (u32 m : m_faults.extra_mark_bytes)
+      if (m < kSpareBytes) pg[kMainBytes + m] = 0x00;
   }
 }
 

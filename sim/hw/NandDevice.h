@@ -23,7 +23,7 @@ constexpr u32 kOtpFirstPage = 2;     // OTP pages are pages 2..31 of block 0 in 
 constexpr u32 kOtpLockPage = 1;      // programming this page in OTP mode locks the area
 constexpr u32 kSectors = kMainBytes / 512;
 constexpr u32 kEccStrength = 4;      // bits corrected per 512-byte sector
-constexpr u32 kBadBlockMarkByte = kMainBytes;  // spare byte 0 of pages 0 and 1
+constexpr u32 kBadBlockMarkByte = kMainBytes;  // spare byte 0 of page 0
 
 // Status register bits.
 constexpr u8 kStatusFail = 0x01;
@@ -63,7 +63,11 @@ struct WearFault {
 };
 
 struct DeviceFaults {
+  // Marked as the maker marks them: 0x00 at spare byte 0 of the first page.
   std::vector<u32> factory_bad_blocks;
+  // Spare bytes of that page that a factory-bad block also reads 0x00 at: the
+  // marks a target's own bad-block scheme left on the device.
+  std::vector<u32> extra_mark_bytes;
   std::vector<PageFault> program_fail;
   std::vector<u32> erase_fail;
   std::vector<WearFault> grows_bad;

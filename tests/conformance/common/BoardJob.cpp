@@ -48,7 +48,10 @@ BoardJob::BoardJob(const SchemeFixture& f, const BadSet& set, const std::shared_
                    Path p, const JobHooks& hooks)
     : path(p) {
   simhw::BoardConfig cfg = BoardFor(p);
-  for (int d = 0; d < 4; ++d) cfg.dut[d].faults.factory_bad_blocks = set.bad[d];
+  for (int d = 0; d < 4; ++d) {
+    cfg.dut[d].faults.factory_bad_blocks = set.bad[d];
+    cfg.dut[d].faults.extra_mark_bytes = f.mark_bytes;
+  }
   if (hooks.board) hooks.board(cfg);
   rig = std::make_unique<simrig::Programmer>(cfg);
   simhost::SimHost& h = rig->Host();

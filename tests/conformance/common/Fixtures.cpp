@@ -616,7 +616,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Replaces({2007, 1}, "image block 2007 is the socket's BBFI table block")
           .ImageBlocks(2008)
           .DataBlocks({{0, 2}, {2006, 2}})
-          .OwnMarkBytes()
+          .MarkBytes({2})
           .SamePagesOnAllSockets(false)
           .ReadsBackImage(false)
           .KeepsPageNumbers(false)

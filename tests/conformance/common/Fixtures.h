@@ -110,6 +110,11 @@ struct SchemeFixture {
   // byte 0) as bad-block marks: on the board its image keeps its spare areas
   // erased, and the devices carry no factory bad blocks it could not see.
   bool own_mark_bytes = false;
+  // Spare bytes a scheme reads its bad-block marks at besides the factory mark
+  // (as a target that marked the device left them): the board's factory-bad
+  // blocks carry a mark there as well, so they get bad blocks, and the image
+  // keeps these bytes erased.
+  std::vector<u32> mark_bytes;
   // Whether image page p of a block lands on page p of the block that receives
   // it, in that block's own turn (false for a scheme that moves pages or
   // writes a block's data in another block's turn): the fault matrix names a
@@ -167,6 +172,7 @@ class Row {
   Row& OnchipEccFrom(u32 blk) { f_.onchip_ecc_from = blk; return *this; }
   Row& ReadsBackImage(bool v) { f_.reads_back_image = v; return *this; }
   Row& OwnMarkBytes(bool v = true) { f_.own_mark_bytes = v; return *this; }
+  Row& MarkBytes(std::vector<u32> spare_bytes) { f_.mark_bytes = std::move(spare_bytes); return *this; }
   Row& KeepsPageNumbers(bool v) { f_.keeps_page_numbers = v; return *this; }
   Row& WorkSpace(u32 bytes) { f_.work_space_bytes = bytes; return *this; }
   Row& Detection(u32 v) { f_.bad_block_detection = v; return *this; }

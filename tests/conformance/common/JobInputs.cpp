@@ -53,7 +53,7 @@ std::vector<BadSet> KitBadSets(const SchemeFixture& f, u32 blocks) {
 
 std::vector<BadSet> BoardBadSets(const SchemeFixture& f, u32 blocks) {
   std::vector<BadSet> sets;
-  if (f.max_bad == 0 || f.own_mark_bytes) {
+  if (f.max_bad == 0 || (f.own_mark_bytes && f.mark_bytes.empty())) {
     sets.push_back({"none", {}});
     return sets;
   }
@@ -93,6 +93,8 @@ std::shared_ptr<const simhost::SparseImage> RowImage(const SchemeFixture& f, con
     // Keep the factory-mark byte of every page clear of bad-block marks.
     for (size_t p = 0; p + l.main_bytes < bytes.size(); p += raw) {
       bytes[p + l.main_bytes] = 0xFF;
+      for (u32 m : f.mark_bytes)
+        if (m < l.spare_bytes) bytes[p + l.main_bytes + m] = 0xFF;
       if (erased_spare) std::memset(bytes.data() + p + l.main_bytes, 0xFF, l.spare_bytes);
     }
     for (const LaidBytes& laid : f.laid) {

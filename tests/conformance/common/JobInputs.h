@@ -22,8 +22,8 @@ struct BadSet {
 // random ones on a device of `blocks` blocks.
 std::vector<BadSet> KitBadSets(const SchemeFixture& f, u32 blocks);
 // The board suite's sets: one random and over the limit (none for schemes
-// without bad blocks or with marks of their own, which the board's devices
-// could not show).
+// without bad blocks or with marks of their own that the row does not name in
+// `mark_bytes`, which the board's devices could not show).
 std::vector<BadSet> BoardBadSets(const SchemeFixture& f, u32 blocks);
 
 struct PageLayout {
@@ -35,8 +35,8 @@ struct PageLayout {
 };
 
 // The row's image: random bytes from `seed` in its data blocks, every page's
-// factory-mark byte (spare byte 0) erased, or its whole spare area with
-// `erased_spare`, then the laid bytes; the other blocks erased. Built once per
+// factory-mark byte (spare byte 0) and the row's `mark_bytes` erased, or its
+// whole spare area with `erased_spare`, then the laid bytes; the other blocks erased. Built once per
 // row and shared by its jobs.
 std::shared_ptr<const simhost::SparseImage> RowImage(const SchemeFixture& f, const PageLayout& l, u32 seed,
                                                      bool erased_spare);

@@ -114,7 +114,27 @@ u16 ComparePage(FaultTest& t, u32 seed) {
 const FaultCase kFaults[] = {
     {"factory_bad_block_mark", [](simhw::SocketConfig& s) { s.faults.factory_bad_blocks = {4}; },
      [](FaultTest& t) {
+       t.ReadPage(kB, 0, simhw::kBadBlockMarkByte);
+       hw::Write16(t.B().CompareDataAddr(), 0xFF);
+       return hw::Read16(t.B().GangSktAddr());
+     },
+     0x02},
+    // The maker marks the first page only.
+    {"factory_bad_block_second_page_erased", [](simhw::SocketConfig& s) { s.faults.factory_bad_blocks = {4}; },
+     [](FaultTest& t) {
        t.ReadPage(kB, 1, simhw::kBadBlockMarkByte);
+       hw::Write16(t.B().CompareDataAddr(), 0xFF);
+       return hw::Read16(t.B().GangSktAddr());
+     },
+     0x00},
+    // A target's own mark beside the maker's, at spare byte 2.
+    {"factory_bad_block_extra_mark",
+     [](simhw::SocketConfig& s) {
+       s.faults.factory_bad_blocks = {4};
+       s.faults.extra_mark_bytes = {2};
+     },
+     [](FaultTest& t) {
+       t.ReadPage(kB, 0, simhw::kBadBlockMarkByte + 2);
        hw::Write16(t.B().CompareDataAddr(), 0xFF);
        return hw::Read16(t.B().GangSktAddr());
      },

@@ -159,7 +159,10 @@ TEST(Gbbm22, XsrPartiPageOfTheZebFile) {
   std::vector<u32> all(31);
   for (u32 i = 0; i < 31; ++i) all[i] = 5 + i;
   const std::vector<Case> cases = {
-      {"0, 40, 300", {0, 40, 300}, 3}, {"10 with 2 and 3", {10, 20, 30}, 3}, {"all 31", all, 31}};
+      {"0, 40, 300", {0, 40, 300}, 3},
+      // Partition 1 counts whether or not it starts at block 0, and so does its start.
+      {"10 with 2 and 3", {10, 20, 30}, 4},
+      {"all 31", all, 31}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig22 r(Small());
@@ -179,7 +182,8 @@ TEST(Gbbm22, XsrPartiPageOfTheZebFile) {
   r.Set("Partition Table Format start size", 1);
   r.Part(1, 1, 2, 262144, 131072 * 3 + 5);
   ASSERT_NE(r.Up(kZeb, Bad{}), nullptr);
-  EXPECT_EQ(Slice(r.Buf(r.Zeb().m_PartInfoBuf[0]), 12, 20), Cat(Cat(Le32(1), Le32(1)), Cat(Le32(2), Cat(Le32(2), Le32(3)))));
+  // Partition 1 has a start, so the page lists partition 2 as well.
+  EXPECT_EQ(Slice(r.Buf(r.Zeb().m_PartInfoBuf[0]), 12, 20), Cat(Cat(Le32(2), Le32(1)), Cat(Le32(2), Cat(Le32(2), Le32(3)))));
 }
 
 // The entries' unit is read when the partition page is built, after the

@@ -210,8 +210,10 @@ TEST(Gbbm2Settings, ChecksInOrderAndRefusals) {
       {"UBA past the device, second partition in the RBA",
        256,
        {192, 64, 300, 200},
-       {"UBA area exceeds device size.", "Start of second partition is below UBA start", "Start of second partition overlaps with RBA area",
-        "Parameter out of range: RBA area: Number of blocks "}},
+       {"UBA area exceeds device size.", "Start of second partition is below UBA start", "Start of second partition overlaps with RBA area"}},
+      // The RBA's size is not to blame for a UBA that starts inside it.
+      {"UBA start inside the RBA", 256, {192, 64, 200, 100},
+       {"UBA start block is in RBA area.", "Start of second partition is below UBA start"}},
       {"RBA past and short of the end", 256, {200, 64, 8, 100},
        {"RBA area exceeds device size.", "RBA area is not at the end of the device"}},
       {"RBA before the end", 256, {190, 64, 8, 100}, {"RBA area is not at the end of the device"}},

@@ -293,6 +293,16 @@ TEST(Gbbm2Xsr, WorkedExample) {
   }
 }
 
+TEST(Gbbm2Xsr, PartitionOneStartingAboveBlockZeroIsCountedWithItsStart) {
+  XsrRig r(Geo(256, 4, 512, 16, 8), {192, 64, 0, 100});
+  r.Part(1, 1, 0x1001, 10, 7);
+  ASSERT_NE(r.Up(kXsr, Bad{}), nullptr);
+  EXPECT_EQ(r.Xsr().m_partition_num, 4);
+  const Bytes parti = r.Buf(r.Xsr().m_PartInfoBuf[0]);
+  EXPECT_EQ(Slice(parti, 12, 4), (Bytes{4, 0, 0, 0}));
+  EXPECT_EQ(Slice(parti, 16 + 16 * 3, 4), (Bytes{4, 0, 0, 0}));  // partition 4 is listed
+}
+
 TEST(Gbbm2Xsr, PartiPageOnTheLpcb) {
   XsrRig r(Geo(256, 4, 512, 16, 8), {192, 64, 0, 100});
   ASSERT_NE(r.Up(kXsr, Bad{}), nullptr);

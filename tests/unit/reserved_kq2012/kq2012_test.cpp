@@ -137,6 +137,49 @@ TEST(Kq2012Layout, RawMoveOntoALaterImageBlockFailsTheSocket) {
   EXPECT_TRUE(Logged(r, "Block placement failed on Skt4: block 7 mapped to 7 on a block used twice"));
 }
 
+struct BlankClashCase {
+  const char* what;
+  std::vector<P> extra;
+  u32 image;                 // image blocks
+  std::vector<u32> blank;    // erased image blocks
+  std::vector<u32> bad;      // on DUT 0
+  std::vector<std::pair<u32, u32>> lands;  // image block -> DUT 0 block
+  std::string reported;      // "" none
+};
+
+TEST(Kq2012Layout, MovedPartitionOverBlankImageBlocksIsProgrammed) {
+  const BlankClashCase cases[] = {
+      // RAW's start and start + 1 bad: RAW moves to 6..8, over erased image blocks 7 and 8.
+      {"RAW", {{0x40ABCDEF, 10, 3, 2 * kBlockBytes}, {0x70000000, 30, 7, 999}}, 11, {7, 8}, {4, 5},
+       {{5, 7}, {6, 8}, {9, 9}, {10, 10}}, ""},
+      // 24 blocks of data in the RSC window 10..34 with one bad block: its 25th
+      // block moves onto 35, whose image block is erased; the check reports it.
+      {"RSC", {{0x40000000, 10, 0, 24 * kBlockBytes}}, 37, {34, 35}, {12}, {{33, 34}, {34, 35}, {36, 36}},
+       "Too many bad blocks in RSC Partition\n"},
+  };
+  for (const BlankClashCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<P> parts = kBase;
+    parts.insert(parts.end(), c.extra.begin(), c.extra.end());
+    Rig r(Geo(c.image));
+    r.Settings(Settings(parts));
+    r.PatternImage(c.image);
+    std::vector<u8> img = r.host.Image();
+    const long raw_block = r.drv.Geo().BlockBytes();
+    for (u32 b : c.blank) std::fill(img.begin() + b * raw_block, img.begin() + (b + 1) * raw_block, 0xFF);
+    r.host.SetImage(img);
+    r.Up(kKq, Bad{c.bad, {}, {}, {}});
+    EXPECT_EQ(r.Failed(), 0);
+    EXPECT_EQ(Has(Texts(r, 553), c.reported), !c.reported.empty());
+    r.drv.Program();
+    r.drv.Verify();
+    EXPECT_EQ(r.drv.Device().Violations(), std::vector<std::string>{});
+    EXPECT_TRUE(r.drv.Mismatches().empty());
+    for (const auto& [from, to] : c.lands)
+      for (u32 page : {1u, 9u, 63u}) EXPECT_EQ(r.drv.Device().Page(0, to, page), r.drv.ImagePage(from, page)) << from;
+  }
+}
+
 TEST(Kq2012Layout, RscWindowReportsAndFails) {
   // 24 blocks of data in the 25-block window from 10.
   std::vector<P> parts = kBase;
@@ -159,9 +202,8 @@ TEST(Kq2012Layout, DspRecordsAndTail) {
   parts.push_back({0xA1000000, 200, 0, 2048});
   Rig r(Geo(8));
   r.Settings(Settings(parts));
-  // The setting names end with a blank.
-  r.host.SetValue("ARMDSP Checksum 0 ", 0x1111);
-  r.host.SetValue("ARMDSP Checksum 1 ", 0x2222);
+  // The setting names end with a blank, given as the user writes them.
+  r.Settings({"ARMDSP Checksum 0 =0x1111", "ARMDSP Checksum 1 = 0x2222"});
   r.PatternImage(8);
   r.Up(kKq, Bad{{101}, {}, {}, {}});
   EXPECT_EQ(r.Failed(), 0);

@@ -45,8 +45,9 @@ const char* CheckAreas(const Areas& a, u32 specials, const char* file, int line)
     bbm_err::Raise(file, bbm_err::kParameter, static_cast<u16>(line), c.text);
     if (!refusal) refusal = c.text;
   }
-  const char* room = CheckRoom(a, specials, file, line);
-  return refusal ? refusal : room;
+  // A layout refused already is built from nothing: the wrap checks would
+  // only blame the RBA's size for what the checks above named.
+  return refusal ? refusal : CheckRoom(a, specials, file, line);
 }
 
 const char* CheckRoom(const Areas& a, u32 specials, const char* file, int line) {

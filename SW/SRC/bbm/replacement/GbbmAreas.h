@@ -20,7 +20,7 @@ void LogAreas(FlashProgAPI* host, const Areas& a);
 void LogUnlockedStart(FlashProgAPI* host, const Areas& a);
 
 // The seven area checks in order, each failing one raised (553, its own text,
-// under `file`), then the layouts whose arithmetic would wrap: an RBA without
+// under `file`), then, when they all hold, the layouts whose arithmetic would wrap: an RBA without
 // room for `specials` special blocks and one replacement, and an image smaller
 // than the UBA start plus the RBA. Answers the text the sockets are refused
 // with (the first that failed), or null when the layout holds.

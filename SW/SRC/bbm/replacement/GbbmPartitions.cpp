@@ -42,8 +42,9 @@ u32 ReadAllPartitions(BadBlockMgr& m, const PartitionArrays& p, const char* file
 u32 CountWithStart(const PartitionArrays& p, u32 read) {
   if (read == 0) return 0;
   u32 n = 1;
-  for (u32 i = 1; i < read && i < kMaxPartitions; ++i) n += p.start[i] != 0;
-  return n;
+  for (u32 i = 0; i < read && i < kMaxPartitions; ++i) n += p.start[i] != 0;
+  // Every entry with a start: the count would pass the entries there are.
+  return n < read ? n : read;
 }
 
 void PutPartitionEntry(u8* record, const PartitionArrays& p, u32 i, u32 block_bytes) {

@@ -29,8 +29,8 @@ void ReadPartitionEntries(BadBlockMgr& m, const PartitionArrays& p, u32 count, c
 // entries read.
 u32 ReadAllPartitions(BadBlockMgr& m, const PartitionArrays& p, const char* file);
 
-// Entries the partition page lists: partition 1, then each of partitions 2 to
-// `read` with a nonzero start (never more than the entries read).
+// Entries the partition page lists: one for partition 1, and one more for each
+// of partitions 1 to `read` with a nonzero start (never more than the entries read).
 u32 CountWithStart(const PartitionArrays& p, u32 read);
 
 // Entry i into the record (processor order), start and length divided by

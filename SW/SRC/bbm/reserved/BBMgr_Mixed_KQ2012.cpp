@@ -157,6 +157,8 @@ void BBMgr_Mixed_KQ2012::Initialize() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!m_dwBlockMap[s].Alloc(api, m_dev_blocks ? m_dev_blocks : 1)) Refuse(__LINE__, kNoMemory);
     else for (u32 b = 0; b < m_dev_blocks; ++b) m_dwBlockMap[s][b] = b;
+    if (!m_withheld[s].Alloc(api, m_dev_blocks ? m_dev_blocks : 1)) Refuse(__LINE__, kNoMemory);
+    else std::memset(m_withheld[s], 0, m_dev_blocks);
     if (!m_DescPage[s].Alloc(api, m_rawpage_sz_bytes)) Refuse(__LINE__, kNoMemory);
     else std::memset(m_DescPage[s], 0xFF, m_rawpage_sz_bytes);
   }
@@ -189,11 +191,15 @@ int BBMgr_Mixed_KQ2012::BadBlocksReadNotify() {
         ListedBlock(s, 0) == 1 && ListedBlock(s, 1) == 2 && ListedBlock(s, 2) == 3)
       none_left |= FailSocket(s, "All three bootloader block are bad. Bad device \n");
     std::memset(m_DescPage[s], 0xFF, m_rawpage_sz_bytes);
+    std::memset(m_withheld[s], 0, m_dev_blocks);
   }
   if (none_left) return 1;
   none_left = MapBlocks();
-  // A RAW move or a window's skip can land on a block that a later image block
-  // keeps as its own: fail that socket rather than program one block twice.
+  // A RAW move or a window's skip can land on a block that another image block
+  // keeps as its own: an erased one is left out there; with data on both, fail
+  // that socket rather than program one block twice.
+  for (int s = 0; s < MAX_SOCKET_NUM && !none_left; ++s)
+    if (ActiveDUTMask() & (1u << s)) WithholdBlankClashes(s);
   if (!none_left) none_left = placement_check::Check(*this, m_img_blocks, placement_check::Rules{nullptr, 0, &Unmapped});
   BuildBootPages();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) BuildDescPage(s);
@@ -201,8 +207,55 @@ int BBMgr_Mixed_KQ2012::BadBlocksReadNotify() {
 }
 
 bool BBMgr_Mixed_KQ2012::Unmapped(const BadBlockMgr& s, u32 blk, int dut) {
-  const u32* map = static_cast<const BBMgr_Mixed_KQ2012&>(s).m_dwBlockMap[dut].get();
-  return !map || blk >= s.m_dev_blocks || map[blk] >= s.m_dev_blocks || s.IsListedBad(dut, map[blk]);
+  const BBMgr_Mixed_KQ2012& kq = static_cast<const BBMgr_Mixed_KQ2012&>(s);
+  const u32* map = kq.m_dwBlockMap[dut].get();
+  const u8* held = kq.m_withheld[dut].get();
+  return !map || blk >= s.m_dev_blocks || map[blk] >= s.m_dev_blocks || s.IsListedBad(dut, map[blk]) ||
+         (held && held[blk]);
+}
+
+bool BBMgr_Mixed_KQ2012::PlainImageBlock(u32 blk) const {
+  const KqLayout& L = *m_layout;
+  return InPlainWindow(blk) || !(blk <= 3 || (L.has_raw && blk == L.raw_start));
+}
+
+bool BBMgr_Mixed_KQ2012::ImageBlockBlank(u32 blk) {
+  HostMem<u8> page;
+  if (!page.Alloc(m_flashapi_p, m_rawpage_sz_bytes)) return false;
+  for (u32 p = 0; p < m_pages_per_blk; ++p) {
+    const u64 at = (u64{blk} * m_pages_per_blk + p) * m_rawpage_sz_bytes;
+    void* dest = page.get();
+    if (at + m_rawpage_sz_bytes > 0xFFFFFFFFull ||
+        m_flashapi_p->ImageBufGet(static_cast<u32>(at), &dest, m_rawpage_sz_bytes) < m_rawpage_sz_bytes)
+      return false;
+    for (u32 k = 0; k < m_rawpage_sz_bytes; ++k)
+      if (page[k] != 0xFF) return false;
+  }
+  return true;
+}
+
+void BBMgr_Mixed_KQ2012::WithholdBlankClashes(int s) {
+  u8* held = m_withheld[s];
+  const u32* map = m_dwBlockMap[s];
+  if (!held || !map) return;
+  std::memset(held, 0, m_dev_blocks);
+  HostMem<u32> owner;
+  if (!owner.Alloc(m_flashapi_p, m_dev_blocks ? m_dev_blocks : 1)) return;
+  for (u32 b = 0; b < m_dev_blocks; ++b) owner[b] = kNoBlock;
+  const u32 blocks = m_img_blocks < m_dev_blocks ? m_img_blocks : m_dev_blocks;
+  for (u32 l = 0; l < blocks; ++l) {
+    if (!m_flashapi_p->SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, l) || Unmapped(*this, l, s)) continue;
+    const u32 p = map[l];
+    const u32 o = owner[p];
+    if (o == kNoBlock) {
+      owner[p] = l;
+    } else if (PlainImageBlock(l) && ImageBlockBlank(l)) {
+      held[l] = 1;
+    } else if (PlainImageBlock(o) && ImageBlockBlank(o)) {
+      held[o] = 1;
+      owner[p] = l;
+    }
+  }
 }
 
 bool BBMgr_Mixed_KQ2012::MapWindow(int s, const KqPart& p, u32 window, const KqPart* check, int line,
@@ -349,7 +402,18 @@ int BBMgr_Mixed_KQ2012::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsign
     return 0;
   }
   const int result = BadBlockMgr::PageDataGet(blk, page, mode, data, info);
-  if (m_refusal || !m_layout || InPlainWindow(blk)) return result;
+  if (m_refusal || !m_layout) return result;
+  if (PlainImageBlock(blk)) {
+    bool held = false;
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) held |= m_withheld[s] && blk < m_dev_blocks && m_withheld[s][blk];
+    if (!held) return result;
+    mode = DATA_MODE_PER_DUT;
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+      if (m_withheld[s] && m_withheld[s][blk]) data[s] = nullptr;
+    m_last.Keep(blk, page, data);
+    if (pseudo_window::Is(info)) pseudo_window::Fill(info, data, m_rawpage_sz_bytes);
+    return result;
+  }
   const KqLayout& L = *m_layout;
   const bool raw_block = L.has_raw && blk == L.raw_start;
   if (blk == 0 || raw_block) {

@@ -68,11 +68,20 @@ class BBMgr_Mixed_KQ2012 : public BadBlockMgr {
   HostMem<u8> m_DescPage[4];
   HostMem<u32> m_header[3];
   HostMem<u8> m_bootPage[3];
+  // Per socket and logical block: 1 when the block's erased image pages are
+  // left out there, because a moved partition took its physical block.
+  HostMem<u8> m_withheld[4];
 
  private:
-  // Blocks a socket gives no data (unmapped, or kept on a bad block the
-  // engine leaves out) are not placed.
+  // Blocks a socket gives no data (unmapped, kept on a bad block the engine
+  // leaves out, or withheld) are not placed.
   static bool Unmapped(const BadBlockMgr& s, u32 blk, int dut);
+  // Whether the block's pages are the image's own (no page of the scheme's).
+  bool PlainImageBlock(u32 blk) const;
+  bool ImageBlockBlank(u32 blk);
+  // Where two logical blocks share a physical block on socket s and one of
+  // them is an erased image block, that one is withheld there.
+  void WithholdBlankClashes(int s);
   void ReadPartitions();
   void Refuse(int line, const char* text);
   bool ReadPart(u32 n, const char* what, KqPart& p, bool derived);
