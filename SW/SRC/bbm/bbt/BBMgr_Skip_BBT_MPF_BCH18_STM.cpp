@@ -231,7 +231,7 @@ int BBMgr_Skip_BBT_MPF_BCH18_STM::BadBlocksReadNotify() {
   const int base = BadBlockMgr::BadBlocksReadNotify();
   if (base) return base;
   const Options& o = Opt();
-  MapBlocks();
+  if (const int refused = MapBlocks()) return refused;
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
     if (o.boot_check && !BootPartitionFits(d)) FailSocket(d, "Bootloader partition don't have six contiguous good blocks!");
     if (ListedIn(d, m_dev_blocks - kTopBlocks, m_dev_blocks) > 2) FailSocket(d, o.area_text);
