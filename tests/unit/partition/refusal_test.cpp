@@ -243,6 +243,30 @@ TEST(Refusals, UbootWithoutItsBuffersFailsEverySocket) {
   EXPECT_TRUE(r.host.EventLogContains("Not Enough Available memory."));
 }
 
+// A socket whose block map the host cannot give would get none of the image:
+// every socket fails before anything is programmed.
+TEST(Refusals, WithoutTheSocketMapsEverySocketFails) {
+  const struct {
+    u32 id;
+    std::vector<std::string> settings;
+  } cases[] = {{0x9, {}}, {0x38, {}}, {0x2B, {}}, {0x1A, Qmp({{0, 99, 100}})}, {0x73, V21({{0, 99, 100}})}};
+  for (const auto& c : cases) {
+    Rig r;
+    for (const auto& s : c.settings) ASSERT_TRUE(r.host.SetSetting(s)) << s;
+    r.host.SetSparseImage(Image(r.drv.Geo(), k100));
+    ASSERT_NE(r.drv.Construct(c.id), nullptr);
+    r.host.FailAllocationAfter(0);
+    r.drv.Initialize();
+    r.host.FailAllocationAfter(-1);
+    const int notify = r.drv.PowerUp();
+    r.drv.Program();
+    EXPECT_NE(notify, 0) << std::hex << c.id;
+    EXPECT_EQ(r.Failed(), 0xF) << std::hex << c.id;
+    EXPECT_TRUE(r.host.EventLogContains("No Enough memory allocated")) << std::hex << c.id;
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(r.drv.Device().ProgrammedBlocks(d), std::vector<u32>{}) << std::hex << c.id;
+  }
+}
+
 // A layout the model serves is not refused: every socket passes with every
 // image block on it.
 TEST(Refusals, ASoundLayoutPassesWithTheWholeImage) {
