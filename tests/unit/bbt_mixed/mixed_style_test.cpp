@@ -187,11 +187,9 @@ TEST(MixedStyleRefusals, FailEverySocketBeforeProgramming) {
     Rig r(Geo(100));
     r.Settings(c.settings);
     r.PatternImage(100);
-    ASSERT_NE(r.drv.Construct(kMixed), nullptr);
-    if (c.no_memory) r.host.FailAllocationAfter(0);
-    r.drv.Initialize();
-    r.host.FailAllocationAfter(-1);
-    EXPECT_NE(r.drv.PowerUp(), 0);
+    const int notify = r.UpStarved(kMixed, c.no_memory);
+    ASSERT_NE(notify, -1);
+    EXPECT_NE(notify, 0);
     r.drv.Program();
     EXPECT_EQ(r.Failed(), 0xF);
     EXPECT_TRUE(r.host.EventLogContains(c.reason));

@@ -224,11 +224,9 @@ TEST(FlashFXTera, WithoutHeaderBuffersEverySocketFails) {
   Rig r(Geo());
   r.Settings({"ECC store from=8"});
   r.PatternImage(kD);
-  ASSERT_NE(r.drv.Construct(0x107), nullptr);
-  r.host.FailAllocationAfter(0);
-  r.drv.Initialize();
-  r.host.FailAllocationAfter(-1);
-  EXPECT_NE(r.drv.PowerUp(), 0);
+  const int notify = r.UpStarved(0x107);
+  ASSERT_NE(notify, -1);
+  EXPECT_NE(notify, 0);
   r.drv.Program();
   EXPECT_EQ(r.Failed(), 0xF);
   EXPECT_TRUE(Logged(r, "NO enough memory gotten"));
