@@ -139,7 +139,8 @@ void BBMgr_Skip_BBT_MPF_BCH18_STM::Initialize() {
     // Appended to what the page-size line left, never past the buffer.
     const size_t used = std::strlen(m_szMsg);
     std::snprintf(m_szMsg + used, sizeof m_szMsg - used, "%s", "Work Space not large enough, check Database !!!");
-    SchemeRaise(bbm_err::kWorkSpace, __LINE__, m_szMsg);
+    // Without room for the tables no socket would get them.
+    Refuse(__LINE__, m_szMsg, bbm_err::kWorkSpace);
   }
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) m_bMainSigFound[d] = m_bMirrorSigFound[d] = 0;
 }
