@@ -27,6 +27,15 @@ struct Rig {
     if (notify) *notify = r;
     return drv.Scheme();
   }
+  // Construct and Initialize with every host allocation of Initialize refused
+  // when `starve`, then PowerUp: BadBlocksReadNotify's answer (-1: no scheme).
+  int UpStarved(u32 id, bool starve = true) {
+    if (!drv.Construct(id)) return -1;
+    if (starve) host.FailAllocationAfter(0);
+    drv.Initialize();
+    host.FailAllocationAfter(-1);
+    return drv.PowerUp();
+  }
   std::vector<u32> Map(u32 blk) {
     u32 phys[4] = {0, 0, 0, 0};
     drv.Scheme()->BlockNumTranslate(blk, phys);

@@ -54,13 +54,15 @@ struct Rig {
   TraceHost host;
   schemekit::SchemeDriver drv;
   explicit Rig(const schemekit::Geometry& g = schemekit::Geometry::MT29C4G48()) : drv(host, g) {}
-  // Constructs scheme `id` and runs Initialize and a power-up over these bad blocks.
-  BadBlockMgr* Up(u32 id, const std::vector<u32> (&bad)[4]) {
+  // Constructs scheme `id` and runs Initialize and a power-up over these bad
+  // blocks; BadBlocksReadNotify's answer in `notify`.
+  BadBlockMgr* Up(u32 id, const std::vector<u32> (&bad)[4], int* notify = nullptr) {
     for (int d = 0; d < 4; ++d)
       for (u32 b : bad[d]) drv.Device().SetBad(d, b);
     if (!drv.Construct(id)) return nullptr;
     drv.Initialize();
-    drv.PowerUp();
+    const int r = drv.PowerUp();
+    if (notify) *notify = r;
     return drv.Scheme();
   }
   // Physical block of a logical block on each DUT, as the engine asks.

@@ -2,15 +2,18 @@
 
 namespace socket_maps {
 
-void Allocate(Maps& maps, FlashProgAPI* host, u32 blocks, const char* file) {
+bool Allocate(Maps& maps, FlashProgAPI* host, u32 blocks, const char* file) {
+  bool all = true;
   for (auto& map : maps) {
     if (map) continue;
     if (!map.Alloc(host, blocks)) {
       bbm_err::Raise(file, bbm_err::kParameter, __LINE__, "No Enough memory allocated");
+      all = false;
       continue;
     }
     for (u32 b = 0; b < blocks; ++b) map[b] = BadBlockMgr::kNoBlock;
   }
+  return all;
 }
 
 int Translate(const Maps& maps, u32 blocks, u32 blk, u32* phys) {

@@ -12,7 +12,9 @@ using Maps = HostMem<u32>[4];
 
 // Each missing map of `blocks` entries, all none; error 553 (`file`) for one
 // the host cannot give, whose socket then translates every block to none.
-void Allocate(Maps& maps, FlashProgAPI* host, u32 blocks, const char* file);
+// False when a socket is left without its map: its caller refuses the job, as
+// that socket would get none of the image.
+bool Allocate(Maps& maps, FlashProgAPI* host, u32 blocks, const char* file);
 
 // phys[d] = map d's entry (none without a map or past it); 1 when any is none.
 int Translate(const Maps& maps, u32 blocks, u32 blk, u32* phys);

@@ -70,15 +70,33 @@ TEST(IceraAreas, TolerancesFromTheNextPartition) {
   }
 }
 
-TEST(IceraAreas, HeaderLimitTooHighRefusesEverySocketWithoutACrash) {
-  Rig r(Geo(24));
-  r.Settings({"ICERA: Max BB in Header Area=3"});
-  r.PatternImage(24);
-  ASSERT_NE(r.Up(kIcera, Bad{}), nullptr);
-  EXPECT_TRUE(HasError(r, 553, "Too many BB allowed in header area!"));
-  EXPECT_EQ(r.Failed(), 0xF);
-  r.drv.Program();
-  EXPECT_TRUE(r.drv.Device().ProgrammedBlocks(0).empty());
+// A setting or buffer the scheme cannot do without fails every socket with its
+// text at power-up, before anything is programmed.
+TEST(IceraAreas, RefusalsFailEverySocketWithTheirText) {
+  struct Case {
+    std::vector<std::string> settings;
+    bool no_memory;
+    const char* reason;
+  } cases[] = {
+      {{"ICERA: Max BB in Header Area=3"}, false, "Too many BB allowed in header area!"},
+      {{"ICERA: Header Copies=30"}, false, "Parameter out of range: ICERA: Header Copies "},
+      {{"ICERA: Filesystem Start Block=5"}, false, "Filesystem start block error"},
+      {{}, true, "Malloc is not successful."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    Rig r(Geo(24));
+    r.Settings(c.settings);
+    r.PatternImage(24);
+    const int notify = r.UpStarved(kIcera, c.no_memory);
+    ASSERT_NE(notify, -1);
+    EXPECT_NE(notify, 0);
+    EXPECT_TRUE(HasError(r, 553, c.reason));
+    EXPECT_EQ(r.Failed(), 0xF);
+    EXPECT_EQ(Logged(r, c.reason), 4u);
+    r.drv.Program();
+    for (int d = 0; d < 4; ++d) EXPECT_TRUE(r.drv.Device().ProgrammedBlocks(d).empty()) << d;
+  }
 }
 
 TEST(IceraHeader, BadHeaderBlockFailsTheSocketAtTheDefaultLimit) {

@@ -167,3 +167,46 @@ TEST(MixedStyleBlankCheck, AnswerPerObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layout or buffer the scheme cannot do without fails every socket at
+// power-up, before anything is programmed.
+TEST(MixedStyleRefusals, FailEverySocketBeforeProgramming) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    bool no_memory;
+    const char* reason;
+  } cases[] = {
+      {"end past the device", Part(1, 0, 2048, 90, "Style=1"), false, "Partition End Address exceeds device size."},
+      {"no buffers", Part(1, 0, 99, 90, "Style=2"), true, "Malloc is not successful."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r(Geo(100));
+    r.Settings(c.settings);
+    r.PatternImage(100);
+    const int notify = r.UpStarved(kMixed, c.no_memory);
+    ASSERT_NE(notify, -1);
+    EXPECT_NE(notify, 0);
+    r.drv.Program();
+    EXPECT_EQ(r.Failed(), 0xF);
+    EXPECT_TRUE(r.host.EventLogContains(c.reason));
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(r.drv.Device().ProgrammedBlocks(d), std::vector<u32>{}) << d;
+  }
+}
+
+// Block 0's page read from the map block's place in the image comes back
+// short: no socket passes without it.
+TEST(MixedStyleRefusals, AShortImageReadOfTheExchangedPageFailsEverySocket) {
+  Board b(Bad{});
+  Rig& r = b.r;
+  ASSERT_EQ(r.Failed(), 0);
+  r.host.LimitImageReads(16);
+  r.host.SetCurrentOp(AlgorithmTypes::DEV_OP_PROGRAM);
+  r.drv.Program(0, 1);
+  EXPECT_EQ(r.Failed(), 0xF);
+}
+
+}  // namespace

@@ -138,7 +138,7 @@ TEST(StmToolsReadBack, RoundTripMirrorAndMixedBatch) {
   EXPECT_EQ(r.host.SocketFails()[0].text, "Fresh and Reprogram devices are mixed 3");
 }
 
-TEST(StmToolsWorkSpace, ShortSpaceRaises545AndStaysUntouched) {
+TEST(StmToolsWorkSpace, ShortSpaceRaises545FailsEverySocketAndStaysUntouched) {
   for (u32 id : {kBch, kHcc}) {
     SCOPED_TRACE(id);
     Rig r(Geometry::MT29C4G48());
@@ -153,7 +153,10 @@ TEST(StmToolsWorkSpace, ShortSpaceRaises545AndStaysUntouched) {
     EXPECT_EQ(e[0].text, "Work Space not large enough, check Database !!!");
     const u8* p = static_cast<const u8*>(ws);
     for (u32 k = 0; k < (1u << 20); ++k) ASSERT_EQ(p[k], 0x5A) << k;
-    EXPECT_FALSE(r.drv.Device().IsProgrammed(0, 2047, 0));
+    // No socket passes without its tables; nothing is programmed.
+    EXPECT_EQ(static_cast<u8>(~r.host.ActiveDutMask() & 0xF), 0xF);
+    EXPECT_TRUE(r.host.EventLogContains(e[0].text));
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(r.drv.Device().ProgrammedBlocks(d), std::vector<u32>{}) << d;
   }
 }
 

@@ -92,9 +92,12 @@ TEST_P(Refusals, FailEverySocketBeforeProgrammingAndLoseNothingOnAPassingOne) {
   Rig r(c.geo);
   for (const auto& s : c.settings) ASSERT_TRUE(r.host.SetSetting(s)) << s;
   r.host.SetSparseImage(Image(r.drv.Geo(), c.data));
-  ASSERT_NE(r.Up(c.id, {}), nullptr);
+  int notify = 0;
+  ASSERT_NE(r.Up(c.id, {}, &notify), nullptr);
   r.drv.Program();
 
+  // The scheme answers that no socket is left.
+  EXPECT_NE(notify, 0);
   // No socket that passes lacks an image block that carries data.
   for (int d = 0; d < 4; ++d) {
     if (r.Failed() & (1u << d)) continue;
@@ -210,6 +213,19 @@ INSTANTIATE_TEST_SUITE_P(
                     k100, "Missing parameter: QMP Partition 0 Length"},
         RefusalCase{"v21_offset_not_at_a_block", 0x73, V21({{0, 99, 100}}, 1000), k100,
                     "This algorithm only supports data beginning at a block offset."},
+        // The table carriers of the model answer its refusal themselves.
+        RefusalCase{"m7000_hole", 0x75, Qmp({{0, 19, 10}, kUnused, {20, 29, 5}}, "", "SMP"),
+                    Cat(Up(0, 9), Up(20, 24)), "Parameter out of range: SMP Partition 3 Start "},
+        RefusalCase{"tavo_hole", 0x134, Qmp({{0, 19, 10}, kUnused, {20, 29, 5}}), Cat(Up(0, 9), Up(20, 24)),
+                    "Parameter out of range: QMP Partition 3 Start "},
+        RefusalCase{"bch18_stm_hole", 0x13F, Qmp({{0, 19, 10}, kUnused, {20, 29, 5}}, "Attribute=4294967295"),
+                    Cat(Up(0, 9), Up(20, 24)), "Parameter out of range: QMP Partition 3 Start "},
+        RefusalCase{"nfc_table_length_above_size", 0xA0, Qmp({{0, 9, 12}}), Up(0, 11),
+                    "Partition Length is invalid value."},
+        RefusalCase{"zv_hole", 0x13A, Qmp({{0, 19, 10}, kUnused, {20, 29, 5}}, "Attribute=4294967295"),
+                    Cat(Up(0, 9), Up(20, 24)), "Parameter out of range: QMP Partition 3 Start "},
+        RefusalCase{"zv_attribute_missing", 0x13A, Qmp({{0, 99, 100}}), k100,
+                    "Missing parameter: QMP Partition 1 Attribute"},
         RefusalCase{"v21_end_past_the_device", 0x13C,
                     With(V21({{0, 2048, 100}}), {"QMP Partition 0 Attribute=4294967295"}), k100,
                     "Partition End Address exceeds device size."}),
@@ -227,6 +243,30 @@ TEST(Refusals, UbootWithoutItsBuffersFailsEverySocket) {
   EXPECT_EQ(r.host.ErrorTexts(553), std::vector<std::string>{"Not Enough Available memory."});
   EXPECT_EQ(r.Failed(), 0xF);
   EXPECT_TRUE(r.host.EventLogContains("Not Enough Available memory."));
+}
+
+// A socket whose block map the host cannot give would get none of the image:
+// every socket fails before anything is programmed.
+TEST(Refusals, WithoutTheSocketMapsEverySocketFails) {
+  const struct {
+    u32 id;
+    std::vector<std::string> settings;
+  } cases[] = {{0x9, {}}, {0x38, {}}, {0x2B, {}}, {0x1A, Qmp({{0, 99, 100}})}, {0x73, V21({{0, 99, 100}})}};
+  for (const auto& c : cases) {
+    Rig r;
+    for (const auto& s : c.settings) ASSERT_TRUE(r.host.SetSetting(s)) << s;
+    r.host.SetSparseImage(Image(r.drv.Geo(), k100));
+    ASSERT_NE(r.drv.Construct(c.id), nullptr);
+    r.host.FailAllocationAfter(0);
+    r.drv.Initialize();
+    r.host.FailAllocationAfter(-1);
+    const int notify = r.drv.PowerUp();
+    r.drv.Program();
+    EXPECT_NE(notify, 0) << std::hex << c.id;
+    EXPECT_EQ(r.Failed(), 0xF) << std::hex << c.id;
+    EXPECT_TRUE(r.host.EventLogContains("No Enough memory allocated")) << std::hex << c.id;
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(r.drv.Device().ProgrammedBlocks(d), std::vector<u32>{}) << std::hex << c.id;
+  }
 }
 
 // A layout the model serves is not refused: every socket passes with every

@@ -218,6 +218,21 @@ TEST(FlashFXTera, HeaderOnTheHighestGoodBlock) {
   EXPECT_TRUE(r.host.ErrorsWith(545).empty());
 }
 
+// Without its header buffers no socket could get its header: every socket
+// fails before anything is programmed.
+TEST(FlashFXTera, WithoutHeaderBuffersEverySocketFails) {
+  Rig r(Geo());
+  r.Settings({"ECC store from=8"});
+  r.PatternImage(kD);
+  const int notify = r.UpStarved(0x107);
+  ASSERT_NE(notify, -1);
+  EXPECT_NE(notify, 0);
+  r.drv.Program();
+  EXPECT_EQ(r.Failed(), 0xF);
+  EXPECT_TRUE(Logged(r, "NO enough memory gotten"));
+  for (int d = 0; d < 4; ++d) EXPECT_EQ(r.drv.Device().ProgrammedBlocks(d), std::vector<u32>{}) << d;
+}
+
 TEST(FlashFXTera, EccStoreFromOnThisDevice) {
   struct Case {
     const char* name;

@@ -48,6 +48,7 @@ void BBMgr_ICERA::Initialize() {
   BadBlockMgr::Initialize();
   FlashProgAPI* api = m_flashapi_p;
   m_layout_ok = false;
+  m_refusal = nullptr;
   m_served.Forget();
   m_dwNumHeaderCpy = 4;
   m_dwBootCodeBlocks = 1;
@@ -68,21 +69,24 @@ void BBMgr_ICERA::Initialize() {
     for (HostMem<u8>* b : pages)
       if (!b->get() && !b->Alloc(api, m_page_sz_bytes)) mem_ok = false;
   }
-  if (!mem_ok) SchemeRaise(bbm_err::kParameter, __LINE__, kNoMemory);
-  if (!m_BadBlockInfo_p && !m_BadBlockInfo_p.Alloc(api, m_dev_blocks ? m_dev_blocks : 1))
+  if (!mem_ok) Refuse(__LINE__, kNoMemory);
+  if (!m_BadBlockInfo_p && !m_BadBlockInfo_p.Alloc(api, m_dev_blocks ? m_dev_blocks : 1)) {
     LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, kSchemeFile, "assert failed: m_BadBlockInfo_p");
+    // Without it the bad blocks the devices' headers record are not known.
+    if (!m_refusal) m_refusal = "assert failed: m_BadBlockInfo_p";
+  }
 
   const u32 H = m_dwNumHeaderCpy;
   const u32 F = m_dwImageFSStartBlock;
   const u32 N = NumBlocksProgGet();
   if (u64{m_dwMaxBBallowedWithinHeaderArea} + 1 >= H) {
-    SchemeRaise(bbm_err::kParameter, __LINE__, "Too many BB allowed in header area!");
+    Refuse(__LINE__, "Too many BB allowed in header area!");
     return;
   }
   // Header blocks are read back and rebuilt in place: they must lie among
   // the blocks programmed.
   if (H > N) {
-    SchemeRaise(bbm_err::kParameter, __LINE__, "Parameter out of range: ICERA: Header Copies ");
+    Refuse(__LINE__, "Parameter out of range: ICERA: Header Copies ");
     return;
   }
 
@@ -124,7 +128,7 @@ void BBMgr_ICERA::Initialize() {
 
   const u64 boot_end = u64{H} + u64{m_dwBootCodeBlocks} * m_dwBootCodeCopies;
   if (F < boot_end) {
-    SchemeRaise(bbm_err::kParameter, __LINE__, "Filesystem start block error");
+    Refuse(__LINE__, "Filesystem start block error");
     return;
   }
   m_dwBootAreaSpare = static_cast<u32>(F - boot_end);
@@ -163,6 +167,11 @@ void BBMgr_ICERA::Initialize() {
   m_layout_ok = true;
 }
 
+void BBMgr_ICERA::Refuse(int line, const char* text) {
+  SchemeRaise(bbm_err::kParameter, line, text);
+  if (!m_refusal) m_refusal = text;
+}
+
 int BBMgr_ICERA::BlockNumTranslate(u32 blk, u32* phys) {
   for (int s = 0; s < 4; ++s) phys[s] = blk;
   const u32 H = m_dwNumHeaderCpy;
@@ -174,7 +183,7 @@ int BBMgr_ICERA::BlockNumTranslate(u32 blk, u32* phys) {
 }
 
 int BBMgr_ICERA::BadBlocksReadNotify() {
-  if (!m_layout_ok) return RefuseAllSockets(nullptr);
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   int r = BadBlockMgr::BadBlocksReadNotify();
   if (r) return r;
   const u32 H = m_dwNumHeaderCpy;

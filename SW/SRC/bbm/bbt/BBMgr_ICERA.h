@@ -72,7 +72,11 @@ class BBMgr_ICERA : public BadBlockMgr {
   void BuildBitmapPage(int s);
   // Raises 553 for a missing page buffer; false when one is missing.
   bool PageBuffersReady() const;
-  // The layout could not be set up at Initialize: every socket is failed.
+  // The layout was set up at Initialize.
   bool m_layout_ok = false;
+  // What Initialize could not set up (the first error's text; null: nothing):
+  // every socket fails with it at power-up.
+  const char* m_refusal = nullptr;
+  void Refuse(int line, const char* text);
   pseudo_window::LastServed m_served;
 };

@@ -107,7 +107,7 @@ int BBMgr_M7000_MPF_BBT::BadBlocksReadNotify() {
     if (FailSocket(d, msg)) result = 1;
   }
   if (result) return result;
-  MapBlocks();
+  if (const int refused = MapBlocks()) return refused;
   // The table block may be one a partition reaching the top also maps onto.
   return placement_check::Check(*this, NumBlocksProgGet(), placement_check::Rules{nullptr, 0, nullptr});
 }

@@ -76,11 +76,12 @@ void BBMgr_MixedStyleMPF::Initialize() {
   FlashProgAPI* api = m_flashapi_p;
   m_dwBBMapBlock = kUnused;
   m_served.Forget();
+  m_refusal = nullptr;
   bool mem_ok = true;
   for (HostMem<u8>& b : m_pBBTPageBuf)
     if (!b && !b.Alloc(api, m_rawpage_sz_bytes ? m_rawpage_sz_bytes : 1)) mem_ok = false;
   if (!m_pSwapPage && !m_pSwapPage.Alloc(api, m_rawpage_sz_bytes ? m_rawpage_sz_bytes : 1)) mem_ok = false;
-  if (!mem_ok) SchemeRaise(bbm_err::kParameter, __LINE__, kNoMemory);
+  if (!mem_ok) Refuse(__LINE__, kNoMemory);
 
   char name[64];
   for (u32 p = 0; p < kParts; ++p) {
@@ -133,8 +134,7 @@ void BBMgr_MixedStyleMPF::Initialize() {
     if (!IsPartitionUsed(p)) continue;
     const u32 end = m_dwDevicePartitionEndBlock[p];
     // End is inclusive: End = device size already names a block that is not there.
-    if (end >= m_dev_blocks && end != kUnused)
-      SchemeRaise(bbm_err::kParameter, __LINE__, "Partition End Address exceeds device size.");
+    if (end >= m_dev_blocks && end != kUnused) Refuse(__LINE__, "Partition End Address exceeds device size.");
     std::snprintf(line, sizeof line,
                   "Partition#%d: start = 0x%X, end = 0x%X, length = 0x%X, (datafile start = #%d) %sstyle = 0x%X, "
                   "maxBB = #%d [IN BLOCK]\n",
@@ -160,8 +160,11 @@ void BBMgr_MixedStyleMPF::Initialize() {
   }
   api->SectorSelectUpdate();
 
-  if (!m_BadBlockInfo_p && !m_BadBlockInfo_p.Alloc(api, m_dev_blocks ? m_dev_blocks : 1))
+  if (!m_BadBlockInfo_p && !m_BadBlockInfo_p.Alloc(api, m_dev_blocks ? m_dev_blocks : 1)) {
     LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, kSchemeFile, "assert failed: m_BadBlockInfo_p");
+    // Without it the bad blocks the devices' map pages record are not known.
+    if (!m_refusal) m_refusal = "assert failed: m_BadBlockInfo_p";
+  }
 
   m_bbmarkmask = 0xFF00;
   m_dwBBMarkLocation = (m_rawpage_sz_bytes / kSector) * kSector - 15;
@@ -272,6 +275,9 @@ int BBMgr_MixedStyleMPF::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsig
     // A short read would program the swap page's previous contents.
     if (offset > 0xFFFFFFFFu || m_flashapi_p->ImageBufGet(static_cast<u32>(offset), &dest, m_page_sz_bytes) < m_page_sz_bytes) {
       SchemeRaise(bbm_err::kParameter, __LINE__, "ImageBufGet failed");
+      // No socket may pass without the exchanged page.
+      for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+        if (ActiveDUTMask() & (1u << s)) FailSocket(s, "ImageBufGet failed");
       return 0;
     }
     if (dest != m_pSwapPage.get()) std::memcpy(m_pSwapPage, dest, m_page_sz_bytes);
@@ -321,7 +327,13 @@ bool BBMgr_MixedStyleMPF::Withheld(const BadBlockMgr& s, u32 blk, int dut) {
   return m.IsListedBad(dut, m.Placed(b, p));
 }
 
+void BBMgr_MixedStyleMPF::Refuse(int line, const char* text) {
+  SchemeRaise(bbm_err::kParameter, line, text);
+  if (!m_refusal) m_refusal = text;
+}
+
 int BBMgr_MixedStyleMPF::BadBlocksReadNotify() {
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   const int r = BadBlockMgr::BadBlocksReadNotify();
   if (r) return r;
   char line[160];

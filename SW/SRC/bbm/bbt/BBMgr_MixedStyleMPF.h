@@ -75,4 +75,8 @@ class BBMgr_MixedStyleMPF : public BadBlockMgr {
   // Answer of BBMDisturbBlankCheck, fixed at this object's first call (-1: not yet).
   int m_disturb = -1;
   pseudo_window::LastServed m_served;
+  // A setting or buffer Initialize could not do without (its first error's
+  // text): every socket fails with it at power-up, before anything is programmed.
+  const char* m_refusal = nullptr;
+  void Refuse(int line, const char* text);
 };

@@ -139,7 +139,8 @@ void BBMgr_Skip_BBT_MPF_BCH18_STM::Initialize() {
     // Appended to what the page-size line left, never past the buffer.
     const size_t used = std::strlen(m_szMsg);
     std::snprintf(m_szMsg + used, sizeof m_szMsg - used, "%s", "Work Space not large enough, check Database !!!");
-    SchemeRaise(bbm_err::kWorkSpace, __LINE__, m_szMsg);
+    // Without room for the tables no socket would get them.
+    Refuse(__LINE__, m_szMsg, bbm_err::kWorkSpace);
   }
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) m_bMainSigFound[d] = m_bMirrorSigFound[d] = 0;
 }
@@ -231,7 +232,7 @@ int BBMgr_Skip_BBT_MPF_BCH18_STM::BadBlocksReadNotify() {
   const int base = BadBlockMgr::BadBlocksReadNotify();
   if (base) return base;
   const Options& o = Opt();
-  MapBlocks();
+  if (const int refused = MapBlocks()) return refused;
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
     if (o.boot_check && !BootPartitionFits(d)) FailSocket(d, "Bootloader partition don't have six contiguous good blocks!");
     if (ListedIn(d, m_dev_blocks - kTopBlocks, m_dev_blocks) > 2) FailSocket(d, o.area_text);

@@ -131,7 +131,7 @@ int BBMgr_TAVO_MPF_BBT2::BadBlocksReadNotify() {
   int result = BadBlockMgr::BadBlocksReadNotify();
   if (result) return result;
   ose::dbgprintf("BBMgr_TAVO_MPF_BBT2: MapBlocks\n");
-  MapBlocks();
+  if (const int refused = MapBlocks()) return refused;
   // A socket without its table pages cannot get its tables.
   for (int d = 0; d < MAX_SOCKET_NUM && !result; ++d)
     if ((ActiveDUTMask() & (1u << d)) && (!m_pMirrorBBTPage[d] || !m_pMainBBTPage[d])) result = FailSocket(d, nullptr);

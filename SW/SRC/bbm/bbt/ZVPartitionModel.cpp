@@ -39,8 +39,7 @@ void ZVPartitionModel::AfterPartitionsRead() {
   for (u32 n = 0; n < 16; ++n) {
     char name[64];
     std::snprintf(name, sizeof name, "QMP Partition %d Attribute", static_cast<int>(n + 1));
-    m_dwZVAttribute[n] = kUnused;
-    if (!SFValueGetPrivate(name, &m_dwZVAttribute[n], __LINE__, File())) m_dwZVAttribute[n] = kUnused;
+    if (!ReadRequired(name, &m_dwZVAttribute[n], __LINE__)) m_dwZVAttribute[n] = kUnused;
   }
   if (!ZVVar().map_memory_text) return;
   for (auto& map : m_dwBlockMap)
@@ -72,7 +71,7 @@ int ZVPartitionModel::BadBlocksReadNotify() {
   if (r != 0) return r;
   for (int d = 0; d < 4; ++d)
     if (!HasMap(d) && (ActiveDUTMask() & (1u << d)) && FailSocket(d, nullptr)) return 1;
-  MapBlocks();
+  if (const int refused = MapBlocks()) return refused;
   if ((ActiveDUTMask() & kAllDuts) == 0) return 1;
   const ZVVariant& v = ZVVar();
   if (v.table_blocks) {

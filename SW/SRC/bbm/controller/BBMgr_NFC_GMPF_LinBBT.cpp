@@ -109,7 +109,7 @@ int BBMgr_NFC_GMPF_LinBBT::BadBlocksReadNotify() {
   }
   ose::dbgprintf(" Call:  BBMgr_NFC_GMPF_LinBBT::MapBlocks() \n");
   ose::dbgprintf("BBMgr_NFC_GMPF_LinBBT::MapBlocks() \n");
-  MapBlocks();
+  if (const int refused = MapBlocks()) return refused;
   return r;
 }
 

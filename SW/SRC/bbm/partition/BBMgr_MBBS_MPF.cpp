@@ -24,10 +24,9 @@ void BBMgr_MBBS_MPF::Initialize() {
   ReadGroups();
   const partition_gaps::Table t{kParts, m_dwDevicePartitionStartBlock, m_dwPartitionLength, m_dwPartitionGapBlocks};
   partition_gaps::Announce(m_flashapi_p, m_dev_blocks, t, true);
-  socket_maps::Allocate(m_dwBlockMap, m_flashapi_p, m_dev_blocks, kSchemeFile);
   // A socket without its map or flags would get none of the image.
-  for (const auto& map : m_dwBlockMap)
-    if (!map) m_refusal.Note("No Enough memory allocated");
+  if (!socket_maps::Allocate(m_dwBlockMap, m_flashapi_p, m_dev_blocks, kSchemeFile))
+    m_refusal.Note("No Enough memory allocated");
   for (auto& flags : m_pBadBlockFlags)
     if (!flags && !flags.Alloc(m_flashapi_p, m_dev_blocks)) m_refusal.Raise(kSchemeFile, __LINE__, "No Enough memory allocated");
   // One code per spare byte, whatever the main-area size.

@@ -73,8 +73,7 @@ void BBMgr_MBBS_MPF_BCH4::Initialize() {
   }
   m_flashapi_p->SectorSelectUpdate();
 
-  socket_maps::Allocate(m_dwBlockMap, m_flashapi_p, m_dev_blocks, kSchemeFile);
-  bool missing = false;
+  bool missing = !socket_maps::Allocate(m_dwBlockMap, m_flashapi_p, m_dev_blocks, kSchemeFile);
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
     if (!m_pBadBlockFlags[d] && !m_pBadBlockFlags[d].Alloc(m_flashapi_p, m_dev_blocks)) missing = true;
     HostMem<unsigned char>* const both[2] = {&m_pBBTLogicPage[d], &m_pBBTPhysPage[d]};
@@ -90,7 +89,6 @@ void BBMgr_MBBS_MPF_BCH4::Initialize() {
     std::memset(m_pMustGoodBlocks, 0, m_dev_blocks);
   else
     missing = true;
-  for (const auto& map : m_dwBlockMap) missing = missing || !map;
   // A socket without its buffers would get no table and no flags: refused.
   if (missing) m_refusal.Raise(kSchemeFile, __LINE__, "No Enough memory allocated");
   ReadMustGoodBlocks();

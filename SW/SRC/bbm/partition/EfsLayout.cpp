@@ -16,23 +16,24 @@ void EfsLayout::Initialize() {
   m_flashapi_p->SFValueGet(m_spec_func_efs_image_start, &m_dwEfsImageStart);
   m_flashapi_p->SFValueGet(m_spec_func_efs_code_size, &m_dwEfsCodeSize);
   m_dwEfsPadding = 0;
-  m_refused = false;
+  m_refusal.Clear();
   if (m_dwEfsImageStart > m_dwEfsDeviceStart)
     bbm_err::Raise(File(), bbm_err::kParameter, __LINE__, "Device FS start is less than the Image FS start.");
   if (m_dwEfsCodeSize > m_dwEfsDeviceStart) {
     // The code walk would run into the file-system region.
-    bbm_err::Raise(File(), bbm_err::kParameter, __LINE__, kCodeSizeRefused);
-    m_refused = true;
+    m_refusal.Raise(File(), __LINE__, kCodeSizeRefused);
   } else if (m_dwEfsImageStart <= m_dwEfsDeviceStart) {
     m_dwEfsPadding = m_dwEfsDeviceStart - m_dwEfsCodeSize;
   }
-  socket_maps::Allocate(m_dwBlockMap, m_flashapi_p, m_dev_blocks, File());
+  // A socket without its map would get none of the image.
+  if (!socket_maps::Allocate(m_dwBlockMap, m_flashapi_p, m_dev_blocks, File()))
+    m_refusal.Note("No Enough memory allocated");
   // Only blocks the engine can program are deselected.
   for (u32 i = m_dwEfsCodeSize; i < m_dwEfsImageStart && i < m_dev_blocks; ++i)
     m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, i, false);
 }
 
-int EfsLayout::RefuseLayout() { return RefuseAllSockets(kCodeSizeRefused); }
+int EfsLayout::RefuseLayout() { return RefuseAllSockets(m_refusal.Text()); }
 
 int EfsLayout::CheckPaddingAndMap(bool start_must_be_good) {
   int r = 0;

@@ -6,6 +6,7 @@
 #pragma once
 #include "bbm/BBMgr_Qualcomm.h"
 #include "bbm/HostMem.h"
+#include "bbm/partition/PartitionRefusal.h"
 
 class EfsLayout : public BBMgr_Qualcomm {
  public:
@@ -34,10 +35,11 @@ class EfsLayout : public BBMgr_Qualcomm {
   // The padding check of each socket (a listed file-system start block fails
   // it first when it must be good); MapBlocks when no socket was lost.
   int CheckPaddingAndMap(bool start_must_be_good);
-  // The layout was refused at Initialize: every socket fails at power-up.
-  bool Refused() const { return m_refused; }
+  // The layout (or a socket's map) was refused at Initialize: every socket
+  // fails at power-up with the first refusal's text.
+  bool Refused() const { return m_refusal.Refused(); }
   int RefuseLayout();
 
  private:
-  bool m_refused = false;
+  partition_refusal::Refusal m_refusal;
 };

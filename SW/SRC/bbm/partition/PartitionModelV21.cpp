@@ -86,11 +86,8 @@ void PartitionModelV21::Initialize() {
   ReadPartitions();
   RefuseOverlaps();
   Select();
-  // A socket without its map translates every block to none.
-  socket_maps::Allocate(m_dwBlockMap, m_flashapi_p, m_dev_blocks, file);
-  // A socket without its map would get none of the image.
-  for (const auto& map : m_dwBlockMap)
-    if (!map) m_refusal.Note("No Enough memory allocated");
+  if (!socket_maps::Allocate(m_dwBlockMap, m_flashapi_p, m_dev_blocks, file))
+    m_refusal.Note("No Enough memory allocated");
   if (!m_pSpecialBBmark && Var().marks) m_pSpecialBBmark = mark_list::BuildMarkList(*this, *Var().marks, file);
 }
 

@@ -87,18 +87,22 @@ void FlashFXHeaderModel::Initialize() {
 
   m_HeaderSize = ffx_header::Size(m_ReservedAreaBlocks);
   m_image_ok = img >= m_var->header_from_end;
-  if (!m_image_ok) bbm_err::Raise(m_file, bbm_err::kParameter, __LINE__, kShortImage);
+  m_refusal = nullptr;
+  if (!m_image_ok) {
+    bbm_err::Raise(m_file, bbm_err::kParameter, __LINE__, kShortImage);
+    m_refusal = kShortImage;
+  }
   const u32 p = m_page_sz_bytes;
   const bool resize = m_buf_header_size != m_HeaderSize;
   m_buf_header_size = m_HeaderSize;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     // The header, then 0xFF up to the last page's main area.
     if ((resize || !m_pHeaderBuf[s]) && !m_pHeaderBuf[s].Alloc(m_flashapi_p, m_HeaderSize + p)) {
-      bbm_err::Raise(m_file, bbm_err::kParameter, __LINE__, kNoMemory);
+      RefuseNoMemory();
       return;
     }
     if (!m_pHeaderPageBuf[s] && !m_pHeaderPageBuf[s].Alloc(m_flashapi_p, p)) {
-      bbm_err::Raise(m_file, bbm_err::kParameter, __LINE__, kNoMemory);
+      RefuseNoMemory();
       return;
     }
     std::memset(m_pHeaderBuf[s], 0xFF, m_HeaderSize + p);
@@ -163,8 +167,13 @@ int FlashFXHeaderModel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsign
   return r;
 }
 
+void FlashFXHeaderModel::RefuseNoMemory() {
+  bbm_err::Raise(m_file, bbm_err::kParameter, __LINE__, kNoMemory);
+  if (!m_refusal) m_refusal = kNoMemory;
+}
+
 int FlashFXHeaderModel::BadBlocksReadNotify() {
-  if (!m_image_ok) return RefuseAllSockets(kShortImage);
+  if (m_refusal) return RefuseAllSockets(m_refusal);
   const int r = BadBlockMgr::BadBlocksReadNotify();
   if (r) return r;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {

@@ -82,4 +82,8 @@ class FlashFXHeaderModel : public BadBlockMgr {
   u32 m_buf_header_size = 0;
   // False while the image is too short for a header block.
   bool m_image_ok = false;
+  // The first reason Initialize could not set up the headers (a short image,
+  // no header buffers): every socket fails with it at power-up.
+  const char* m_refusal = nullptr;
+  void RefuseNoMemory();
 };
