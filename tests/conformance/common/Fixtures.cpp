@@ -1307,7 +1307,7 @@ const std::set<u32> kDataLostUntilMended = {
     0x10D,               // pages 2 and 3 of block 0 (the update area) missing
     0xE1,                // the last page of logical block 0 missing
     0xE8,                // every image block missing
-    0x8C, 0x95, 0xF3, 0xF9,  // a bad block's image data dropped while its socket passes
+    0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes
     0x111, 0xB6, 0x11C,      // the same, where the kit suite's bad blocks (1 .. 3) fall
     0x136,               // refused on this device (every socket failed), yet its row expects a pass
 };
