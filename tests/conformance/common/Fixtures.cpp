@@ -652,6 +652,9 @@ const std::vector<SchemeFixture>& Fixtures() {
       // streaming path hands to the processor.
       Row(0x10D)
           .LeavesOut(kSkipReserve, kReserveWhy)
+          // The update area (pages 2, 3 of block 0) is written as 1024-byte
+          // chunks each followed by its code: its main areas are not the image's.
+          .Replaces({0, 1}, {2, 2}, "the update area, interleaved with its code")
           .Settings(VrlAreas())
           .ReadsBackImage(false)
           .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
@@ -1304,7 +1307,6 @@ const std::set<u32> kDataLostUntilMended = {
     0x76,                // block 0 pages 0-7 and image blocks 2000 .. 2007 missing
     0xB7,                // every image block missing
     0x6F,                // PocketMory: blocks 2, 5, 6 and page 0 of 10 missing, a socket fails late
-    0x10D,               // pages 2 and 3 of block 0 (the update area) missing
     0xE1,                // the last page of logical block 0 missing
     0xE8,                // every image block missing
     0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes
