@@ -1240,10 +1240,18 @@ const std::vector<SchemeFixture>& Fixtures() {
           .MaxBad(38)
           .ReadBackBlocks(88)
           .ReadsBackImage(false),
-      // Replacements counted down from the top, and up from block 2008.
-      Row(0xE1).Settings({"RBA area: Number of blocks=40"}).ReadsBackImage(false).ExpectErrors({kLargePageOnly}),
+      // Replacements counted down from the top, and up from block 2008. The
+      // last page of logical block 0 is the socket's NR table page.
+      Row(0xE1)
+          .Settings({"RBA area: Number of blocks=40"})
+          .LeavesOut({2008, 40}, kRbaWhy)
+          .Replaces({0, 1}, {63, 1}, "the NR table page")
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
       Row(0xE1)
           .Settings({"RBA area: Number of blocks=40", "Reserved block direction=0"})
+          .LeavesOut({2008, 40}, kRbaWhy)
+          .Replaces({0, 1}, {63, 1}, "the NR table page")
           .ReadsBackImage(false)
           .ExpectErrors({kLargePageOnly}),
       // RBA table schemes: page 0 of the table blocks holds each socket's
@@ -1307,7 +1315,6 @@ const std::set<u32> kDataLostUntilMended = {
     0x76,                // block 0 pages 0-7 and image blocks 2000 .. 2007 missing
     0xB7,                // every image block missing
     0x6F,                // PocketMory: blocks 2, 5, 6 and page 0 of 10 missing, a socket fails late
-    0xE1,                // the last page of logical block 0 missing
     0xE8,                // every image block missing
     0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes
     0x111, 0xB6, 0x11C,      // the same, where the kit suite's bad blocks (1 .. 3) fall
