@@ -342,6 +342,17 @@ Row ImxBoot(u32 id, bool attributes) {
 // region and one file-system block; block 4 is the region's pattern block and
 // block 5 the region table. `flag` names the per-partition tag setting (the
 // file-system blocks too when `extra` is empty); `extra` holds them otherwise.
+// The pages the MediaTek layouts of MtkPartitions rebuild per socket, and the
+// blocks they deselect: from the region table block (5) to the device end.
+Row MtkRewrites(Row r) {
+  return r.Replaces({0, 1}, {0, 1}, "the block-number record page")
+      .Replaces({2, 1}, {0, 1}, "partition 2's block-address page")
+      .Replaces({2, 1}, {63, 1}, "the partition-table page")
+      .Replaces({4, 1}, {0, 1}, "the region's pattern page")
+      .Replaces({5, 1}, "the region table: read by the scheme, never programmed")
+      .LeavesOut({6, 2042}, "past the region table: deselected by the scheme");
+}
+
 std::vector<std::string> MtkPartitions(const std::string& flag, const std::string& extra) {
   std::vector<std::string> s;
   const u32 start[3] = {0, 2, 3}, size[3] = {2, 1, 256}, code[3] = {1, 1, 0};
@@ -412,7 +423,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x69).LeavesOutAllButItsData(kPartitionsWhy).Settings(OnePartition("QMP", 6)),
       // MediaTek layouts: pages rewritten per socket; the region table (block 5)
       // names region 0 for the one file-system block.
-      Row(0x63).Settings(MtkPartitions("MFlag", "")).Lay(5, 0, 0, {0, 0, 0, 0}).ReadsBackImage(false),
+      MtkRewrites(Row(0x63).Settings(MtkPartitions("MFlag", "")).Lay(5, 0, 0, {0, 0, 0, 0}).ReadsBackImage(false)),
       Row(0x9D)
           .Settings(With(MtkPartitions("MRFlag", "Max blocks"), {"Version=1", "Feature set=1"}))
           .Lay(5, 0, 0, {0, 0, 0, 0})
@@ -1304,7 +1315,7 @@ const std::set<u32> kDataLostUntilMended = {
     0x139,               // partition 2 (2040-2047, all image data) not written
     0xAD,                // image blocks 2046, 2047 (the table block) missing
     0xFC,                // image blocks 2046/2047 of partition 3 missing
-    0x63, 0x9D, 0xB2,    // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
+    0x9D, 0xB2,          // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
     0x12C,               // table-partition blocks 0, 1 missing whole
     0x12E,               // programs logical 0 .. 1945 only (error 41 for image block 2000)
     0x131,               // blocks 0 and 1 and page 0 of 2 and 3 missing
