@@ -424,10 +424,10 @@ const std::vector<SchemeFixture>& Fixtures() {
       // MediaTek layouts: pages rewritten per socket; the region table (block 5)
       // names region 0 for the one file-system block.
       MtkRewrites(Row(0x63).Settings(MtkPartitions("MFlag", "")).Lay(5, 0, 0, {0, 0, 0, 0}).ReadsBackImage(false)),
-      Row(0x9D)
-          .Settings(With(MtkPartitions("MRFlag", "Max blocks"), {"Version=1", "Feature set=1"}))
-          .Lay(5, 0, 0, {0, 0, 0, 0})
-          .ReadsBackImage(false),
+      MtkRewrites(Row(0x9D)
+                      .Settings(With(MtkPartitions("MRFlag", "Max blocks"), {"Version=1", "Feature set=1"}))
+                      .Lay(5, 0, 0, {0, 0, 0, 0})
+                      .ReadsBackImage(false)),
       Row(0xD5).LeavesOutAllButItsData(kPartitionsWhy).Settings(MtdPartitions()),
       // Boot code in blocks 0 .. 5, HiFFS map copies at image blocks 2006, 2007
       // (their pages are all built); the erased later map pages are one common
@@ -1315,7 +1315,7 @@ const std::set<u32> kDataLostUntilMended = {
     0x139,               // partition 2 (2040-2047, all image data) not written
     0xAD,                // image blocks 2046, 2047 (the table block) missing
     0xFC,                // image blocks 2046/2047 of partition 3 missing
-    0x9D, 0xB2,          // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
+    0xB2,                // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
     0x12C,               // table-partition blocks 0, 1 missing whole
     0x12E,               // programs logical 0 .. 1945 only (error 41 for image block 2000)
     0x131,               // blocks 0 and 1 and page 0 of 2 and 3 missing
