@@ -470,7 +470,19 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Pages in 528-byte sectors with a code per sector: the image does not
       // read back as laid. Common pages come from the scheme's own buffer.
       // Block 0 may be bad: boot image 0 takes the next good block.
-      WithImFile(Row(0xE8).LeavesOut(kSkipReserve, kReserveWhy)).ProtectedBlocks(0).ReadsBackImage(false),
+      // Only the IM file's images are selected; every page is written as 528-byte
+      // sectors, so only its first 512 main bytes stay in place.
+      WithImFile(Row(0xE8).LeavesOutAllButItsData("blocks outside the IM file's images: deselected by the scheme"))
+          .Replaces({0, 1}, "the dummy block: the re-mark page takes its place")
+          .Replaces({1, 1}, {1, 1}, "boot image 0's BRLYT page")
+          .Replaces({3, 1}, {0, 1}, "the control-block image's CBR page")
+          .Replaces({3, 1}, {2, 2}, "the control-block image's list and space pages")
+          .Replaces({7, 1}, {0, 1}, "code image 1's block-address page")
+          .Replaces({9, 1}, {0, 1}, "code image 2's block-address page")
+          .Replaces({11, 1}, "the region header block: read by the scheme, never selected")
+          .KeptBytes(0, 512)
+          .ProtectedBlocks(0)
+          .ReadsBackImage(false),
       Row(0x122).LeavesOut(kSkipReserve, kReserveWhy).ExpectErrors({{553, "Current only support 2048+64 8bit."}}),
       Row(0x11B).LeavesOutAllButItsData(kPartitionsWhy).Settings(OnePartition("MMP", 6)),
       // Plain skip variants.
@@ -1326,7 +1338,6 @@ const std::set<u32> kDataLostUntilMended = {
     0x76,                // block 0 pages 0-7 and image blocks 2000 .. 2007 missing
     0xB7,                // every image block missing
     0x6F,                // PocketMory: blocks 2, 5, 6 and page 0 of 10 missing, a socket fails late
-    0xE8,                // every image block missing
     0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes
     0x111, 0xB6, 0x11C,      // the same, where the kit suite's bad blocks (1 .. 3) fall
     0x136,               // refused on this device (every socket failed), yet its row expects a pass
