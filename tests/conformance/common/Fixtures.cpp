@@ -700,6 +700,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0xCB).LeavesOutAllButItsData(kPartitionsWhy).Settings({"Pyrelle FileSystem Partition Length=2"}),
       // Table blocks 64..71 patched per socket; data up to logical 1839.
       Row(0xB7).LeavesOut({1840, 208}, "the data partition ends at logical 1839")
+          .LeavesOut({0, 64}, "partition 0, below the table partition: deselected by the scheme")
+          .Replaces({64, 8}, "the table blocks: every page carries the socket's block map")
           .Settings({"SPWT:Table Partition Start Block=64", "SPWT:Table Partition Block Number=1776",
                      "SPWT:Data Partition Start Block=112", "SPWT:Free Block Numer=208"})
           .ImageBlocks(72)
@@ -1336,7 +1338,6 @@ const std::set<u32> kDataLostUntilMended = {
     0xFA, 0xFD, 0x104, 0x11A,  // UBI tables: block 0 and pages 1-63 of the spare blocks missing
     0x145, 0x146, 0x119, // i.MX: DBBT pages 0 and 4, a bad boot block's data dropped on its socket
     0x76,                // block 0 pages 0-7 and image blocks 2000 .. 2007 missing
-    0xB7,                // every image block missing
     0x6F,                // PocketMory: blocks 2, 5, 6 and page 0 of 10 missing, a socket fails late
     0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes
     0x111, 0xB6, 0x11C,      // the same, where the kit suite's bad blocks (1 .. 3) fall
