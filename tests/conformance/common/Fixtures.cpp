@@ -261,6 +261,11 @@ SchemeFixture UbiTable(u32 id) {
   // Erased first pages: a UBI data block and the spare blocks get header pages.
   const std::vector<u8> erased(4096 + 224, 0xFF);
   for (u32 b : {2u, 6u, 7u, 8u, 9u, 10u}) row.Lay(b, 0, 0, erased);
+  row.Replaces({0, 1}, "the image header: read by the scheme, deselected")
+      .Replaces({6, 5}, {1, 63}, "the spare blocks' stand-ins: only their header page is programmed")
+      .LeavesOut({11, 2037}, "past the partitions and the spare blocks' stand-ins: deselected by the scheme");
+  // Those built on the J6XX scheme format a data block with a blank first page as erased.
+  if (id != 0x11A) row.Replaces({2, 1}, {1, 63}, "a UBI data block with a blank first page: its header page only");
   return row;
 }
 
@@ -1335,7 +1340,7 @@ const std::set<u32> kDataLostUntilMended = {
     0x131,               // blocks 0 and 1 and page 0 of 2 and 3 missing
     0x11F,               // blocks 0 and 4 missing, a socket fails while programming
     0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
-    0xFA, 0xFD, 0x104, 0x11A,  // UBI tables: block 0 and pages 1-63 of the spare blocks missing
+    0xFD, 0x104, 0x11A,  // UBI tables
     0x145, 0x146, 0x119, // i.MX: DBBT pages 0 and 4, a bad boot block's data dropped on its socket
     0x76,                // block 0 pages 0-7 and image blocks 2000 .. 2007 missing
     0x6F,                // PocketMory: blocks 2, 5, 6 and page 0 of 10 missing, a socket fails late
