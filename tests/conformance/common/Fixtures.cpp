@@ -1340,7 +1340,6 @@ const std::set<u32> kDataLostUntilMended = {
     0x131,               // blocks 0 and 1 and page 0 of 2 and 3 missing
     0x11F,               // blocks 0 and 4 missing, a socket fails while programming
     0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
-    0x11A,         // UBI tables
     0x145, 0x146, 0x119, // i.MX: DBBT pages 0 and 4, a bad boot block's data dropped on its socket
     0x76,                // block 0 pages 0-7 and image blocks 2000 .. 2007 missing
     0x6F,                // PocketMory: blocks 2, 5, 6 and page 0 of 10 missing, a socket fails late
