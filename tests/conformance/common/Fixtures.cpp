@@ -1059,6 +1059,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Boot pages in logical blocks 0 and 1, table pages in 2 and 3, read back
       // at power-up; made for 2048 + 64-byte pages (geometry error, goes on).
       Row(0x131).LeavesOut(kSkipReserve, kReserveWhy)
+          .Replaces({0, 2}, "the boot copies: every page carries the copies' locations and its code")
+          .Replaces({2, 2}, {0, 1}, "page 0 of the table copies is the socket's table page")
           .Detection(2)
           .SamePagesOnAllSockets(false)
           .ReadsBackImage(false)
@@ -1337,7 +1339,8 @@ const std::set<u32> kDataLostUntilMended = {
     0xB2,                // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
     0x12C,               // table-partition blocks 0, 1 missing whole
     0x12E,               // programs logical 0 .. 1945 only (error 41 for image block 2000)
-    0x131,               // blocks 0 and 1 and page 0 of 2 and 3 missing
+    0x131,               // its program count is the whole device: a socket with bad blocks finds no
+                         // physical block for the top (erased) image blocks, error 40 while programming
     0x11F,               // blocks 0 and 4 missing, a socket fails while programming
     0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
     0x145, 0x146, 0x119, // i.MX: DBBT pages 0 and 4, a bad boot block's data dropped on its socket
