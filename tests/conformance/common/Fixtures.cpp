@@ -1011,6 +1011,9 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Table partition 0 .. 1 (page 0 of its image block is the socket's table
       // page), the two boot blocks 2 and 3, the range 4 .. 29 replaced from 40 .. 99.
       Row(0x12C)
+          .LeavesOutAllButItsData(kPartitionsWhy)
+          .Replaces({0, 1}, "the table partition: page 0 is the socket's table page, its other pages get no data")
+          .LeavesOut({1, 1}, "the table partition's second block, past its one image block")
           .Settings(PyrPartitions({{0, 1, 1, 0x4D42}, {2, 3, 2, 1}, {4, 29, 4, 0x534F}, {30, 39, 0, 0x524F},
                                    {40, 99, 0, 2}}))
           .ImageBlocks(8)
@@ -1337,7 +1340,6 @@ const std::set<u32> kDataLostUntilMended = {
     0xAD,                // image blocks 2046, 2047 (the table block) missing
     0xFC,                // image blocks 2046/2047 of partition 3 missing
     0xB2,                // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
-    0x12C,               // table-partition blocks 0, 1 missing whole
     0x12E,               // programs logical 0 .. 1945 only (error 41 for image block 2000)
     0x131,               // its program count is the whole device: a socket with bad blocks finds no
                          // physical block for the top (erased) image blocks, error 40 while programming
