@@ -698,6 +698,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ReadsBackImage(false),
       // Partition 1 (0..3) keeps its gap block 3 selected; pushed past block 3 it gets no data.
       Row(0x95)
+          .LeavesOutAllButItsData(kPartitionsWhy)
           .Settings(SmpPartitions({{0, 4 * 64 - 1, 3 * 64}, {4 * 64, 2048 * 64 - 1, 2 * 64}}))
           .SamePagesOnAllSockets(false)
           .ReadsBackImage(false),
@@ -994,6 +995,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Group 1 blocks 0, 1 in place, group 2 pairs (2, 3) and (4, 5), group 3
       // skipping from block 6: bad blocks of groups 1 and 2 get no data on their socket.
       Row(0xF3)
+          .LeavesOutAllButItsData(kPartitionsWhy)
           .Settings(MbbsPartitions({{0, 2, 2}, {2, 4, 4}, {6, 2, 94}}))
           .ImageBlocks(8)
           .SamePagesOnAllSockets(false),
@@ -1348,7 +1350,9 @@ const std::set<u32> kDataLostUntilMended = {
     0x145, 0x146, 0x119, // i.MX: DBBT pages 0 and 4, a bad boot block's data dropped on its socket
     0x76,                // block 0 pages 0-7 and image blocks 2000 .. 2007 missing
     0x6F,                // PocketMory: blocks 2, 5, 6 and page 0 of 10 missing, a socket fails late
-    0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes
+    0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes (0x8C: blocks bad on any
+                         // socket are left out everywhere; 0x95: partition 1's data pushed past its end;
+                         // 0xF3: bad blocks of groups 1 and 2 kept in place)
     0x111, 0xB6, 0x11C,      // the same, where the kit suite's bad blocks (1 .. 3) fall
     0x136,               // refused on this device (every socket failed), yet its row expects a pass
 };
