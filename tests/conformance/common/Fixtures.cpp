@@ -339,14 +339,11 @@ Row ImxBoot(u32 id, bool attributes) {
   for (const auto& p : imximage::Partitions(imximage::BootArea(), attributes)) s.push_back(p);
   Row r = Row(id).Settings(s).ImageBlocks(12).Detection(2).SamePagesOnAllSockets(false).ReadsBackImage(false);
   for (u32 b = 0; b < 4; ++b) r.Lay(b, 0, imximage::kFcbAt, imximage::Fcb(static_cast<u8>(b)));
-  return r.Lay(4, 0, imximage::kDbbtSigAt, imximage::DbbtSignature());
+  return r.Lay(4, 0, imximage::kDbbtSigAt, imximage::DbbtSignature())
+      .Replaces({4, 4}, {0, 1}, "the DBBT header page of each socket")
+      .Replaces({4, 4}, {4, 1}, "the DBBT list page of each socket");
 }
 
-// MediaTek layout: code partitions 1 (blocks 0-1) and 2 (block 2, with its
-// partition-table page), the file system as partition 3 from block 3 with one
-// region and one file-system block; block 4 is the region's pattern block and
-// block 5 the region table. `flag` names the per-partition tag setting (the
-// file-system blocks too when `extra` is empty); `extra` holds them otherwise.
 // The pages the MediaTek layouts of MtkPartitions rebuild per socket, and the
 // blocks they deselect: from the region table block (5) to the device end.
 Row MtkRewrites(Row r) {
@@ -358,6 +355,11 @@ Row MtkRewrites(Row r) {
       .LeavesOut({6, 2042}, "past the region table: deselected by the scheme");
 }
 
+// MediaTek layout: code partitions 1 (blocks 0-1) and 2 (block 2, with its
+// partition-table page), the file system as partition 3 from block 3 with one
+// region and one file-system block; block 4 is the region's pattern block and
+// block 5 the region table. `flag` names the per-partition tag setting (the
+// file-system blocks too when `extra` is empty); `extra` holds them otherwise.
 std::vector<std::string> MtkPartitions(const std::string& flag, const std::string& extra) {
   std::vector<std::string> s;
   const u32 start[3] = {0, 2, 3}, size[3] = {2, 1, 256}, code[3] = {1, 1, 0};
@@ -1347,7 +1349,7 @@ const std::set<u32> kDataLostUntilMended = {
                          // physical block for the top (erased) image blocks, error 40 while programming
     0x11F,               // blocks 0 and 4 missing, a socket fails while programming
     0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
-    0x145, 0x146, 0x119, // i.MX: DBBT pages 0 and 4, a bad boot block's data dropped on its socket
+    0x145, 0x146, 0x119, // i.MX: a bad boot-area block's data is withheld on its socket, which passes
     0x76,                // block 0 pages 0-7 and image blocks 2000 .. 2007 missing
     0x6F,                // PocketMory: blocks 2, 5, 6 and page 0 of 10 missing, a socket fails late
     0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes (0x8C: blocks bad on any
