@@ -1356,7 +1356,9 @@ const std::set<u32> kDataLostUntilMended = {
                          // socket are left out everywhere; 0x95: partition 1's data pushed past its end;
                          // 0xF3: bad blocks of groups 1 and 2 kept in place)
     0x111, 0xB6, 0x11C,      // the same, where the kit suite's bad blocks (1 .. 3) fall
-    0x136,               // refused on this device (every socket failed), yet its row expects a pass
+    0x136,               // refused on this device: every socket fails at power-up and its full-device
+                         // jobs pass as RefusedOnDevice(), but its board jobs' program and verify
+                         // still answer 0 with no socket left (the row cannot say so yet)
 };
 }  // namespace
 
