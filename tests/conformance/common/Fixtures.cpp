@@ -469,7 +469,14 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ReadsBackImage(false),
       // RFN layouts: boot, list, space, ex-header, pattern and mapping-table
       // pages are rebuilt per socket, so the image does not read back as laid.
-      WithRfnLayout(Row(0xB2), mtkrfn::Style3Fmd4()).ReadsBackImage(false),
+      WithRfnLayout(Row(0xB2), mtkrfn::Style3Fmd4())
+          .Replaces({0, 1}, "the header block: read by the scheme, deselected")
+          .Replaces({1, 1}, {0, 1}, "the boot page")
+          .Replaces({2, 1}, {63, 1}, "the style 3 list page")
+          .Replaces({4, 1}, {0, 1}, "the region's pattern page")
+          .Replaces({5, 1}, "the region table: read by the scheme, deselected")
+          .LeavesOut({6, 2042}, "past the pattern blocks: deselected by the scheme")
+          .ReadsBackImage(false),
       WithRfnLayout(Row(0xB9).LeavesOut(kSkipReserve, kReserveWhy), mtkrfn::Style1Fmd5()).ReadsBackImage(false),
       // The mark block after the image goes to the last block.
       Row(0xEE).LeavesOut(kSkipReserve, "logical 2008 is the mark block, above it the reserve"),
@@ -1343,7 +1350,6 @@ const std::set<u32> kDataLostUntilMended = {
     0x139,               // partition 2 (2040-2047, all image data) not written
     0xAD,                // image blocks 2046, 2047 (the table block) missing
     0xFC,                // image blocks 2046/2047 of partition 3 missing
-    0xB2,                // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
     0x12E,               // programs logical 0 .. 1945 only (error 41 for image block 2000)
     0x131,               // its program count is the whole device: a socket with bad blocks finds no
                          // physical block for the top (erased) image blocks, error 40 while programming
