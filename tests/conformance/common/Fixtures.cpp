@@ -661,6 +661,10 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Context page per socket in block 10; packed and replaced partitions and
       // blank pages left out do not read back as the image gives them.
       Row(0x6F)
+          .LeavesOutAllButItsData(kPartitionsWhy)
+          .LeavesOut({2, 1}, "the pad block below partition 3: deselected by the scheme")
+          .LeavesOut({5, 2}, "the pad blocks below partition 4: deselected by the scheme")
+          .Replaces({10, 1}, {0, 1}, "the socket's context page")
           .Settings(PocketMoryBank())
           .ImageBlocks(64)
           .DataBlocks({{0, 11}, {62, 2}})
@@ -1357,7 +1361,6 @@ const std::set<u32> kDataLostUntilMended = {
     0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
     0x145, 0x146, 0x119, // i.MX: a bad boot-area block's data is withheld on its socket, which passes
     0x76,                // block 0 pages 0-7 and image blocks 2000 .. 2007 missing
-    0x6F,                // PocketMory: blocks 2, 5, 6 and page 0 of 10 missing, a socket fails late
     0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes (0x8C: blocks bad on any
                          // socket are left out everywhere; 0x95: partition 1's data pushed past its end;
                          // 0xF3: bad blocks of groups 1 and 2 kept in place)
