@@ -261,6 +261,11 @@ SchemeFixture UbiTable(u32 id) {
   // Erased first pages: a UBI data block and the spare blocks get header pages.
   const std::vector<u8> erased(4096 + 224, 0xFF);
   for (u32 b : {2u, 6u, 7u, 8u, 9u, 10u}) row.Lay(b, 0, 0, erased);
+  row.Replaces({0, 1}, "the image header: read by the scheme, deselected")
+      .Replaces({6, 5}, {1, 63}, "the spare blocks' stand-ins: only their header page is programmed")
+      .LeavesOut({11, 2037}, "past the partitions and the spare blocks' stand-ins: deselected by the scheme");
+  // Those built on the J6XX scheme format a data block with a blank first page as erased.
+  if (id != 0x11A) row.Replaces({2, 1}, {1, 63}, "a UBI data block with a blank first page: its header page only");
   return row;
 }
 
@@ -334,7 +339,20 @@ Row ImxBoot(u32 id, bool attributes) {
   for (const auto& p : imximage::Partitions(imximage::BootArea(), attributes)) s.push_back(p);
   Row r = Row(id).Settings(s).ImageBlocks(12).Detection(2).SamePagesOnAllSockets(false).ReadsBackImage(false);
   for (u32 b = 0; b < 4; ++b) r.Lay(b, 0, imximage::kFcbAt, imximage::Fcb(static_cast<u8>(b)));
-  return r.Lay(4, 0, imximage::kDbbtSigAt, imximage::DbbtSignature());
+  return r.Lay(4, 0, imximage::kDbbtSigAt, imximage::DbbtSignature())
+      .Replaces({4, 4}, {0, 1}, "the DBBT header page of each socket")
+      .Replaces({4, 4}, {4, 1}, "the DBBT list page of each socket");
+}
+
+// The pages the MediaTek layouts of MtkPartitions rebuild per socket, and the
+// blocks they deselect: from the region table block (5) to the device end.
+Row MtkRewrites(Row r) {
+  return r.Replaces({0, 1}, {0, 1}, "the block-number record page")
+      .Replaces({2, 1}, {0, 1}, "partition 2's block-address page")
+      .Replaces({2, 1}, {63, 1}, "the partition-table page")
+      .Replaces({4, 1}, {0, 1}, "the region's pattern page")
+      .Replaces({5, 1}, "the region table: read by the scheme, never programmed")
+      .LeavesOut({6, 2042}, "past the region table: deselected by the scheme");
 }
 
 // MediaTek layout: code partitions 1 (blocks 0-1) and 2 (block 2, with its
@@ -412,11 +430,11 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x69).LeavesOutAllButItsData(kPartitionsWhy).Settings(OnePartition("QMP", 6)),
       // MediaTek layouts: pages rewritten per socket; the region table (block 5)
       // names region 0 for the one file-system block.
-      Row(0x63).Settings(MtkPartitions("MFlag", "")).Lay(5, 0, 0, {0, 0, 0, 0}).ReadsBackImage(false),
-      Row(0x9D)
-          .Settings(With(MtkPartitions("MRFlag", "Max blocks"), {"Version=1", "Feature set=1"}))
-          .Lay(5, 0, 0, {0, 0, 0, 0})
-          .ReadsBackImage(false),
+      MtkRewrites(Row(0x63).Settings(MtkPartitions("MFlag", "")).Lay(5, 0, 0, {0, 0, 0, 0}).ReadsBackImage(false)),
+      MtkRewrites(Row(0x9D)
+                      .Settings(With(MtkPartitions("MRFlag", "Max blocks"), {"Version=1", "Feature set=1"}))
+                      .Lay(5, 0, 0, {0, 0, 0, 0})
+                      .ReadsBackImage(false)),
       Row(0xD5).LeavesOutAllButItsData(kPartitionsWhy).Settings(MtdPartitions()),
       // Boot code in blocks 0 .. 5, HiFFS map copies at image blocks 2006, 2007
       // (their pages are all built); the erased later map pages are one common
@@ -451,7 +469,14 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ReadsBackImage(false),
       // RFN layouts: boot, list, space, ex-header, pattern and mapping-table
       // pages are rebuilt per socket, so the image does not read back as laid.
-      WithRfnLayout(Row(0xB2), mtkrfn::Style3Fmd4()).ReadsBackImage(false),
+      WithRfnLayout(Row(0xB2), mtkrfn::Style3Fmd4())
+          .Replaces({0, 1}, "the header block: read by the scheme, deselected")
+          .Replaces({1, 1}, {0, 1}, "the boot page")
+          .Replaces({2, 1}, {63, 1}, "the style 3 list page")
+          .Replaces({4, 1}, {0, 1}, "the region's pattern page")
+          .Replaces({5, 1}, "the region table: read by the scheme, deselected")
+          .LeavesOut({6, 2042}, "past the pattern blocks: deselected by the scheme")
+          .ReadsBackImage(false),
       WithRfnLayout(Row(0xB9).LeavesOut(kSkipReserve, kReserveWhy), mtkrfn::Style1Fmd5()).ReadsBackImage(false),
       // The mark block after the image goes to the last block.
       Row(0xEE).LeavesOut(kSkipReserve, "logical 2008 is the mark block, above it the reserve"),
@@ -459,7 +484,19 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Pages in 528-byte sectors with a code per sector: the image does not
       // read back as laid. Common pages come from the scheme's own buffer.
       // Block 0 may be bad: boot image 0 takes the next good block.
-      WithImFile(Row(0xE8).LeavesOut(kSkipReserve, kReserveWhy)).ProtectedBlocks(0).ReadsBackImage(false),
+      // Only the IM file's images are selected; every page is written as 528-byte
+      // sectors, so only its first 512 main bytes stay in place.
+      WithImFile(Row(0xE8).LeavesOutAllButItsData("blocks outside the IM file's images: deselected by the scheme"))
+          .Replaces({0, 1}, "the dummy block: the re-mark page takes its place")
+          .Replaces({1, 1}, {1, 1}, "boot image 0's BRLYT page")
+          .Replaces({3, 1}, {0, 1}, "the control-block image's CBR page")
+          .Replaces({3, 1}, {2, 2}, "the control-block image's list and space pages")
+          .Replaces({7, 1}, {0, 1}, "code image 1's block-address page")
+          .Replaces({9, 1}, {0, 1}, "code image 2's block-address page")
+          .Replaces({11, 1}, "the region header block: read by the scheme, never selected")
+          .KeptBytes(0, 512)
+          .ProtectedBlocks(0)
+          .ReadsBackImage(false),
       Row(0x122).LeavesOut(kSkipReserve, kReserveWhy).ExpectErrors({{553, "Current only support 2048+64 8bit."}}),
       Row(0x11B).LeavesOutAllButItsData(kPartitionsWhy).Settings(OnePartition("MMP", 6)),
       // Plain skip variants.
@@ -624,6 +661,10 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Context page per socket in block 10; packed and replaced partitions and
       // blank pages left out do not read back as the image gives them.
       Row(0x6F)
+          .LeavesOutAllButItsData(kPartitionsWhy)
+          .LeavesOut({2, 1}, "the pad block below partition 3: deselected by the scheme")
+          .LeavesOut({5, 2}, "the pad blocks below partition 4: deselected by the scheme")
+          .Replaces({10, 1}, {0, 1}, "the socket's context page")
           .Settings(PocketMoryBank())
           .ImageBlocks(64)
           .DataBlocks({{0, 11}, {62, 2}})
@@ -652,6 +693,9 @@ const std::vector<SchemeFixture>& Fixtures() {
       // streaming path hands to the processor.
       Row(0x10D)
           .LeavesOut(kSkipReserve, kReserveWhy)
+          // The update area (pages 2, 3 of block 0) is written as 1024-byte
+          // chunks each followed by its code: its main areas are not the image's.
+          .Replaces({0, 1}, {2, 2}, "the update area, interleaved with its code")
           .Settings(VrlAreas())
           .ReadsBackImage(false)
           .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
@@ -667,6 +711,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ReadsBackImage(false),
       // Partition 1 (0..3) keeps its gap block 3 selected; pushed past block 3 it gets no data.
       Row(0x95)
+          .LeavesOutAllButItsData(kPartitionsWhy)
           .Settings(SmpPartitions({{0, 4 * 64 - 1, 3 * 64}, {4 * 64, 2048 * 64 - 1, 2 * 64}}))
           .SamePagesOnAllSockets(false)
           .ReadsBackImage(false),
@@ -674,6 +719,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0xCB).LeavesOutAllButItsData(kPartitionsWhy).Settings({"Pyrelle FileSystem Partition Length=2"}),
       // Table blocks 64..71 patched per socket; data up to logical 1839.
       Row(0xB7).LeavesOut({1840, 208}, "the data partition ends at logical 1839")
+          .LeavesOut({0, 64}, "partition 0, below the table partition: deselected by the scheme")
+          .Replaces({64, 8}, "the table blocks: every page carries the socket's block map")
           .Settings({"SPWT:Table Partition Start Block=64", "SPWT:Table Partition Block Number=1776",
                      "SPWT:Data Partition Start Block=112", "SPWT:Free Block Numer=208"})
           .ImageBlocks(72)
@@ -961,6 +1008,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Group 1 blocks 0, 1 in place, group 2 pairs (2, 3) and (4, 5), group 3
       // skipping from block 6: bad blocks of groups 1 and 2 get no data on their socket.
       Row(0xF3)
+          .LeavesOutAllButItsData(kPartitionsWhy)
           .Settings(MbbsPartitions({{0, 2, 2}, {2, 4, 4}, {6, 2, 94}}))
           .ImageBlocks(8)
           .SamePagesOnAllSockets(false),
@@ -978,6 +1026,9 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Table partition 0 .. 1 (page 0 of its image block is the socket's table
       // page), the two boot blocks 2 and 3, the range 4 .. 29 replaced from 40 .. 99.
       Row(0x12C)
+          .LeavesOutAllButItsData(kPartitionsWhy)
+          .Replaces({0, 1}, "the table partition: page 0 is the socket's table page, its other pages get no data")
+          .LeavesOut({1, 1}, "the table partition's second block, past its one image block")
           .Settings(PyrPartitions({{0, 1, 1, 0x4D42}, {2, 3, 2, 1}, {4, 29, 4, 0x534F}, {30, 39, 0, 0x524F},
                                    {40, 99, 0, 2}}))
           .ImageBlocks(8)
@@ -1026,6 +1077,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       // Boot pages in logical blocks 0 and 1, table pages in 2 and 3, read back
       // at power-up; made for 2048 + 64-byte pages (geometry error, goes on).
       Row(0x131).LeavesOut(kSkipReserve, kReserveWhy)
+          .Replaces({0, 2}, "the boot copies: every page carries the copies' locations and its code")
+          .Replaces({2, 2}, {0, 1}, "page 0 of the table copies is the socket's table page")
           .Detection(2)
           .SamePagesOnAllSockets(false)
           .ReadsBackImage(false)
@@ -1237,10 +1290,18 @@ const std::vector<SchemeFixture>& Fixtures() {
           .MaxBad(38)
           .ReadBackBlocks(88)
           .ReadsBackImage(false),
-      // Replacements counted down from the top, and up from block 2008.
-      Row(0xE1).Settings({"RBA area: Number of blocks=40"}).ReadsBackImage(false).ExpectErrors({kLargePageOnly}),
+      // Replacements counted down from the top, and up from block 2008. The
+      // last page of logical block 0 is the socket's NR table page.
+      Row(0xE1)
+          .Settings({"RBA area: Number of blocks=40"})
+          .LeavesOut({2008, 40}, kRbaWhy)
+          .Replaces({0, 1}, {63, 1}, "the NR table page")
+          .ReadsBackImage(false)
+          .ExpectErrors({kLargePageOnly}),
       Row(0xE1)
           .Settings({"RBA area: Number of blocks=40", "Reserved block direction=0"})
+          .LeavesOut({2008, 40}, kRbaWhy)
+          .Replaces({0, 1}, {63, 1}, "the NR table page")
           .ReadsBackImage(false)
           .ExpectErrors({kLargePageOnly}),
       // RBA table schemes: page 0 of the table blocks holds each socket's
@@ -1293,23 +1354,20 @@ const std::set<u32> kDataLostUntilMended = {
     0x139,               // partition 2 (2040-2047, all image data) not written
     0xAD,                // image blocks 2046, 2047 (the table block) missing
     0xFC,                // image blocks 2046/2047 of partition 3 missing
-    0x63, 0x9D, 0xB2,    // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
-    0x12C,               // table-partition blocks 0, 1 missing whole
     0x12E,               // programs logical 0 .. 1945 only (error 41 for image block 2000)
-    0x131,               // blocks 0 and 1 and page 0 of 2 and 3 missing
+    0x131,               // its program count is the whole device: a socket with bad blocks finds no
+                         // physical block for the top (erased) image blocks, error 40 while programming
     0x11F,               // blocks 0 and 4 missing, a socket fails while programming
     0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
-    0xFA, 0xFD, 0x104, 0x11A,  // UBI tables: block 0 and pages 1-63 of the spare blocks missing
-    0x145, 0x146, 0x119, // i.MX: DBBT pages 0 and 4, a bad boot block's data dropped on its socket
+    0x145, 0x146, 0x119, // i.MX: a bad boot-area block's data is withheld on its socket, which passes
     0x76,                // block 0 pages 0-7 and image blocks 2000 .. 2007 missing
-    0xB7,                // every image block missing
-    0x6F,                // PocketMory: blocks 2, 5, 6 and page 0 of 10 missing, a socket fails late
-    0x10D,               // pages 2 and 3 of block 0 (the update area) missing
-    0xE1,                // the last page of logical block 0 missing
-    0xE8,                // every image block missing
-    0x8C, 0x95, 0xF3, 0xF9,  // a bad block's image data dropped while its socket passes
+    0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes (0x8C: blocks bad on any
+                         // socket are left out everywhere; 0x95: partition 1's data pushed past its end;
+                         // 0xF3: bad blocks of groups 1 and 2 kept in place)
     0x111, 0xB6, 0x11C,      // the same, where the kit suite's bad blocks (1 .. 3) fall
-    0x136,               // refused on this device (every socket failed), yet its row expects a pass
+    0x136,               // refused on this device: every socket fails at power-up and its full-device
+                         // jobs pass as RefusedOnDevice(), but its board jobs' program and verify
+                         // still answer 0 with no socket left (the row cannot say so yet)
 };
 }  // namespace
 
