@@ -545,8 +545,11 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0xFE).LeavesOut(kSkipReserve, kReserveWhy).ProtectedBlocks(0).KeepsOffFrom(1),
       Row(0xE4).LeavesOut(kSkipReserve, kReserveWhy),
       // A table page per socket in the first good block (Mode5: the image's last block).
+      // Image block L lands on good block L + offset + 1, so the program count keeps the
+      // offset, the table block and the 40 allowed bad blocks below the device top.
       Row(0x35).Settings({"device blocks offset=3"}),
-      Row(0x48).LeavesOut(kSkipReserve, kReserveWhy).SamePagesOnAllSockets(false),
+      Row(0x48).Replaces({2007, 1}, "logical 2007, the last the scheme programs, is the table block")
+          .LeavesOut({2008, 40}, kReserveWhy).SamePagesOnAllSockets(false),
       // Replacement pairs merged into block 0 page 0 (which must be good) per socket.
       Row(0xB).ProtectedBlocks(1).SamePagesOnAllSockets(false).ReadsBackImage(false),
       // Chained replacements from the top 40 blocks. This device's 4096-byte main
@@ -1286,7 +1289,6 @@ const std::set<u32> kDataLostUntilMended = {
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
     0x35,                // programs logical 0 .. 2003 only: image 2006, 2007 refused (error 41)
-    0x48,                // image block 2007 missing (the table block); 552 QV on the stream only
     0x86, 0xB1,          // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
     0xCE, 0xD0,          // image block 2047 missing beside the header block 2046
     0x113, 0xC1, 0xDA,   // RBA table schemes: table-block and top image pages missing
