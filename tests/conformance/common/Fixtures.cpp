@@ -547,7 +547,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       // A table page per socket in the first good block (Mode5: the image's last block).
       // Image block L lands on good block L + offset + 1, so the program count keeps the
       // offset, the table block and the 40 allowed bad blocks below the device top.
-      Row(0x35).Settings({"device blocks offset=3"}),
+      Row(0x35).Settings({"device blocks offset=3"})
+          .LeavesOut({2004, 44}, "past the program count: offset 3, the table block and the 40-bad-block reserve"),
       Row(0x48).Replaces({2007, 1}, "logical 2007, the last the scheme programs, is the table block")
           .LeavesOut({2008, 40}, kReserveWhy).SamePagesOnAllSockets(false),
       // Replacement pairs merged into block 0 page 0 (which must be good) per socket.
@@ -1288,7 +1289,6 @@ const std::set<u32> kDataLostUntilMended = {
     0xB9,                // error 40 "Block 9 of socket N has no physical block", program fails
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
-    0x35,                // programs logical 0 .. 2003 only: image 2006, 2007 refused (error 41)
     0x86, 0xB1,          // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
     0xCE, 0xD0,          // image block 2047 missing beside the header block 2046
     0x113, 0xC1, 0xDA,   // RBA table schemes: table-block and top image pages missing
