@@ -1271,7 +1271,12 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ReadsBackImage(false)
           .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       Row(0xC1).ImageBlocks(1984).DataBlocks({{0, 2}, {1968, 1}, {1983, 1}}).ReadsBackImage(false),
-      Row(0xDA).ImageBlocks(2048).DataBlocks({{0, 2}, {2046, 2}}).ReadsBackImage(false),
+      Row(0xDA)
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 2}, {2046, 2}})
+          .LeavesOut({2006, 40}, "the reserved area 2006-2045 takes replacements only: deselected")
+          .Replaces({2046, 2}, {0, 1}, "page 0 of both table blocks is each socket's table page")
+          .ReadsBackImage(false),
       Row(0xC0).LeavesOut(kSkipReserve, kReserveWhy),  // plain skip
   };
   return rows;
@@ -1291,7 +1296,7 @@ const std::set<u32> kDataLostUntilMended = {
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
     0x86, 0xB1,          // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
     0xCE, 0xD0,          // image block 2047 missing beside the header block 2046
-    0x113, 0xC1, 0xDA,   // RBA table schemes: table-block and top image pages missing
+    0x113, 0xC1,         // RBA table schemes: table-block and top image pages missing
     0x139,               // partition 2 (2040-2047, all image data) not written
     0xAD,                // image blocks 2046, 2047 (the table block) missing
     0xFC,                // image blocks 2046/2047 of partition 3 missing
