@@ -856,6 +856,9 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ImageBlocks(2048)
           .DataBlocks({{0, 2}, {2044, 4}})
           .Lay(2044, 0, 0, BootStructure(16))
+          .LeavesOut({2004, 40}, "logical 2004-2043 are deselected: between the skip-mapped and the top four")
+          .Replaces({2044, 1}, {0, 3}, "the boot structure's first three pages, patched per socket")
+          .Replaces({2045, 3}, {0, 8}, "each top block receives block 2044's eight boot pages")
           .ReadBackBlocks(2),
       // The same, with the bad-block table page in logical block 1 that the structure names.
       Row(0xB1)
@@ -1294,7 +1297,7 @@ const std::set<u32> kDataLostUntilMended = {
     0xB9,                // error 40 "Block 9 of socket N has no physical block", program fails
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
-    0x86, 0xB1,          // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
+    0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
     0xCE, 0xD0,          // image block 2047 missing beside the header block 2046
     0x113, 0xC1,         // RBA table schemes: table-block and top image pages missing
     0x139,               // partition 2 (2040-2047, all image data) not written
