@@ -373,6 +373,8 @@ std::vector<std::string> MtdPartitions() {
 // reserve that bad blocks are skipped into.
 constexpr BlockRange kSkipReserve{2008, 40};
 const char kReserveWhy[] = "past the program count: the reserve for the 40 bad blocks allowed";
+const char kFlashFxReserveWhy[] = "the top 48 blocks but the header block are the reserved area: deselected";
+const char kFlashFxHeaderWhy[] = "page 0 of the header block (logical 2046) is each socket's header page";
 const char kPartitionsWhy[] = "image blocks outside the partitions' data: no partition holds them";
 const char kFlashFxWhy[] = "the FlashFX reserved area, 48 blocks above the E image blocks";
 const char kRbaWhy[] = "the RBA area: replacement blocks, no image";
@@ -1200,7 +1202,10 @@ const std::vector<SchemeFixture>& Fixtures() {
       // page, not the image page. 0xD0 knows no markers for this page size;
       // 0x107 raises 545 for it on every header page. A socket holds at most
       // the reserved count (48, 0x107 40) less the two header blocks.
-      Row(0xCE).MaxBad(46).ReadsBackImage(false),
+      Row(0xCE).MaxBad(46).ReadsBackImage(false)
+          .LeavesOut({2000, 46}, kFlashFxReserveWhy)
+          .Replaces({2046, 1}, {0, 1}, kFlashFxHeaderWhy)
+          .LeavesOut({2047, 1}, kFlashFxReserveWhy),
       Row(0xD0).MaxBad(46).ReadsBackImage(false).ExpectErrors({{553, "Page size note supported yet!"}}),
       Row(0x107)
           .LeavesOut({2008, 39}, "logical blocks 2008 to 2046 are not programmed: the reserved area")
@@ -1298,7 +1303,7 @@ const std::set<u32> kDataLostUntilMended = {
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
     0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
-    0xCE, 0xD0,          // image block 2047 missing beside the header block 2046
+    0xD0,                // image block 2047 missing beside the header block 2046
     0x113, 0xC1,         // RBA table schemes: table-block and top image pages missing
     0x139,               // partition 2 (2040-2047, all image data) not written
     0xAD,                // image blocks 2046, 2047 (the table block) missing
