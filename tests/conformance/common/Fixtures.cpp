@@ -1206,7 +1206,10 @@ const std::vector<SchemeFixture>& Fixtures() {
           .LeavesOut({2000, 46}, kFlashFxReserveWhy)
           .Replaces({2046, 1}, {0, 1}, kFlashFxHeaderWhy)
           .LeavesOut({2047, 1}, kFlashFxReserveWhy),
-      Row(0xD0).MaxBad(46).ReadsBackImage(false).ExpectErrors({{553, "Page size note supported yet!"}}),
+      Row(0xD0).MaxBad(46).ReadsBackImage(false).ExpectErrors({{553, "Page size note supported yet!"}})
+          .LeavesOut({2000, 46}, kFlashFxReserveWhy)
+          .Replaces({2046, 1}, {0, 1}, kFlashFxHeaderWhy)
+          .LeavesOut({2047, 1}, kFlashFxReserveWhy),
       Row(0x107)
           .LeavesOut({2008, 39}, "logical blocks 2008 to 2046 are not programmed: the reserved area")
           .Replaces({2047, 1}, {0, 1}, "page 0 of logical block 2047 is the socket's header page")
@@ -1303,7 +1306,6 @@ const std::set<u32> kDataLostUntilMended = {
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
     0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
-    0xD0,                // image block 2047 missing beside the header block 2046
     0x113, 0xC1,         // RBA table schemes: table-block and top image pages missing
     0x139,               // partition 2 (2040-2047, all image data) not written
     0xAD,                // image blocks 2046, 2047 (the table block) missing
