@@ -1266,6 +1266,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x113)
           .ImageBlocks(1978)
           .DataBlocks({{0, 2}, {1976, 2}})
+          .Replaces({1976, 2}, "the two table blocks: each socket's table page, then zero pages")
+          .LeavesOut({1978, 70}, "past the program count: the table area's rest and the reserved area")
           .ReadsBackImage(false)
           .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       // Its layout needs 3968 blocks: refused on this device (the engine then
@@ -1281,7 +1283,10 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ImageBlocks(6)
           .ReadsBackImage(false)
           .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
-      Row(0xC1).ImageBlocks(1984).DataBlocks({{0, 2}, {1968, 1}, {1983, 1}}).ReadsBackImage(false),
+      Row(0xC1)
+          .ImageBlocks(1984)
+          .DataBlocks({{0, 2}, {1968, 1}, {1983, 1}})
+          .ReadsBackImage(false),
       Row(0xDA)
           .ImageBlocks(2048)
           .DataBlocks({{0, 2}, {2046, 2}})
@@ -1306,10 +1311,10 @@ const std::set<u32> kDataLostUntilMended = {
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
     0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
-    0x113, 0xC1,         // RBA table schemes: table-block and top image pages missing
     0x139,               // partition 2 (2040-2047, all image data) not written
     0xAD,                // image blocks 2046, 2047 (the table block) missing
     0xFC,                // image blocks 2046/2047 of partition 3 missing
+    0xC1,                // RBA table schemes: table-block and top image pages missing
     0x63, 0x9D, 0xB2,    // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
     0x12C,               // table-partition blocks 0, 1 missing whole
     0x12E,               // programs logical 0 .. 1945 only (error 41 for image block 2000)
