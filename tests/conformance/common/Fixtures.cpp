@@ -1286,6 +1286,9 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0xC1)
           .ImageBlocks(1984)
           .DataBlocks({{0, 2}, {1968, 1}, {1983, 1}})
+          .Replaces({1968, 1}, {0, 1}, "page 0 of the first table copy is each socket's table page")
+          .Replaces({1983, 1}, {0, 1}, "page 0 of the second table copy is each socket's table page")
+          .LeavesOut({1984, 64}, "the reserved area takes replacements only: deselected")
           .ReadsBackImage(false),
       Row(0xDA)
           .ImageBlocks(2048)
@@ -1314,7 +1317,6 @@ const std::set<u32> kDataLostUntilMended = {
     0x139,               // partition 2 (2040-2047, all image data) not written
     0xAD,                // image blocks 2046, 2047 (the table block) missing
     0xFC,                // image blocks 2046/2047 of partition 3 missing
-    0xC1,                // RBA table schemes: table-block and top image pages missing
     0x63, 0x9D, 0xB2,    // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
     0x12C,               // table-partition blocks 0, 1 missing whole
     0x12E,               // programs logical 0 .. 1945 only (error 41 for image block 2000)
