@@ -736,7 +736,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Lay(1, 0, 0, {0x00, 0xED, 0xAC, 0xA1}).SamePagesOnAllSockets(false).ReadsBackImage(false),
       // The table page comes from the image's last block; the table copy sits
       // on the highest free good block of the last partition.
-      Row(0xAD).Settings(TemplatePartitions()).ImageBlocks(2048)
+      Row(0xAD).LeavesOutAllButItsData(kPartitionsWhy).Settings(TemplatePartitions()).ImageBlocks(2048)
           .DataBlocks({{0, 6}, {100, 4}, {1948, 4}, {2047, 1}}).Lay(2047, 0, 0, {'B', 'b', 't', '0', 1, 0xFF})
           .SamePagesOnAllSockets(false).ReadsBackImage(false),
       // The table copies in the top four blocks, outside every partition.
@@ -775,7 +775,8 @@ const std::vector<SchemeFixture>& Fixtures() {
           .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2),
       // Pages 1 and up of the two table blocks are 0xFF from the scheme's own
       // buffers in common mode: on the streaming path the engine draws its buf_p error.
-      Row(0xFC).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
+      Row(0xFC).LeavesOutAllButItsData(kPartitionsWhy).Settings(TemplatePartitions()).ImageBlocks(2048)
+          .DataBlocks(TemplateData())
           .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2)
           .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       // Page 0 of every block of the last partition is each socket's table page.
@@ -1315,8 +1316,8 @@ const std::set<u32> kDataLostUntilMended = {
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
     0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
     0x139,               // partition 2 (2040-2047, all image data) not written
-    0xAD,                // image blocks 2046, 2047 (the table block) missing
-    0xFC,                // image blocks 2046/2047 of partition 3 missing
+    0xAD,                // kit only: the pre-programmed table block 2047 lacks its image pages
+    0xFC,                // kit only: the table blocks 2046, 2047 lack their image pages
     0x63, 0x9D, 0xB2,    // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
     0x12C,               // table-partition blocks 0, 1 missing whole
     0x12E,               // programs logical 0 .. 1945 only (error 41 for image block 2000)
