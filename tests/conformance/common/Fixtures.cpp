@@ -646,6 +646,8 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Replaces({0, 1}, {63, 1}, "the last page of logical block 0 is the socket's list page")
           .SamePagesOnAllSockets(false),
       Row(0x76).LeavesOut(kSkipReserve, kReserveWhy)
+          .Replaces({0, 1}, {0, 8}, "pages 0-7 of logical block 0 are each socket's coded system block")
+          .LeavesOut({1124, 884}, "the padding behind data 2's 100 blocks: deselected")
           .Settings({"Quindel_Skip: Boot and DMSS Size (in blocks)=6", "Quindel_Skip: Data 1 Size (in blocks)=100",
                      "Quindel_Skip: Data 2 Size (in blocks)=100"})
           .SamePagesOnAllSockets(false),
@@ -1326,7 +1328,6 @@ const std::set<u32> kDataLostUntilMended = {
     0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
     0xFA, 0xFD, 0x104, 0x11A,  // UBI tables: block 0 and pages 1-63 of the spare blocks missing
     0x145, 0x146, 0x119, // i.MX: DBBT pages 0 and 4, a bad boot block's data dropped on its socket
-    0x76,                // block 0 pages 0-7 and image blocks 2000 .. 2007 missing
     0xB7,                // every image block missing
     0x6F,                // PocketMory: blocks 2, 5, 6 and page 0 of 10 missing, a socket fails late
     0x10D,               // pages 2 and 3 of block 0 (the update area) missing
