@@ -1050,7 +1050,10 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Settings(OnePartition("QMP", 6))
           .SamePagesOnAllSockets(false)
           .Detection(2),
-      Row(0x139).Settings(KlaPartitions()).SamePagesOnAllSockets(false).Detection(2),
+      Row(0x139)
+          .LeavesOut({6, 2034}, kPartitionsWhy)
+          .Replaces({2046, 2}, "the table blocks: page 0 is the socket's two-bit table, the rest stays empty")
+          .Settings(KlaPartitions()).SamePagesOnAllSockets(false).Detection(2),
       // ZV tables: made for 2048-word main areas, they say so at construction and
       // carry on. Pages 0 and 1 (V2: 0 to 3) of the two highest good blocks hold
       // each socket's table; the image's last two blocks fill the rest of them.
@@ -1317,7 +1320,6 @@ const std::set<u32> kDataLostUntilMended = {
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
     0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
-    0x139,               // partition 2 (2040-2047, all image data) not written
     0xAD,                // kit only: the pre-programmed table block 2047 lacks its image pages
     0xFC,                // kit only: the table blocks 2046, 2047 lack their image pages
     0x63, 0x9D, 0xB2,    // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
