@@ -1029,6 +1029,9 @@ const std::vector<SchemeFixture>& Fixtures() {
                      "MP BBT Partition 3 Start=0", "MP BBT Partition 3 End=100", "MP BBT Partition 3 Length=6",
                      "MP BBT Partition 4 Attribute=0", "MP BBT Partition 4 Start=100",
                      "MP BBT Partition 4 End=1946", "MP BBT Partition 4 Length=0"})
+          .Replaces({1, 2}, "page 0 of blocks 1 and 2 is the socket's table page, their other pages stay empty")
+          .LeavesOut({6, 1940}, "the reserve of partitions 3 and 4 (data lengths 6 and 0): deselected")
+          .LeavesOut({1946, 102}, "past the program count: the top 5 % are replacement blocks")
           .ProtectedBlocks(3)
           .Detection(2)
           .OwnMarkBytes()
@@ -1324,7 +1327,6 @@ const std::set<u32> kDataLostUntilMended = {
     0xFC,                // kit only: the table blocks 2046, 2047 lack their image pages
     0x63, 0x9D, 0xB2,    // MediaTek layouts: first pages of blocks 0, 2, 4 and block 5 missing
     0x12C,               // table-partition blocks 0, 1 missing whole
-    0x12E,               // programs logical 0 .. 1945 only (error 41 for image block 2000)
     0x131,               // blocks 0 and 1 and page 0 of 2 and 3 missing
     0x11F,               // blocks 0 and 4 missing, a socket fails while programming
     0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
