@@ -373,6 +373,8 @@ std::vector<std::string> MtdPartitions() {
 // reserve that bad blocks are skipped into.
 constexpr BlockRange kSkipReserve{2008, 40};
 const char kReserveWhy[] = "past the program count: the reserve for the 40 bad blocks allowed";
+const char kEfsGapWhy[] = "between the code partition and the file-system region: deselected";
+const char kEfsReserveWhy[] = "past the program count: the region's shift and the 40-bad-block reserve";
 const char kFlashFxReserveWhy[] = "the top 48 blocks but the header block are the reserved area: deselected";
 const char kFlashFxHeaderWhy[] = "page 0 of the header block (logical 2046) is each socket's header page";
 const char kPartitionsWhy[] = "image blocks outside the partitions' data: no partition holds them";
@@ -967,7 +969,10 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Settings(V21Partitions({{0, 1, 2}, {2, 99, 4}}))
           .SamePagesOnAllSockets(false),
       // Image block 3 lies between code and file-system region and is never programmed.
-      Row(0x9).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}),
+      // The region lands 56 blocks higher than the image holds it: the program
+      // count keeps its last block and the 40 allowed bad blocks on the device.
+      Row(0x9).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}).LeavesOut({3, 1}, kEfsGapWhy)
+          .LeavesOut({1952, 96}, kEfsReserveWhy),
       Row(0x38).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}),
       Row(0x2B).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}),
       // Group 1 blocks 0, 1 in place, group 2 pairs (2, 3) and (4, 5), group 3
@@ -1317,7 +1322,7 @@ namespace {
 // the module and the schemes: data lost until mended. Skipped by the
 // full-device jobs of both suites only; every other check of these rows runs.
 const std::set<u32> kDataLostUntilMended = {
-    0x9, 0x38, 0x2B,     // program count 2008 ignores the file-system padding: error 40 "Block 1992
+    0x38, 0x2B,          // program count 2008 ignores the file-system padding: error 40 "Block 1992
                          // of socket N has no physical block on the device", program fails
     0xB9,                // error 40 "Block 9 of socket N has no physical block", program fails
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
