@@ -975,7 +975,8 @@ const std::vector<SchemeFixture>& Fixtures() {
           .LeavesOut({1952, 96}, kEfsReserveWhy),
       Row(0x38).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}).LeavesOut({3, 1}, kEfsGapWhy)
           .LeavesOut({1952, 96}, kEfsReserveWhy),
-      Row(0x2B).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}),
+      Row(0x2B).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}).LeavesOut({3, 1}, kEfsGapWhy)
+          .LeavesOut({1952, 96}, kEfsReserveWhy),
       // Group 1 blocks 0, 1 in place, group 2 pairs (2, 3) and (4, 5), group 3
       // skipping from block 6: bad blocks of groups 1 and 2 get no data on their socket.
       Row(0xF3)
@@ -1323,7 +1324,6 @@ namespace {
 // the module and the schemes: data lost until mended. Skipped by the
 // full-device jobs of both suites only; every other check of these rows runs.
 const std::set<u32> kDataLostUntilMended = {
-    0x2B,                // program count 2008 ignores the file-system padding: error 40 "Block 1992
                          // of socket N has no physical block on the device", program fails
     0xB9,                // error 40 "Block 9 of socket N has no physical block", program fails
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
