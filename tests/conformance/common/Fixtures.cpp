@@ -391,6 +391,10 @@ std::vector<std::string> MtdPartitions() {
 // reserve that bad blocks are skipped into.
 constexpr BlockRange kSkipReserve{2008, 40};
 const char kReserveWhy[] = "past the program count: the reserve for the 40 bad blocks allowed";
+const char kEfsGapWhy[] = "between the code partition and the file-system region: deselected";
+const char kEfsReserveWhy[] = "past the program count: the region's shift and the 40-bad-block reserve";
+const char kFlashFxReserveWhy[] = "the top 48 blocks but the header block are the reserved area: deselected";
+const char kFlashFxHeaderWhy[] = "page 0 of the header block (logical 2046) is each socket's header page";
 const char kPartitionsWhy[] = "image blocks outside the partitions' data: no partition holds them";
 const char kFlashFxWhy[] = "the FlashFX reserved area, 48 blocks above the E image blocks";
 const char kRbaWhy[] = "the RBA area: replacement blocks, no image";
@@ -582,8 +586,12 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0xFE).LeavesOut(kSkipReserve, kReserveWhy).ProtectedBlocks(0).KeepsOffFrom(1),
       Row(0xE4).LeavesOut(kSkipReserve, kReserveWhy),
       // A table page per socket in the first good block (Mode5: the image's last block).
-      Row(0x35).Settings({"device blocks offset=3"}),
-      Row(0x48).LeavesOut(kSkipReserve, kReserveWhy).SamePagesOnAllSockets(false),
+      // Image block L lands on good block L + offset + 1, so the program count keeps the
+      // offset, the table block and the 40 allowed bad blocks below the device top.
+      Row(0x35).Settings({"device blocks offset=3"})
+          .LeavesOut({2004, 44}, "past the program count: offset 3, the table block and the 40-bad-block reserve"),
+      Row(0x48).Replaces({2007, 1}, "logical 2007, the last the scheme programs, is the table block")
+          .LeavesOut({2008, 40}, kReserveWhy).SamePagesOnAllSockets(false),
       // Replacement pairs merged into block 0 page 0 (which must be good) per socket.
       Row(0xB).ProtectedBlocks(1).SamePagesOnAllSockets(false).ReadsBackImage(false),
       // Chained replacements from the top 40 blocks. This device's 4096-byte main
@@ -681,6 +689,8 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Replaces({0, 1}, {63, 1}, "the last page of logical block 0 is the socket's list page")
           .SamePagesOnAllSockets(false),
       Row(0x76).LeavesOut(kSkipReserve, kReserveWhy)
+          .Replaces({0, 1}, {0, 8}, "pages 0-7 of logical block 0 are each socket's coded system block")
+          .LeavesOut({1124, 884}, "the padding behind data 2's 100 blocks: deselected")
           .Settings({"Quindel_Skip: Boot and DMSS Size (in blocks)=6", "Quindel_Skip: Data 1 Size (in blocks)=100",
                      "Quindel_Skip: Data 2 Size (in blocks)=100"})
           .SamePagesOnAllSockets(false),
@@ -777,7 +787,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Lay(1, 0, 0, {0x00, 0xED, 0xAC, 0xA1}).SamePagesOnAllSockets(false).ReadsBackImage(false),
       // The table page comes from the image's last block; the table copy sits
       // on the highest free good block of the last partition.
-      Row(0xAD).Settings(TemplatePartitions()).ImageBlocks(2048)
+      Row(0xAD).LeavesOutAllButItsData(kPartitionsWhy).Settings(TemplatePartitions()).ImageBlocks(2048)
           .DataBlocks({{0, 6}, {100, 4}, {1948, 4}, {2047, 1}}).Lay(2047, 0, 0, {'B', 'b', 't', '0', 1, 0xFF})
           .SamePagesOnAllSockets(false).ReadsBackImage(false),
       // The table copies in the top four blocks, outside every partition.
@@ -816,7 +826,8 @@ const std::vector<SchemeFixture>& Fixtures() {
           .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2),
       // Pages 1 and up of the two table blocks are 0xFF from the scheme's own
       // buffers in common mode: on the streaming path the engine draws its buf_p error.
-      Row(0xFC).Settings(TemplatePartitions()).ImageBlocks(2048).DataBlocks(TemplateData())
+      Row(0xFC).LeavesOutAllButItsData(kPartitionsWhy).Settings(TemplatePartitions()).ImageBlocks(2048)
+          .DataBlocks(TemplateData())
           .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2)
           .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       // Page 0 of every block of the last partition is each socket's table page.
@@ -899,6 +910,9 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ImageBlocks(2048)
           .DataBlocks({{0, 2}, {2044, 4}})
           .Lay(2044, 0, 0, BootStructure(16))
+          .LeavesOut({2004, 40}, "logical 2004-2043 are deselected: between the skip-mapped and the top four")
+          .Replaces({2044, 1}, {0, 3}, "the boot structure's first three pages, patched per socket")
+          .Replaces({2045, 3}, {0, 8}, "each top block receives block 2044's eight boot pages")
           .ReadBackBlocks(2),
       // The same, with the bad-block table page in logical block 1 that the structure names.
       Row(0xB1)
@@ -1002,9 +1016,14 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Settings(V21Partitions({{0, 1, 2}, {2, 99, 4}}))
           .SamePagesOnAllSockets(false),
       // Image block 3 lies between code and file-system region and is never programmed.
-      Row(0x9).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}),
-      Row(0x38).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}),
-      Row(0x2B).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}),
+      // The region lands 56 blocks higher than the image holds it: the program
+      // count keeps its last block and the 40 allowed bad blocks on the device.
+      Row(0x9).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}).LeavesOut({3, 1}, kEfsGapWhy)
+          .LeavesOut({1952, 96}, kEfsReserveWhy),
+      Row(0x38).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}).LeavesOut({3, 1}, kEfsGapWhy)
+          .LeavesOut({1952, 96}, kEfsReserveWhy),
+      Row(0x2B).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}).LeavesOut({3, 1}, kEfsGapWhy)
+          .LeavesOut({1952, 96}, kEfsReserveWhy),
       // Group 1 blocks 0, 1 in place, group 2 pairs (2, 3) and (4, 5), group 3
       // skipping from block 6: bad blocks of groups 1 and 2 get no data on their socket.
       Row(0xF3)
@@ -1068,6 +1087,9 @@ const std::vector<SchemeFixture>& Fixtures() {
                      "MP BBT Partition 3 Start=0", "MP BBT Partition 3 End=100", "MP BBT Partition 3 Length=6",
                      "MP BBT Partition 4 Attribute=0", "MP BBT Partition 4 Start=100",
                      "MP BBT Partition 4 End=1946", "MP BBT Partition 4 Length=0"})
+          .Replaces({1, 2}, "page 0 of blocks 1 and 2 is the socket's table page, their other pages stay empty")
+          .LeavesOut({6, 1940}, "the reserve of partitions 3 and 4 (data lengths 6 and 0): deselected")
+          .LeavesOut({1946, 102}, "past the program count: the top 5 % are replacement blocks")
           .ProtectedBlocks(3)
           .Detection(2)
           .OwnMarkBytes()
@@ -1091,7 +1113,10 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Settings(OnePartition("QMP", 6))
           .SamePagesOnAllSockets(false)
           .Detection(2),
-      Row(0x139).Settings(KlaPartitions()).SamePagesOnAllSockets(false).Detection(2),
+      Row(0x139)
+          .LeavesOut({6, 2034}, kPartitionsWhy)
+          .Replaces({2046, 2}, "the table blocks: page 0 is the socket's two-bit table, the rest stays empty")
+          .Settings(KlaPartitions()).SamePagesOnAllSockets(false).Detection(2),
       // ZV tables: made for 2048-word main areas, they say so at construction and
       // carry on. Pages 0 and 1 (V2: 0 to 3) of the two highest good blocks hold
       // each socket's table; the image's last two blocks fill the rest of them.
@@ -1246,8 +1271,14 @@ const std::vector<SchemeFixture>& Fixtures() {
       // page, not the image page. 0xD0 knows no markers for this page size;
       // 0x107 raises 545 for it on every header page. A socket holds at most
       // the reserved count (48, 0x107 40) less the two header blocks.
-      Row(0xCE).MaxBad(46).ReadsBackImage(false),
-      Row(0xD0).MaxBad(46).ReadsBackImage(false).ExpectErrors({{553, "Page size note supported yet!"}}),
+      Row(0xCE).MaxBad(46).ReadsBackImage(false)
+          .LeavesOut({2000, 46}, kFlashFxReserveWhy)
+          .Replaces({2046, 1}, {0, 1}, kFlashFxHeaderWhy)
+          .LeavesOut({2047, 1}, kFlashFxReserveWhy),
+      Row(0xD0).MaxBad(46).ReadsBackImage(false).ExpectErrors({{553, "Page size note supported yet!"}})
+          .LeavesOut({2000, 46}, kFlashFxReserveWhy)
+          .Replaces({2046, 1}, {0, 1}, kFlashFxHeaderWhy)
+          .LeavesOut({2047, 1}, kFlashFxReserveWhy),
       Row(0x107)
           .LeavesOut({2008, 39}, "logical blocks 2008 to 2046 are not programmed: the reserved area")
           .Replaces({2047, 1}, {0, 1}, "page 0 of logical block 2047 is the socket's header page")
@@ -1312,6 +1343,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x113)
           .ImageBlocks(1978)
           .DataBlocks({{0, 2}, {1976, 2}})
+          .Replaces({1976, 2}, "the two table blocks: each socket's table page, then zero pages")
+          .LeavesOut({1978, 70}, "past the program count: the table area's rest and the reserved area")
           .ReadsBackImage(false)
           .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       // Its layout needs 3968 blocks: refused on this device (the engine then
@@ -1327,8 +1360,19 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ImageBlocks(6)
           .ReadsBackImage(false)
           .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
-      Row(0xC1).ImageBlocks(1984).DataBlocks({{0, 2}, {1968, 1}, {1983, 1}}).ReadsBackImage(false),
-      Row(0xDA).ImageBlocks(2048).DataBlocks({{0, 2}, {2046, 2}}).ReadsBackImage(false),
+      Row(0xC1)
+          .ImageBlocks(1984)
+          .DataBlocks({{0, 2}, {1968, 1}, {1983, 1}})
+          .Replaces({1968, 1}, {0, 1}, "page 0 of the first table copy is each socket's table page")
+          .Replaces({1983, 1}, {0, 1}, "page 0 of the second table copy is each socket's table page")
+          .LeavesOut({1984, 64}, "the reserved area takes replacements only: deselected")
+          .ReadsBackImage(false),
+      Row(0xDA)
+          .ImageBlocks(2048)
+          .DataBlocks({{0, 2}, {2046, 2}})
+          .LeavesOut({2006, 40}, "the reserved area 2006-2045 takes replacements only: deselected")
+          .Replaces({2046, 2}, {0, 1}, "page 0 of both table blocks is each socket's table page")
+          .ReadsBackImage(false),
       Row(0xC0).LeavesOut(kSkipReserve, kReserveWhy),  // plain skip
   };
   return rows;
@@ -1341,26 +1385,17 @@ namespace {
 // the module and the schemes: data lost until mended. Skipped by the
 // full-device jobs of both suites only; every other check of these rows runs.
 const std::set<u32> kDataLostUntilMended = {
-    0x9, 0x38, 0x2B,     // program count 2008 ignores the file-system padding: error 40 "Block 1992
-                         // of socket N has no physical block on the device", program fails
     0xB9,                // error 40 "Block 9 of socket N has no physical block", program fails
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
-    0x35,                // programs logical 0 .. 2003 only: image 2006, 2007 refused (error 41)
-    0x48,                // image block 2007 missing (the table block); 552 QV on the stream only
-    0x86, 0xB1,          // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
-    0xCE, 0xD0,          // image block 2047 missing beside the header block 2046
-    0x113, 0xC1, 0xDA,   // RBA table schemes: table-block and top image pages missing
-    0x139,               // partition 2 (2040-2047, all image data) not written
-    0xAD,                // image blocks 2046, 2047 (the table block) missing
-    0xFC,                // image blocks 2046/2047 of partition 3 missing
-    0x12E,               // programs logical 0 .. 1945 only (error 41 for image block 2000)
+    0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
+    0xAD,                // kit only: the pre-programmed table block 2047 lacks its image pages
+    0xFC,                // kit only: the table blocks 2046, 2047 lack their image pages
     0x131,               // its program count is the whole device: a socket with bad blocks finds no
                          // physical block for the top (erased) image blocks, error 40 while programming
     0x11F,               // blocks 0 and 4 missing, a socket fails while programming
     0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
     0x145, 0x146, 0x119, // i.MX: a bad boot-area block's data is withheld on its socket, which passes
-    0x76,                // block 0 pages 0-7 and image blocks 2000 .. 2007 missing
     0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes (0x8C: blocks bad on any
                          // socket are left out everywhere; 0x95: partition 1's data pushed past its end;
                          // 0xF3: bad blocks of groups 1 and 2 kept in place)

@@ -132,6 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {{}, {}, {500}, {}}, Up(900, 1099), {{1100, Same(1023)}}, {},
                 {"Reserved block array too small, need:1 blocks on DUT2 \n"}, 0x4,
                 {"Device FS start is less than the Image FS start."}, {{0, 899}, {1100, 2007}}},
+        // The region lands 56 blocks above its image start: the count stops where
+        // its last block, with 40 bad blocks below it, is the device's last
+        // (image block 1952 is not mapped: its entry keeps the preset).
+        EfsCase{"region_shifted_up", kAll,
+                {"EFS: Boot/Code Partition Size=3", "EFS: Image Start block=4", "EFS: Device Start block=60"},
+                {{}, Up(100, 139), {}, {}}, {3}, {{4, Same(60)}, {1951, {2007, 2047, 2007, 2007}}, {1952, Same(1952)}},
+                {}, {}, 0, {}, {{0, 2}, {4, 1951}}},
         // The code walk would run into the region: refused, every socket fails.
         EfsCase{"code_size_above_the_start", kAll, {"EFS: Boot/Code Partition Size=1100"}, {}, {},
                 {{0, kNone4}}, {}, {kCodeRefused, kCodeRefused, kCodeRefused, kCodeRefused}, 0xF, {kCodeRefused}, {}}),

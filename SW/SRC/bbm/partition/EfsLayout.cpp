@@ -1,5 +1,6 @@
 #include "bbm/partition/EfsLayout.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "bbm/SocketMaps.h"
@@ -31,6 +32,15 @@ void EfsLayout::Initialize() {
   // Only blocks the engine can program are deselected.
   for (u32 i = m_dwEfsCodeSize; i < m_dwEfsImageStart && i < m_dev_blocks; ++i)
     m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, i, false);
+}
+
+u32 EfsLayout::NumBlocksProgGet() {
+  const u32 plain = PlainSkipBlocks();
+  if (m_dwEfsDeviceStart <= m_dwEfsImageStart || plain <= m_dwEfsImageStart) return plain;
+  const u32 shift = m_dwEfsDeviceStart - m_dwEfsImageStart;
+  const u32 room = m_dev_blocks > m_blk_bad_max ? m_dev_blocks - m_blk_bad_max : 0;
+  const u32 end = room > shift ? room - shift : 0;
+  return std::max(std::min(plain, end), std::min(plain, m_dwEfsImageStart));
 }
 
 int EfsLayout::RefuseLayout() { return RefuseAllSockets(m_refusal.Text()); }

@@ -15,6 +15,10 @@ class EfsLayout : public BBMgr_Qualcomm {
   void Initialize() override;
   int BlockNumTranslate(u32 blk, u32* phys) override;
   using BBMgr_Qualcomm::BlockNumTranslate;
+  // The file-system region lands the shift from its image start to its device
+  // start higher: the count keeps its last block, and the bad blocks allowed
+  // above it, on the device.
+  u32 NumBlocksProgGet() override;
 
   void MapBlocks();
 

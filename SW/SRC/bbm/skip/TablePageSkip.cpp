@@ -5,6 +5,7 @@
 #include "ByteOrder.h"
 #include "ModHeap.h"
 #include "bbm/BBMErrors.h"
+#include "bbm/skip/PseudoWindow.h"
 
 using namespace AlgorithmTypes;
 
@@ -79,6 +80,7 @@ int TablePageSkip::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned ch
   // Every page of the table block carries the same table page.
   mode = DATA_MODE_PER_DUT;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) data[i] = m_refusal ? nullptr : m_table_page[i];
+  if (pseudo_window::Is(info)) pseudo_window::Fill(info, data, m_rawpage_sz_bytes);
   return 0;
 }
 
