@@ -210,6 +210,173 @@ std::string MissingPages(const SchemeFixture& full, const simhost::SparseImage& 
          (runs > 16 ? " ..." : "");
 }
 
+namespace {
+
+// A page of a socket's device that carries image block `logical`'s page `page`.
+struct PlacedPage {
+  u32 logical, page, physical, at;
+};
+
+// Every page of the device that carries an image page, by the kept bytes' key.
+std::vector<PlacedPage> PlacedPages(const SchemeFixture& f, const simhost::SparseImage& img, const PageLayout& l,
+                                    u32 device_blocks, const DevicePages& dev) {
+  constexpr u32 kShared = ~0u;
+  const u32 raw_bytes = l.RawPageBytes();
+  const u32 off = std::min(f.kept_offset, raw_bytes - 8);
+  std::unordered_map<u64, std::pair<u32, u32>> page_of;  // key -> image block (kShared: several), page
+  u8 key[8];
+  for (const BlockRange& r : DataRanges(f)) {
+    for (u32 b = r.first; b < r.first + r.count; ++b) {
+      for (u32 p = 0; p < l.pages; ++p) {
+        std::fill(key, key + 8, 0xFF);
+        img.Read((u64{b} * l.pages + p) * raw_bytes + off, key, sizeof key);
+        if (std::all_of(key, key + 8, [](u8 v) { return v == 0xFF; })) continue;
+        const auto [at, fresh] = page_of.emplace(KeptKey(key), std::make_pair(b, p));
+        if (!fresh && at->second.first != b) at->second.first = kShared;
+      }
+    }
+  }
+  std::vector<u32> blocks;
+  if (dev.programmed) {
+    blocks = dev.programmed();
+  } else {
+    for (u32 b = 0; b < device_blocks; ++b) blocks.push_back(b);
+  }
+  std::vector<PlacedPage> placed;
+  for (u32 b : blocks) {
+    for (u32 p = 0; p < l.pages; ++p) {
+      dev.key(b, p, off, key);
+      const auto at = page_of.find(KeptKey(key));
+      if (at == page_of.end() || at->second.first == kShared) continue;
+      placed.push_back({at->second.first, at->second.second, b, p});
+    }
+  }
+  return placed;
+}
+
+// Pages as "pages 0-7, 9" runs.
+std::string PageRuns(const std::set<u32>& pages) {
+  std::string s = pages.size() > 1 ? "pages " : "page ";
+  for (auto it = pages.begin(); it != pages.end();) {
+    const u32 first = *it;
+    u32 last = first;
+    while (++it != pages.end() && *it == last + 1) ++last;
+    s += std::to_string(first) + (last > first ? "-" + std::to_string(last) : "") + (it != pages.end() ? ", " : "");
+  }
+  return s;
+}
+
+// The physical blocks that hold pages of two image blocks ("" when none), with
+// the pages of each. Pages in the slots of a block's pages that the row
+// declares replaced (the scheme's own there, copies of other pages by design)
+// belong to that block.
+std::string SharedBlocks(const SchemeFixture& f, const std::vector<PlacedPage>& placed) {
+  std::map<u32, std::map<u32, std::set<u32>>> on;  // physical -> image block -> pages there
+  for (const PlacedPage& p : placed) on[p.physical][p.logical].insert(p.at);
+  std::vector<blockpairs::Pair> pairs;
+  for (const auto& [phys, blocks] : on) {
+    for (const auto& [blk, at] : blocks) {
+      const bool in_replaced_slots = std::any_of(blocks.begin(), blocks.end(), [&](const auto& other) {
+        return other.first != blk && std::none_of(at.begin(), at.end(), [&](u32 p) { return PageKept(f, other.first, p); });
+      });
+      if (!in_replaced_slots) pairs.push_back({blk, phys});
+    }
+  }
+  const std::string shared = blockpairs::TwoOnOne(pairs);
+  if (shared.empty()) return "";
+  // The first shared block's pages, to tell a moved page from a moved block.
+  std::map<u32, u32> owners;
+  for (const blockpairs::Pair& p : pairs) ++owners[p.physical];
+  for (const auto& [phys, n] : owners) {
+    if (n < 2) continue;
+    std::string s = shared + " on block " + std::to_string(phys) + ":";
+    for (const auto& [blk, at] : on[phys]) s += " logical " + std::to_string(blk) + " at " + PageRuns(at) + ";";
+    return s;
+  }
+  return shared;
+}
+
+// Each (image block, physical block) of the pages once.
+std::vector<blockpairs::Pair> BlocksOf(const std::vector<PlacedPage>& pages) {
+  std::set<std::pair<u32, u32>> seen;
+  std::vector<blockpairs::Pair> pairs;
+  for (const PlacedPage& p : pages)
+    if (seen.insert({p.logical, p.physical}).second) pairs.push_back({p.logical, p.physical});
+  return pairs;
+}
+
+// A row's setting as a number (`fallback` when the row does not give it).
+u32 RowSetting(const SchemeFixture& f, const std::string& name, u32 fallback) {
+  for (const std::string& s : f.settings)
+    if (s.rfind(name + "=", 0) == 0) return static_cast<u32>(std::stoul(s.substr(name.size() + 1), nullptr, 0));
+  return fallback;
+}
+
+using TableReader = std::vector<blockpairs::Pair> (*)(const SchemeFixture&, const PageLayout&, u32,
+                                                      const std::vector<blockpairs::Pair>&, const DevicePages&);
+
+// The pair-placed partition table (0xB7): table blocks T .. T + 7 carry, on
+// every page, 4-byte records (16-bit little-endian block, two zero bytes;
+// FF FF unmapped) of the first block of a logical pair, the pair's second
+// block following it. Even pages: logical 64 + 2n at 12 + 4n (n < 24), X + 2n
+// at 1208 + 4n (n < 8) and the table block's own pair at 1804; odd pages
+// X + 2n at 16 + 4n, where X = D + 16 * ((pair index * pages) / 2 + page / 2).
+std::vector<blockpairs::Pair> PartitionTablePairs(const SchemeFixture& f, const PageLayout& l, u32 device_blocks,
+                                                  const std::vector<blockpairs::Pair>& placed,
+                                                  const DevicePages& dev) {
+  const u32 t = RowSetting(f, "SPWT:Table Partition Start Block", 64);
+  const u32 d = RowSetting(f, "SPWT:Data Partition Start Block", 112);
+  std::vector<blockpairs::Pair> pairs;
+  std::vector<u8> raw(l.RawPageBytes());
+  const auto record = [&](u32 logical, u32 at) {
+    const u8* r = raw.data() + at;
+    if ((r[0] == 0xFF && r[1] == 0xFF) || r[2] || r[3] || logical + 1 >= device_blocks) return;
+    const u32 phys = r[0] | (u32{r[1]} << 8);
+    pairs.push_back({logical, phys});
+    pairs.push_back({logical + 1, phys + 1});
+  };
+  for (const blockpairs::Pair& b : placed) {
+    if (b.logical < t || b.logical >= t + 8) continue;
+    const u32 pair = (b.logical - t) >> 1;
+    for (u32 p = 0; p < l.pages; ++p) {
+      dev.read(b.physical, p, raw.data());
+      const u32 x = d + 16 * ((pair * l.pages) / 2 + p / 2);
+      if (p % 2) {
+        for (u32 n = 0; n < 8; ++n) record(x + 2 * n, 16 + 4 * n);
+        continue;
+      }
+      for (u32 n = 0; n < 24; ++n) record(64 + 2 * n, 12 + 4 * n);
+      for (u32 n = 0; n < 8; ++n) record(x + 2 * n, 1208 + 4 * n);
+      record(b.logical & ~1u, 1804);
+    }
+  }
+  return pairs;
+}
+
+const std::map<u32, TableReader>& TableReaders() {
+  static const std::map<u32, TableReader> readers = {{0xB7, PartitionTablePairs}};
+  return readers;
+}
+
+}  // namespace
+
+std::vector<blockpairs::Pair> TablePairs(const SchemeFixture& f, const PageLayout& l, u32 device_blocks,
+                                         const std::vector<blockpairs::Pair>& placed, const DevicePages& dev) {
+  const auto at = TableReaders().find(f.id);
+  return at == TableReaders().end() ? std::vector<blockpairs::Pair>{} : at->second(f, l, device_blocks, placed, dev);
+}
+
+std::string TwoLogicalOnOnePhysical(const SchemeFixture& f, const simhost::SparseImage& img, const PageLayout& l,
+                                    u32 device_blocks, const DevicePages& dev) {
+  const std::vector<PlacedPage> pages = PlacedPages(f, img, l, device_blocks, dev);
+  std::string s;
+  const std::string on_device = f.moves_pages_across_blocks.empty() ? SharedBlocks(f, pages) : "";
+  if (!on_device.empty()) s += "image pages: " + on_device;
+  const std::string in_tables = blockpairs::TwoOnOne(TablePairs(f, l, device_blocks, BlocksOf(pages), dev));
+  if (!in_tables.empty()) s += (s.empty() ? "" : " ") + std::string("tables: ") + in_tables;
+  return s;
+}
+
 std::string RowName(const ::testing::TestParamInfo<SchemeFixture>& info) {
   std::ostringstream s;
   s << "id_0x" << std::hex << info.param.id;
