@@ -353,8 +353,35 @@ std::vector<blockpairs::Pair> PartitionTablePairs(const SchemeFixture& f, const 
   return pairs;
 }
 
+// The BBFI table (0x10): in the highest good block, which holds image page 0
+// on its page 0; page 1 holds a 16-bit entry (low byte first) per device block
+// j at byte 2 + 2j, 0xFFFF for a good block, else its replacement. Image
+// blocks below the device's top reserve (the bad-block limit, 40) go to their
+// replacement or stay in place; the last of them is the table block itself.
+std::vector<blockpairs::Pair> BbfiTablePairs(const SchemeFixture&, const PageLayout& l, u32 device_blocks,
+                                             const std::vector<blockpairs::Pair>& placed, const DevicePages& dev) {
+  constexpr u32 kBadMax = 40;
+  u32 table = 0;
+  bool found = false;
+  for (const blockpairs::Pair& b : placed) {
+    if (b.logical != 0 || (found && b.physical < table)) continue;
+    table = b.physical;
+    found = true;
+  }
+  std::vector<blockpairs::Pair> pairs;
+  if (!found || table == 0 || device_blocks <= kBadMax || 2 + 2 * device_blocks > l.RawPageBytes()) return pairs;
+  std::vector<u8> raw(l.RawPageBytes());
+  dev.read(table, 1, raw.data());
+  const u32 last = device_blocks - kBadMax - 1;
+  for (u32 j = 0; j <= last; ++j) {
+    const u32 entry = raw[2 + 2 * j] | (u32{raw[3 + 2 * j]} << 8);
+    pairs.push_back({j, j == last ? table : entry == 0xFFFF ? j : entry});
+  }
+  return pairs;
+}
+
 const std::map<u32, TableReader>& TableReaders() {
-  static const std::map<u32, TableReader> readers = {{0xB7, PartitionTablePairs}};
+  static const std::map<u32, TableReader> readers = {{0x10, BbfiTablePairs}, {0xB7, PartitionTablePairs}};
   return readers;
 }
 
