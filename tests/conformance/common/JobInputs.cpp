@@ -380,8 +380,38 @@ std::vector<blockpairs::Pair> BbfiTablePairs(const SchemeFixture&, const PageLay
   return pairs;
 }
 
+// The NR table page (the Monahans family): the last page of logical block 0
+// starts "NR", a 16-bit count c and c entries of bad block and replacement
+// (16-bit little-endian each, replacement FF FF: none). Blocks it does not
+// list stay at their own number: the image blocks the device holds do.
+std::vector<blockpairs::Pair> NrTablePairs(const SchemeFixture&, const PageLayout& l, u32,
+                                           const std::vector<blockpairs::Pair>& placed, const DevicePages& dev) {
+  const auto u16_at = [](const u8* p) { return p[0] | (u32{p[1]} << 8); };
+  std::vector<blockpairs::Pair> pairs;
+  std::set<u32> listed, image;
+  std::vector<u8> raw(l.RawPageBytes());
+  for (const blockpairs::Pair& b : placed) {
+    image.insert(b.logical);
+    if (b.logical != 0) continue;
+    dev.read(b.physical, l.pages - 1, raw.data());
+    if (raw[0] != 'N' || raw[1] != 'R') continue;
+    const u32 c = std::min(u16_at(&raw[2]), (l.RawPageBytes() - 4) / 4);
+    for (u32 j = 0; j < c; ++j) {
+      const u32 bad = u16_at(&raw[4 + 4 * j]), repl = u16_at(&raw[6 + 4 * j]);
+      listed.insert(bad);
+      if (repl != 0xFFFF) pairs.push_back({bad, repl});
+    }
+  }
+  for (u32 b : image)
+    if (!listed.count(b)) pairs.push_back({b, b});
+  return pairs;
+}
+
 const std::map<u32, TableReader>& TableReaders() {
-  static const std::map<u32, TableReader> readers = {{0x10, BbfiTablePairs}, {0xB7, PartitionTablePairs}};
+  static const std::map<u32, TableReader> readers = {
+      {0x10, BbfiTablePairs},  {0xB7, PartitionTablePairs}, {0x6C, NrTablePairs},  {0xC9, NrTablePairs},
+      {0xE1, NrTablePairs},    {0xE6, NrTablePairs},        {0xE9, NrTablePairs},  {0xEC, NrTablePairs},
+      {0xF8, NrTablePairs},    {0x11E, NrTablePairs}};
   return readers;
 }
 
