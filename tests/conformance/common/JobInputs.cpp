@@ -380,38 +380,75 @@ std::vector<blockpairs::Pair> BbfiTablePairs(const SchemeFixture&, const PageLay
   return pairs;
 }
 
+// A replacement table's claims: its (bad block, replacement) entries, and
+// every block it does not list left at its own number (the image blocks the
+// device holds in place).
+std::vector<blockpairs::Pair> WithBlocksInPlace(std::vector<blockpairs::Pair> entries,
+                                                const std::vector<blockpairs::Pair>& placed) {
+  std::set<u32> listed;
+  for (const blockpairs::Pair& e : entries) listed.insert(e.logical);
+  for (const blockpairs::Pair& b : placed)
+    if (b.logical == b.physical && !listed.count(b.logical)) entries.push_back(b);
+  return entries;
+}
+
 // The NR table page (the Monahans family): the last page of logical block 0
 // starts "NR", a 16-bit count c and c entries of bad block and replacement
-// (16-bit little-endian each, replacement FF FF: none). Blocks it does not
-// list stay at their own number: the image blocks the device holds do.
+// (16-bit little-endian each, replacement FF FF: none).
 std::vector<blockpairs::Pair> NrTablePairs(const SchemeFixture&, const PageLayout& l, u32,
                                            const std::vector<blockpairs::Pair>& placed, const DevicePages& dev) {
   const auto u16_at = [](const u8* p) { return p[0] | (u32{p[1]} << 8); };
-  std::vector<blockpairs::Pair> pairs;
-  std::set<u32> listed, image;
+  std::vector<blockpairs::Pair> entries;
   std::vector<u8> raw(l.RawPageBytes());
   for (const blockpairs::Pair& b : placed) {
-    image.insert(b.logical);
     if (b.logical != 0) continue;
     dev.read(b.physical, l.pages - 1, raw.data());
     if (raw[0] != 'N' || raw[1] != 'R') continue;
     const u32 c = std::min(u16_at(&raw[2]), (l.RawPageBytes() - 4) / 4);
     for (u32 j = 0; j < c; ++j) {
       const u32 bad = u16_at(&raw[4 + 4 * j]), repl = u16_at(&raw[6 + 4 * j]);
-      listed.insert(bad);
-      if (repl != 0xFFFF) pairs.push_back({bad, repl});
+      if (repl != 0xFFFF) entries.push_back({bad, repl});
     }
   }
-  for (u32 b : image)
-    if (!listed.count(b)) pairs.push_back({b, b});
-  return pairs;
+  return WithBlocksInPlace(std::move(entries), placed);
+}
+
+// The RBA table page (0x113, 0xC1 big-endian; 0x115 little-endian, its own
+// magic): page 0 of every table block starts with the magic, a count and the
+// next reserved block, then u32 pairs of bad block and replacement up to the
+// zero rest. Found on any block of the device by its magic.
+template <bool kLittle>
+std::vector<blockpairs::Pair> RbaTablePairs(const SchemeFixture&, const PageLayout& l, u32 device_blocks,
+                                            const std::vector<blockpairs::Pair>& placed, const DevicePages& dev) {
+  // The magic as the device holds it: 0x8192A5A7 big-endian, 0x8192A5A6 little-endian.
+  const u8 magic[4] = {static_cast<u8>(kLittle ? 0xA6 : 0x81), static_cast<u8>(kLittle ? 0xA5 : 0x92),
+                       static_cast<u8>(kLittle ? 0x92 : 0xA5), static_cast<u8>(kLittle ? 0x81 : 0xA7)};
+  const auto u32_at = [](const u8* p) {
+    return kLittle ? p[0] | (u32{p[1]} << 8) | (u32{p[2]} << 16) | (u32{p[3]} << 24)
+                   : (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | p[3];
+  };
+  std::vector<blockpairs::Pair> entries;
+  std::vector<u8> raw(l.RawPageBytes());
+  u8 key[8];
+  for (u32 b = 0; b < device_blocks; ++b) {
+    dev.key(b, 0, 0, key);
+    if (!std::equal(magic, magic + 4, key)) continue;
+    dev.read(b, 0, raw.data());
+    for (u32 at = 12; at + 8 <= std::min<u32>(l.main_bytes, 512); at += 8) {
+      const u32 bad = u32_at(&raw[at]), repl = u32_at(&raw[at + 4]);
+      if (!bad && !repl) break;
+      entries.push_back({bad, repl});
+    }
+  }
+  return WithBlocksInPlace(std::move(entries), placed);
 }
 
 const std::map<u32, TableReader>& TableReaders() {
   static const std::map<u32, TableReader> readers = {
       {0x10, BbfiTablePairs},  {0xB7, PartitionTablePairs}, {0x6C, NrTablePairs},  {0xC9, NrTablePairs},
       {0xE1, NrTablePairs},    {0xE6, NrTablePairs},        {0xE9, NrTablePairs},  {0xEC, NrTablePairs},
-      {0xF8, NrTablePairs},    {0x11E, NrTablePairs}};
+      {0xF8, NrTablePairs},    {0x11E, NrTablePairs},       {0x113, RbaTablePairs<false>},
+      {0xC1, RbaTablePairs<false>}, {0x115, RbaTablePairs<true>}};
   return readers;
 }
 
