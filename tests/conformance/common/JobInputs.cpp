@@ -443,12 +443,34 @@ std::vector<blockpairs::Pair> RbaTablePairs(const SchemeFixture&, const PageLayo
   return WithBlocksInPlace(std::move(entries), placed);
 }
 
+// The SORVANG table page (0xDA): page 0 of the device's last two blocks
+// starts 81 7E, a 16-bit count, then pairs of 16-bit bad block and
+// replacement (little-endian; replacement 0: none) up to FF FF.
+std::vector<blockpairs::Pair> SorvangTablePairs(const SchemeFixture&, const PageLayout& l, u32 device_blocks,
+                                                const std::vector<blockpairs::Pair>& placed, const DevicePages& dev) {
+  std::vector<blockpairs::Pair> entries;
+  std::vector<u8> raw(l.RawPageBytes());
+  for (u32 b = device_blocks - 2; b < device_blocks; ++b) {
+    dev.read(b, 0, raw.data());
+    if (raw[0] != 0x81 || raw[1] != 0x7E) continue;
+    for (u32 at = 4; at + 4 <= std::min<u32>(l.main_bytes, 512); at += 4) {
+      const u32 bad = raw[at] | (u32{raw[at + 1]} << 8), repl = raw[at + 2] | (u32{raw[at + 3]} << 8);
+      if (bad == 0xFFFF) break;
+      if (repl) entries.push_back({bad, repl});
+    }
+  }
+  return WithBlocksInPlace(std::move(entries), placed);
+}
+
 const std::map<u32, TableReader>& TableReaders() {
   static const std::map<u32, TableReader> readers = {
-      {0x10, BbfiTablePairs},  {0xB7, PartitionTablePairs}, {0x6C, NrTablePairs},  {0xC9, NrTablePairs},
-      {0xE1, NrTablePairs},    {0xE6, NrTablePairs},        {0xE9, NrTablePairs},  {0xEC, NrTablePairs},
-      {0xF8, NrTablePairs},    {0x11E, NrTablePairs},       {0x113, RbaTablePairs<false>},
-      {0xC1, RbaTablePairs<false>}, {0x115, RbaTablePairs<true>}};
+      {0x10, BbfiTablePairs},
+      {0xB7, PartitionTablePairs},
+      {0xDA, SorvangTablePairs},
+      {0x113, RbaTablePairs<false>}, {0xC1, RbaTablePairs<false>}, {0x115, RbaTablePairs<true>},
+      {0x6C, NrTablePairs}, {0xC9, NrTablePairs}, {0xE1, NrTablePairs}, {0xE6, NrTablePairs},
+      {0xE9, NrTablePairs}, {0xEC, NrTablePairs}, {0xF8, NrTablePairs}, {0x11E, NrTablePairs},
+  };
   return readers;
 }
 
