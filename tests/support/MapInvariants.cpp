@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <set>
+
+#include "BlockPairs.h"
 
 namespace schemekit {
 
@@ -35,7 +36,7 @@ std::vector<std::string> MapInvariantFaults(const MapView& v) {
         last = ph;
       }
     }
-    std::map<u32, u32> owner;
+    std::vector<blockpairs::Pair> selected;
     for (u32 b = 0; b < v.dev_blocks; ++b) {
       const u32 ph = map[b][d];
       if (ph != kNo && bad.count(ph)) faults.push_back(At(d, b) + "bad block " + std::to_string(ph));
@@ -44,11 +45,10 @@ std::vector<std::string> MapInvariantFaults(const MapView& v) {
         if (!v.null_slot || !v.null_slot(d, b)) faults.push_back(At(d, b) + "selected, no block and data for it");
         continue;
       }
-      const auto it = owner.emplace(ph, b);
-      if (!it.second)
-        faults.push_back(At(d, b) + "block " + std::to_string(ph) + " also holds logical " +
-                         std::to_string(it.first->second));
+      selected.push_back({b, ph});
     }
+    const std::string shared = blockpairs::TwoOnOne(selected);
+    if (!shared.empty()) faults.push_back("DUT " + std::to_string(d) + ": " + shared);
   }
   return faults;
 }

@@ -53,9 +53,18 @@ using Job = BoardJob;
 using Jobs = std::vector<std::unique_ptr<Job>>;
 using Inspect = std::function<void(const BadSet&, Jobs&)>;
 
+// The pages of a board device, for the checks that read them.
+DevicePages BoardPages(const simhw::NandDevice& dev) {
+  return {[&dev](u32 b, u32 p, u32 off, u8* key) {
+            for (u32 i = 0; i < 8; ++i) key[i] = dev.RawByte(b, p, off + i);
+          },
+          [&dev](u32 b, u32 p, u8* raw) { dev.ReadRaw(b, p, raw); },
+          nullptr};
+}
+
 // The checks on one finished job.
-void CheckJob(const SchemeFixture& f, const BadSet& set, const std::vector<BlockRange>& ranges,
-              const std::vector<std::vector<u8>>& want, Job& j) {
+void CheckJob(const SchemeFixture& f, const BadSet& set, const simhost::SparseImage& img,
+              const std::vector<BlockRange>& ranges, const std::vector<std::vector<u8>>& want, Job& j) {
   const u8 active = j.rig->Host().ActiveDutMask();
   if (f.refused_on_device) {
     EXPECT_EQ(j.failed_at_powerup, 0xF) << "a refused scheme must fail every socket at power-up";
@@ -89,6 +98,7 @@ void CheckJob(const SchemeFixture& f, const BadSet& set, const std::vector<Block
     for (u32 b = 0; b < simhw::kBlocks; ++b)
       for (u32 p = 0; p < simhw::kPagesPerBlock; ++p)
         ASSERT_LE(dev.ProgramCount(b, p), 1u) << "block " << b << " page " << p << " programmed twice";
+    EXPECT_EQ(TwoLogicalOnOnePhysical(f, img, kBoardLayout, simhw::kBlocks, BoardPages(dev)), "");
     // What the scheme maps back reads equal to the image (the scheme's own
     // pages are compared by the verify above).
     if (f.same_pages_on_all_sockets && f.reads_back_image && !j.read.empty()) {
@@ -125,7 +135,7 @@ void WholeJobsOnAllPaths(const SchemeFixture& f, const Inspect& inspect = nullpt
       hooks.read_back = p == kReference;
       jobs.push_back(std::make_unique<Job>(f, set, img, p, hooks));
       SCOPED_TRACE(PathName(p));
-      CheckJob(f, set, ranges, want, *jobs.back());
+      CheckJob(f, set, *img, ranges, want, *jobs.back());
     }
     // Every path leaves the devices the reference path leaves.
     Job& ref = **std::find_if(jobs.begin(), jobs.end(), [](const auto& j) { return j->path == kReference; });
@@ -152,14 +162,6 @@ BadSet FullDeviceBadSet(const SchemeFixture& f) {
   set.bad[0].clear();
   set.bad[2].clear();
   return set;
-}
-
-// The pages of a board device, for the full-device check.
-DevicePages BoardPages(const simhw::NandDevice& dev) {
-  return {[&dev](u32 b, u32 p, u32 off, u8* key) {
-            for (u32 i = 0; i < 8; ++i) key[i] = dev.RawByte(b, p, off + i);
-          },
-          [&dev](u32 b, u32 p, u8* raw) { dev.ReadRaw(b, p, raw); }};
 }
 
 struct FullDeviceCase {
@@ -226,6 +228,7 @@ void FullDeviceJob(const SchemeFixture& f, Path path) {
       continue;
     }
     EXPECT_EQ(MissingPages(r.full, *r.img, kBoardLayout, simhw::kBlocks, BoardPages(dev)), "");
+    EXPECT_EQ(TwoLogicalOnOnePhysical(r.full, *r.img, kBoardLayout, simhw::kBlocks, BoardPages(dev)), "");
   }
 }
 

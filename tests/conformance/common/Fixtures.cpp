@@ -680,6 +680,8 @@ const std::vector<SchemeFixture>& Fixtures() {
           .SamePagesOnAllSockets(false)
           .ReadsBackImage(false)
           .KeepsPageNumbers(false)
+          .MovesPagesAcrossBlocks("every image page after the first moves one page towards the device start, "
+                                  "so page 0 of each image block ends the block below")
           .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       // Context page per socket in block 10; packed and replaced partitions and
       // blank pages left out do not read back as the image gives them.
@@ -935,6 +937,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .DataBlocks({{0, 2}, {2044, 4}})
           .Lay(2044, 0, 0, BootStructure(26))
           .Lay(1, 0, 0, {'B', 'B', 'D', 'T'})
+          .Replaces({2045, 3}, {0, 4}, "each top block receives block 2044's four boot pages")
           .ReadBackBlocks(1),
       // Replacement model: the RBA is the last 64 blocks, so the image covers
       // the device and data sits at its start and just below the RBA. No member

@@ -120,6 +120,10 @@ struct SchemeFixture {
   // writes a block's data in another block's turn): the fault matrix names a
   // failing page's image block by its bytes only where this holds.
   bool keeps_page_numbers = true;
+  // Why the scheme puts pages of two image blocks on one physical block by
+  // design (empty: it never does): the check that no physical block holds two
+  // logical blocks then reads only the row's tables.
+  std::string moves_pages_across_blocks;
   // The host's work space in bytes (0: the host's default, 64 MiB).
   u32 work_space_bytes = 0;
   // The scan setting "bad block detection" (0: not given): 2 runs the scheme's
@@ -174,6 +178,7 @@ class Row {
   Row& OwnMarkBytes(bool v = true) { f_.own_mark_bytes = v; return *this; }
   Row& MarkBytes(std::vector<u32> spare_bytes) { f_.mark_bytes = std::move(spare_bytes); return *this; }
   Row& KeepsPageNumbers(bool v) { f_.keeps_page_numbers = v; return *this; }
+  Row& MovesPagesAcrossBlocks(std::string why) { f_.moves_pages_across_blocks = std::move(why); return *this; }
   Row& WorkSpace(u32 bytes) { f_.work_space_bytes = bytes; return *this; }
   Row& Detection(u32 v) { f_.bad_block_detection = v; return *this; }
   Row& RefusedOnDevice() { f_.refused_on_device = true; return *this; }

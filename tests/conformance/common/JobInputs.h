@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/BlockPairs.h"
 #include "Fixtures.h"
 #include "host/SimHost.h"
 
@@ -55,6 +56,8 @@ std::string UnexpectedErrors(const SchemeFixture& f, const std::vector<simhost::
 struct DevicePages {
   std::function<void(u32 b, u32 p, u32 off, u8* key)> key;
   std::function<void(u32 b, u32 p, u8* raw)> read;
+  // The blocks that hold programmed pages, ascending (null: every block).
+  std::function<std::vector<u32>()> programmed;
 };
 
 // The image pages with data that a socket's device lacks ("" when it holds
@@ -62,6 +65,19 @@ struct DevicePages {
 // of the device's `device_blocks` blocks, so that any placement is found.
 std::string MissingPages(const SchemeFixture& full, const simhost::SparseImage& img, const PageLayout& l,
                          u32 device_blocks, const DevicePages& dev);
+
+// The logical -> physical pairs of the tables the row's scheme generates, as
+// its reader decodes them from a socket's device, given where the image blocks
+// landed there (`placed`: image block, physical block); empty for a row without one.
+std::vector<blockpairs::Pair> TablePairs(const SchemeFixture& f, const PageLayout& l, u32 device_blocks,
+                                         const std::vector<blockpairs::Pair>& placed, const DevicePages& dev);
+
+// What of a socket breaks "no two logical blocks on one physical block" ("" when
+// nothing): in the image blocks its device holds, each page known by the row's
+// kept bytes (the image's data is random; pages of no image block, erased or
+// the scheme's own, are not seen), and in the row's tables.
+std::string TwoLogicalOnOnePhysical(const SchemeFixture& f, const simhost::SparseImage& img, const PageLayout& l,
+                                    u32 device_blocks, const DevicePages& dev);
 
 // Test name of a row: its identifier.
 std::string RowName(const ::testing::TestParamInfo<SchemeFixture>& info);

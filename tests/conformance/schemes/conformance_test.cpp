@@ -42,6 +42,19 @@ u8 PowerUpJob(SchemeDriver& drv, KitHost& host, const BadSet& set, u32 id) {
   return static_cast<u8>(~host.ActiveDutMask() & 0xF);
 }
 
+// The pages of DUT `d` of the kit's device, for the checks that read them.
+DevicePages KitPages(const schemekit::MemDevice& dev, int d) {
+  return {[&dev, d](u32 b, u32 p, u32 off, u8* key) {
+            const u8* raw = dev.PageBytes(d, b, p);
+            for (u32 i = 0; i < 8; ++i) key[i] = raw ? raw[off + i] : 0xFF;
+          },
+          [&dev, d](u32 b, u32 p, u8* raw) {
+            const std::vector<u8> page = dev.Page(d, b, p);
+            std::copy(page.begin(), page.end(), raw);
+          },
+          [&dev, d] { return dev.ProgrammedBlocks(d); }};
+}
+
 // Called before power-down of every job, for a test's own checks.
 using Inspect = std::function<void(const BadSet&, SchemeDriver&, KitHost&)>;
 
@@ -98,6 +111,8 @@ void WholeJobs(const SchemeFixture& f, const Inspect& inspect = nullptr) {
           continue;
         }
         EXPECT_FALSE(got[d].empty()) << "DUT" << d << " received nothing";
+        EXPECT_EQ(TwoLogicalOnOnePhysical(f, *image, Layout(g), g.blocks, KitPages(drv.Device(), d)), "")
+            << "DUT" << d;
       }
       if (f.same_pages_on_all_sockets) {
         const std::set<std::pair<u32, u32>>* first = nullptr;
@@ -152,16 +167,9 @@ void FullDeviceJob(const SchemeFixture& f) {
       EXPECT_TRUE(failed_at_powerup & (1u << d)) << "failed only while programming";
       continue;
     }
-    const schemekit::MemDevice& dev = drv.Device();
-    const DevicePages pages{[&](u32 b, u32 p, u32 off, u8* key) {
-                              const u8* raw = dev.PageBytes(d, b, p);
-                              for (u32 i = 0; i < 8; ++i) key[i] = raw ? raw[off + i] : 0xFF;
-                            },
-                            [&](u32 b, u32 p, u8* raw) {
-                              const std::vector<u8> page = dev.Page(d, b, p);
-                              std::copy(page.begin(), page.end(), raw);
-                            }};
+    const DevicePages pages = KitPages(drv.Device(), d);
     EXPECT_EQ(MissingPages(full, *image, Layout(g), g.blocks, pages), "");
+    EXPECT_EQ(TwoLogicalOnOnePhysical(full, *image, Layout(g), g.blocks, pages), "");
   }
   drv.PowerDown();
   drv.Destroy();
@@ -263,6 +271,66 @@ TEST(SchemeFixtureCapabilities, SparseImageCarriesOnlyItsDataBlocks) {
       EXPECT_EQ(drv.Device().ProgrammedBlocks(d), std::vector<u32>(want.begin(), want.end())) << "DUT" << d;
     }
   });
+}
+
+// Two image blocks on one physical block are named, in the pages a device
+// holds and in the pairs a row's table reader decodes; a block held twice (a
+// copy) is no breach. The table case is the pair-placed partition table's:
+// table block 70, its records of logical 1838 (page 22 @1236) and 1840 (page
+// 24 @1208) both at block 1840.
+TEST(SchemeFixtureCapabilities, TwoLogicalBlocksOnOnePhysicalBlockAreNamed) {
+  const Geometry g = Geometry::MT29C4G48();
+  struct Put {  // pages [first, first + count) of image block `blk` onto block `phys`
+    u32 blk, first, count, phys;
+  };
+  struct Case {
+    SchemeFixture row;
+    std::vector<Put> puts;
+    std::vector<LaidBytes> records;  // bytes over what the device got
+    std::string want;
+  };
+  const SchemeFixture plain = Row(0x1).ImageBlocks(3), table = Row(0xB7).ImageBlocks(72).DataBlocks({{70, 2}});
+  const std::vector<Put> table_blocks = {{70, 0, 64, 70}, {71, 0, 64, 71}};
+  const Case cases[] = {
+      {plain, {{0, 0, 64, 0}, {1, 0, 64, 1}, {2, 0, 64, 2}}, {}, ""},
+      {plain, {{0, 0, 64, 0}, {1, 0, 32, 1}, {2, 32, 32, 1}}, {}, "image pages: block 1 holds logical 1 and 2; on block 1: logical 1 at pages 0-31; logical 2 at pages 32-63;"},
+      {plain, {{0, 0, 64, 0}, {1, 0, 64, 5}, {1, 0, 64, 6}, {2, 0, 64, 7}}, {}, ""},
+      {table, table_blocks, {{70, 22, 1236, {0x30, 0x07, 0, 0}}, {70, 24, 1208, {0x32, 0x07, 0, 0}}}, ""},
+      {table, table_blocks, {{70, 22, 1236, {0x30, 0x07, 0, 0}}, {70, 24, 1208, {0x30, 0x07, 0, 0}}},
+       "tables: block 1840 holds logical 1838 and 1840; block 1841 holds logical 1839 and 1841;"},
+  };
+  const u32 raw_bytes = g.RawPageBytes();
+  for (const Case& c : cases) {
+    const std::shared_ptr<const simhost::SparseImage> image = RowImage(c.row, Layout(g), 7, false);
+    std::map<std::pair<u32, u32>, std::vector<u8>> dev;
+    for (const Put& put : c.puts) {
+      for (u32 p = put.first; p < put.first + put.count; ++p) {
+        std::vector<u8> raw(raw_bytes, 0xFF);
+        image->Read((u64{put.blk} * g.pages + p) * raw_bytes, raw.data(), raw_bytes);
+        for (const LaidBytes& r : c.records)
+          if (r.block == put.blk && r.page == p) std::copy(r.bytes.begin(), r.bytes.end(), raw.begin() + r.offset);
+        dev[{put.phys, p}] = raw;
+      }
+    }
+    const auto page = [&](u32 b, u32 p) {
+      const auto at = dev.find({b, p});
+      return at == dev.end() ? std::vector<u8>(raw_bytes, 0xFF) : at->second;
+    };
+    const DevicePages pages{[&](u32 b, u32 p, u32 off, u8* key) {
+                              const std::vector<u8> raw = page(b, p);
+                              std::copy(raw.begin() + off, raw.begin() + off + 8, key);
+                            },
+                            [&](u32 b, u32 p, u8* raw) {
+                              const std::vector<u8> got = page(b, p);
+                              std::copy(got.begin(), got.end(), raw);
+                            },
+                            [&] {
+                              std::set<u32> held;
+                              for (const auto& e : dev) held.insert(e.first.first);
+                              return std::vector<u32>(held.begin(), held.end());
+                            }};
+    EXPECT_EQ(TwoLogicalOnOnePhysical(c.row, *image, Layout(g), g.blocks, pages), c.want);
+  }
 }
 
 // The row's work space is what the module's host hands out, all of it usable.

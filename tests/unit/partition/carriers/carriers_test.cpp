@@ -289,7 +289,7 @@ TEST(MapInvariants, NameEachBrokenRule) {
   v.bad[1] = {6};
   EXPECT_EQ(MapInvariantFaults(v), (std::vector<std::string>{
                                        "DUT 0 logical 2: block 1 not above 1",
-                                       "DUT 0 logical 2: block 1 also holds logical 1",
+                                       "DUT 0: block 1 holds logical 1 and 2;",
                                        "DUT 1 logical 6: block 6 not above 6",
                                        "DUT 1 logical 5: bad block 6",
                                        "DUT 1 logical 6: bad block 6",

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "BlockPairs.h"
 #include "ByteOrder.h"
 #include "SmpSettings.h"
 #include "bbm/skip/SkipBchCodes.h"
@@ -91,16 +92,16 @@ TEST(PartitionTable, FreeAreaGoesOnWhereTheTablePartitionEnded) {
   EXPECT_EQ(Record(r.TablePage(2, kT + 6, 24), 1208), 1842u);
   EXPECT_EQ(Record(r.TablePage(0, kT + 6, 24), 1208), 1840u);
   // The map the records read, free area included (the engine programs none of it).
-  std::vector<u32> owner(2048, kNo);
+  std::vector<blockpairs::Pair> map;
   for (u32 k = 0; k < 2048; ++k) {
     u32 phys[4];
     r.drv.Scheme()->BlockNumTranslate(k, phys);
     const u32 p = phys[2];
     if (p == kNo) continue;
     ASSERT_LT(p, 2048u) << k;
-    EXPECT_EQ(owner[p], kNo) << "logical " << owner[p] << " and " << k << " on " << p;
-    owner[p] = k;
+    map.push_back({k, p});
   }
+  EXPECT_EQ(blockpairs::TwoOnOne(map), "");
 }
 
 TEST(PartitionTable, LostBlocksCountEachBadPairOnce) {
