@@ -234,6 +234,57 @@ std::vector<Range> SectorRanges(const std::function<bool(u32)>& pick) {
   return out;
 }
 
+std::string Trimmed(const std::string& l) {
+  const size_t e = l.find_last_not_of(" \n");
+  return e == std::string::npos ? "" : l.substr(0, e + 1);
+}
+
+// A stretch of the image the scheme leaves out or replaces by design, as the
+// module names it in the event log when the image holds data there.
+struct LeftOutRange {
+  u32 first_block, last_block, first_page, last_page;
+  std::string reason;
+};
+constexpr char kLeftOutLead[] = "Image data left out by design: ";
+
+// Whether `line` is such a note ("<lead>blocks F-L, pages F-L: <reason>"); its range into `out`.
+bool LeftOutByDesign(const std::string& line, LeftOutRange* out) {
+  const size_t lead = sizeof kLeftOutLead - 1;
+  if (line.compare(0, lead, kLeftOutLead) != 0) return false;
+  LeftOutRange r;
+  int used = 0;
+  if (std::sscanf(line.c_str() + lead, "blocks %u-%u, pages %u-%u: %n", &r.first_block, &r.last_block, &r.first_page,
+                  &r.last_page, &used) != 4 || used <= 0)
+    return false;
+  r.reason = Trimmed(line.substr(lead + static_cast<size_t>(used)));
+  if (out) *out = r;
+  return true;
+}
+
+std::vector<LeftOutRange> LeftOutRanges(const simhost::SimHost& host) {
+  std::vector<LeftOutRange> out;
+  for (const std::string& l : host.EventLog()) {
+    LeftOutRange r;
+    if (!LeftOutByDesign(l, &r)) continue;
+    const bool seen = std::any_of(out.begin(), out.end(), [&](const LeftOutRange& o) {
+      return o.first_block == r.first_block && o.last_block == r.last_block && o.first_page == r.first_page &&
+             o.last_page == r.last_page && o.reason == r.reason;
+    });
+    if (!seen) out.push_back(r);
+  }
+  return out;
+}
+
+std::string LeftOutText(const LeftOutRange& r) {
+  std::string t = r.first_block == r.last_block ? "block " + std::to_string(r.first_block)
+                                                : "blocks " + std::to_string(r.first_block) + "-" +
+                                                      std::to_string(r.last_block);
+  if (r.first_page != 0 || r.last_page + 1 != kPages)
+    t += r.first_page == r.last_page ? " page " + std::to_string(r.first_page)
+                                     : " pages " + std::to_string(r.first_page) + "-" + std::to_string(r.last_page);
+  return t + " (" + r.reason + ")";
+}
+
 // The host side of one job: the device-sized image, selection, windows.
 class HostJob {
  public:
@@ -265,9 +316,11 @@ class HostJob {
   }
   // Image data the host selected and the module took out of the program
   // selection since: it would not be programmed.
-  std::vector<Range> DataDeselected() {
-    return SectorRanges(
-        [&](u32 s) { return image_.data[s] && host_selected_[s] && !host_.SectorSelectGet(PROGRAM_SECTOR_OP, s); });
+  // Blocks whose every page the module named as left out by design are no loss.
+  std::vector<Range> DataDeselected(const std::function<bool(u32)>& by_design) {
+    return SectorRanges([&](u32 s) {
+      return image_.data[s] && host_selected_[s] && !host_.SectorSelectGet(PROGRAM_SECTOR_OP, s) && !by_design(s);
+    });
   }
 
   // Calls an image operation window by window: the main array in windows of
@@ -422,7 +475,12 @@ void Step(StepResult& r, TWAlgorithm* alg, simhost::SimHost& host, HostJob& job)
   if (name == "program") {
     // Image data the module took out of the selection would never reach a
     // device: the job fails before anything is programmed.
-    const std::vector<Range> dropped = job.DataDeselected();
+    const std::vector<LeftOutRange> left_out = LeftOutRanges(host);
+    const std::vector<Range> dropped = job.DataDeselected([&](u32 sector) {
+      return std::any_of(left_out.begin(), left_out.end(), [&](const LeftOutRange& r) {
+        return sector >= r.first_block && sector <= r.last_block && r.first_page == 0 && r.last_page + 1 >= kPages;
+      });
+    });
     if (!dropped.empty()) {
       r.refusal = "image data in " + SectorName(dropped.front().first) +
                   " would not be programmed: the module took " +
@@ -552,57 +610,6 @@ bool IsBadBlockContinuation(const std::string& l) {
     }
   }
   return any && !digit;
-}
-
-std::string Trimmed(const std::string& l) {
-  const size_t e = l.find_last_not_of(" \n");
-  return e == std::string::npos ? "" : l.substr(0, e + 1);
-}
-
-// A stretch of the image the scheme leaves out or replaces by design, as the
-// module names it in the event log when the image holds data there.
-struct LeftOutRange {
-  u32 first_block, last_block, first_page, last_page;
-  std::string reason;
-};
-constexpr char kLeftOutLead[] = "Image data left out by design: ";
-
-// Whether `line` is such a note ("<lead>blocks F-L, pages F-L: <reason>"); its range into `out`.
-bool LeftOutByDesign(const std::string& line, LeftOutRange* out) {
-  const size_t lead = sizeof kLeftOutLead - 1;
-  if (line.compare(0, lead, kLeftOutLead) != 0) return false;
-  LeftOutRange r;
-  int used = 0;
-  if (std::sscanf(line.c_str() + lead, "blocks %u-%u, pages %u-%u: %n", &r.first_block, &r.last_block, &r.first_page,
-                  &r.last_page, &used) != 4 || used <= 0)
-    return false;
-  r.reason = Trimmed(line.substr(lead + static_cast<size_t>(used)));
-  if (out) *out = r;
-  return true;
-}
-
-std::vector<LeftOutRange> LeftOutRanges(const simhost::SimHost& host) {
-  std::vector<LeftOutRange> out;
-  for (const std::string& l : host.EventLog()) {
-    LeftOutRange r;
-    if (!LeftOutByDesign(l, &r)) continue;
-    const bool seen = std::any_of(out.begin(), out.end(), [&](const LeftOutRange& o) {
-      return o.first_block == r.first_block && o.last_block == r.last_block && o.first_page == r.first_page &&
-             o.last_page == r.last_page && o.reason == r.reason;
-    });
-    if (!seen) out.push_back(r);
-  }
-  return out;
-}
-
-std::string LeftOutText(const LeftOutRange& r) {
-  std::string t = r.first_block == r.last_block ? "block " + std::to_string(r.first_block)
-                                                : "blocks " + std::to_string(r.first_block) + "-" +
-                                                      std::to_string(r.last_block);
-  if (r.first_page != 0 || r.last_page + 1 != kPages)
-    t += r.first_page == r.last_page ? " page " + std::to_string(r.first_page)
-                                     : " pages " + std::to_string(r.first_page) + "-" + std::to_string(r.last_page);
-  return t + " (" + r.reason + ")";
 }
 
 // What a failure report says by itself. An address is block << 12 | page; a

@@ -142,6 +142,13 @@ class StdNand : public FlashAlg64 {
   // Whether the host had image block `blk` selected for programming before the
   // scheme ran (the selection as it is now when that was not kept).
   bool HostSelected(u32 blk);
+  // The image scan of the check: the first non-blank page (into found_*,
+  // kNoBlock when none) in a selected block from `limit` up outside the
+  // scheme's ranges left out by design, and the note for each such range that
+  // holds data (once a power cycle). False when it could not read.
+  bool ImageScan(u32 limit, u32* found_blk, u32* found_page);
+  // The notes alone, at power-up.
+  void ImageLeftOutNote();
   bool IsPreProgBlock(u32 blk);
   void FillBadBlock();
   void MarkBadBlock();
@@ -370,6 +377,8 @@ class StdNand : public FlashAlg64 {
   // The host's program selection of the image blocks before the scheme was
   // built, one bit per block (null when it could not be kept).
   u8* m_HostSelection_p = nullptr;
+  // The power cycle's notes of image data left out by design are written.
+  bool m_LeftOutNoted = false;
 
  private:
   // Steps of Initialize, in the order it runs them.

@@ -391,13 +391,10 @@ int LeftOutIndex(const BadBlockMgr::ImageLeftOut* r, u32 n, u32 blk, u32 page) {
 }
 }  // namespace
 
-u32 StdNand::UnprogrammedImageCheck(DEV_OP_E op, u32 limit, u32 fail) {
-  if (m_ImageTailChecked) return m_ImageTailRefused ? fail : 0;
-  m_ImageTailChecked = true;
+bool StdNand::ImageScan(u32 limit, u32* found_blk, u32* found_page) {
   FlashProgAPI* api = m_flash_api_p;
-  if (!api || !m_bb_mgr_p) return 0;
-  // A job the scheme already refused on every socket programs nothing anyway.
-  if (!(theLM_Phapi.ActiveDUTMaskGet() & 0xF)) return 0;
+  *found_blk = kNoBlock;
+  *found_page = 0;
   BadBlockMgr::ImageLeftOut design[kMaxLeftOut];
   u32 designs = 0;
   while (designs < kMaxLeftOut && m_bb_mgr_p->ImageLeftOutByDesign(designs, &design[designs])) ++designs;
@@ -406,15 +403,14 @@ u32 StdNand::UnprogrammedImageCheck(DEV_OP_E op, u32 limit, u32 fail) {
   const u64 user_size = ParseDecimal(api->InfoStrGet(ProgAPIConst::INFO_USER_DATA_SIZE));
   const u32 raw = m_RawPageBytes;
   u8* page = nullptr;
-  u32 found_blk = kNoBlock, found_page = 0;
-  for (u32 b = 0; b < m_ImgBlocks && found_blk == kNoBlock; ++b) {
+  for (u32 b = 0; b < m_ImgBlocks && *found_blk == kNoBlock; ++b) {
     u64 addr = 0;
     u32 size = 0;
     SectorLocate(m_groups_p, b, &addr, &size);
     const u64 at = addr * m_DataWidth / 8;
     if (!size || at >= user_size) break;
-    // Blocks the host left out are its own to name; blocks the scheme took
-    // out of the selection the host checks before it programs.
+    // Blocks the host left out are its own to name; image data in blocks the
+    // scheme took out of the selection the host refuses before it programs.
     if (!HostSelected(b)) continue;
     bool dropped = b >= limit && api->SectorSelectGet(PROGRAM_SECTOR_OP, b + m_SectorBase);
     bool by_design = false;
@@ -426,7 +422,7 @@ u32 StdNand::UnprogrammedImageCheck(DEV_OP_E op, u32 limit, u32 fail) {
     if (!dropped && !by_design) continue;
     if (!page && !(page = static_cast<u8*>(api->MemAlloc(raw)))) {
       Err(553, __LINE__, "No Enough Memory!");
-      return 0;
+      return false;
     }
     const u64 end = at + (size < static_cast<u64>(raw) * m_PagesPerBlk ? size : static_cast<u64>(raw) * m_PagesPerBlk);
     for (u32 p = 0; p < m_PagesPerBlk; ++p) {
@@ -444,14 +440,15 @@ u32 StdNand::UnprogrammedImageCheck(DEV_OP_E op, u32 limit, u32 fail) {
         noted[k] = true;
         continue;
       }
-      found_blk = b;
-      found_page = p;
+      *found_blk = b;
+      *found_page = p;
       break;
     }
   }
   api->MemFree(page);
-  // One line per range that holds image data, for the host's summary.
-  for (u32 k = 0; k < designs; ++k) {
+  // One line per range that holds image data, for the host's summary; once a
+  // power cycle.
+  for (u32 k = 0; k < designs && !m_LeftOutNoted; ++k) {
     if (!noted[k]) continue;
     const BadBlockMgr::ImageLeftOut& r = design[k];
     const u32 last_page = r.pages > m_PagesPerBlk - r.first_page ? m_PagesPerBlk - 1 : r.first_page + r.pages - 1;
@@ -461,7 +458,28 @@ u32 StdNand::UnprogrammedImageCheck(DEV_OP_E op, u32 limit, u32 fail) {
                   static_cast<unsigned>(r.first_page), static_cast<unsigned>(last_page), r.reason ? r.reason : "");
     api->EvtLogWrite(line);
   }
-  if (found_blk == kNoBlock) return 0;
+  m_LeftOutNoted = true;
+  return true;
+}
+
+// At power-up, before any operation: the host learns which image data the
+// scheme leaves out by design before it judges the program selection.
+void StdNand::ImageLeftOutNote() {
+  if (!m_flash_api_p || !m_bb_mgr_p || m_LeftOutNoted) return;
+  if (!(theLM_Phapi.ActiveDUTMaskGet() & 0xF)) return;
+  u32 blk = 0, page = 0;
+  ImageScan(kNoBlock, &blk, &page);
+}
+
+u32 StdNand::UnprogrammedImageCheck(DEV_OP_E op, u32 limit, u32 fail) {
+  if (m_ImageTailChecked) return m_ImageTailRefused ? fail : 0;
+  m_ImageTailChecked = true;
+  FlashProgAPI* api = m_flash_api_p;
+  if (!api || !m_bb_mgr_p) return 0;
+  // A job the scheme already refused on every socket programs nothing anyway.
+  if (!(theLM_Phapi.ActiveDUTMaskGet() & 0xF)) return 0;
+  u32 found_blk = kNoBlock, found_page = 0;
+  if (!ImageScan(limit, &found_blk, &found_page) || found_blk == kNoBlock) return 0;
   m_ImageTailRefused = true;
   char text[160];
   int n = std::snprintf(text, sizeof text, "Image data in block %u page %u: the bad block handling ",
