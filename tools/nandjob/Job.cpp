@@ -234,6 +234,57 @@ std::vector<Range> SectorRanges(const std::function<bool(u32)>& pick) {
   return out;
 }
 
+std::string Trimmed(const std::string& l) {
+  const size_t e = l.find_last_not_of(" \n");
+  return e == std::string::npos ? "" : l.substr(0, e + 1);
+}
+
+// A stretch of the image the scheme leaves out or replaces by design, as the
+// module names it in the event log when the image holds data there.
+struct LeftOutRange {
+  u32 first_block, last_block, first_page, last_page;
+  std::string reason;
+};
+constexpr char kLeftOutLead[] = "Image data left out by design: ";
+
+// Whether `line` is such a note ("<lead>blocks F-L, pages F-L: <reason>"); its range into `out`.
+bool LeftOutByDesign(const std::string& line, LeftOutRange* out) {
+  const size_t lead = sizeof kLeftOutLead - 1;
+  if (line.compare(0, lead, kLeftOutLead) != 0) return false;
+  LeftOutRange r;
+  int used = 0;
+  if (std::sscanf(line.c_str() + lead, "blocks %u-%u, pages %u-%u: %n", &r.first_block, &r.last_block, &r.first_page,
+                  &r.last_page, &used) != 4 || used <= 0)
+    return false;
+  r.reason = Trimmed(line.substr(lead + static_cast<size_t>(used)));
+  if (out) *out = r;
+  return true;
+}
+
+std::vector<LeftOutRange> LeftOutRanges(const simhost::SimHost& host) {
+  std::vector<LeftOutRange> out;
+  for (const std::string& l : host.EventLog()) {
+    LeftOutRange r;
+    if (!LeftOutByDesign(l, &r)) continue;
+    const bool seen = std::any_of(out.begin(), out.end(), [&](const LeftOutRange& o) {
+      return o.first_block == r.first_block && o.last_block == r.last_block && o.first_page == r.first_page &&
+             o.last_page == r.last_page && o.reason == r.reason;
+    });
+    if (!seen) out.push_back(r);
+  }
+  return out;
+}
+
+std::string LeftOutText(const LeftOutRange& r) {
+  std::string t = r.first_block == r.last_block ? "block " + std::to_string(r.first_block)
+                                                : "blocks " + std::to_string(r.first_block) + "-" +
+                                                      std::to_string(r.last_block);
+  if (r.first_page != 0 || r.last_page + 1 != kPages)
+    t += r.first_page == r.last_page ? " page " + std::to_string(r.first_page)
+                                     : " pages " + std::to_string(r.first_page) + "-" + std::to_string(r.last_page);
+  return t + " (" + r.reason + ")";
+}
+
 // The host side of one job: the device-sized image, selection, windows.
 class HostJob {
  public:
@@ -265,9 +316,11 @@ class HostJob {
   }
   // Image data the host selected and the module took out of the program
   // selection since: it would not be programmed.
-  std::vector<Range> DataDeselected() {
-    return SectorRanges(
-        [&](u32 s) { return image_.data[s] && host_selected_[s] && !host_.SectorSelectGet(PROGRAM_SECTOR_OP, s); });
+  // Blocks whose every page the module named as left out by design are no loss.
+  std::vector<Range> DataDeselected(const std::function<bool(u32)>& by_design) {
+    return SectorRanges([&](u32 s) {
+      return image_.data[s] && host_selected_[s] && !host_.SectorSelectGet(PROGRAM_SECTOR_OP, s) && !by_design(s);
+    });
   }
 
   // Calls an image operation window by window: the main array in windows of
@@ -422,7 +475,12 @@ void Step(StepResult& r, TWAlgorithm* alg, simhost::SimHost& host, HostJob& job)
   if (name == "program") {
     // Image data the module took out of the selection would never reach a
     // device: the job fails before anything is programmed.
-    const std::vector<Range> dropped = job.DataDeselected();
+    const std::vector<LeftOutRange> left_out = LeftOutRanges(host);
+    const std::vector<Range> dropped = job.DataDeselected([&](u32 sector) {
+      return std::any_of(left_out.begin(), left_out.end(), [&](const LeftOutRange& r) {
+        return sector >= r.first_block && sector <= r.last_block && r.first_page == 0 && r.last_page + 1 >= kPages;
+      });
+    });
     if (!dropped.empty()) {
       r.refusal = "image data in " + SectorName(dropped.front().first) +
                   " would not be programmed: the module took " +
@@ -554,11 +612,6 @@ bool IsBadBlockContinuation(const std::string& l) {
   return any && !digit;
 }
 
-std::string Trimmed(const std::string& l) {
-  const size_t e = l.find_last_not_of(" \n");
-  return e == std::string::npos ? "" : l.substr(0, e + 1);
-}
-
 // What a failure report says by itself. An address is block << 12 | page; a
 // value whose page or block is past the device's is a code, not an address.
 std::string Decoded(const simhost::SocketFailRecord& f) {
@@ -584,7 +637,9 @@ std::string Decoded(const simhost::SocketFailRecord& f) {
 // (not a bad-block report line), else, for a report that carries no address
 // of its own, the error it raised last before it in the same step.
 std::string Words(const simhost::SocketFailRecord& f, const simhost::SimHost& host, size_t step_errors_from) {
-  if (!f.text.empty() && !IsBadBlockTag(f.text, nullptr) && !IsBadBlockContinuation(f.text)) return Trimmed(f.text);
+  if (!f.text.empty() && !IsBadBlockTag(f.text, nullptr) && !IsBadBlockContinuation(f.text) &&
+      !LeftOutByDesign(f.text, nullptr))
+    return Trimmed(f.text);
   const bool no_address = (f.op == kSchemeFailOp && f.address == 0 && f.data == 1) || (f.address >> 12) >= kBlocks ||
                           (f.address & 0xFFF) >= kPages;
   if (no_address && f.op != DEV_OP_IDCHECK && f.errors_before > step_errors_from && f.errors_before <= host.Errors().size())
@@ -739,6 +794,7 @@ void PrintRecords(const simhost::SimHost& host, std::ostream& out) {
 // What the job's summary and report say beyond the steps and sockets.
 struct JobFacts {
   std::vector<Range> not_selected;  // image data outside the user's --select
+  std::vector<LeftOutRange> left_out;  // image data the scheme leaves out or replaces by design
   double hw_s = 0;
   double wall_s = 0;
 };
@@ -776,6 +832,11 @@ void PrintSummary(const std::vector<StepResult>& steps, const std::vector<Socket
   }
   if (!facts.not_selected.empty())
     out << "image data outside --select, not programmed: sectors " << RangesText(facts.not_selected) << "\n";
+  if (!facts.left_out.empty()) {
+    out << "image data the scheme leaves out or replaces by design: ";
+    for (size_t i = 0; i < facts.left_out.size(); ++i) out << (i ? ", " : "") << LeftOutText(facts.left_out[i]);
+    out << "\n";
+  }
   const std::vector<ErrorCount> errors = DistinctErrors(host);
   if (!errors.empty()) {
     out << "errors raised: " << host.Errors().size() << "\n";
@@ -858,6 +919,13 @@ bool WriteReport(const Options& opt, const std::vector<StepResult>& steps, const
   const simhw::BoardConfig cfg = BoardConfigFor(opt);
   j["fpga"] = {{"kind", opt.fpga}, {"version", Hex(cfg.fpga_version)}, {"revision", cfg.fpga_revision}, {"path", path}};
   j["image_data_not_selected"] = RangesJson(facts.not_selected);
+  j["image_data_left_out_by_design"] = nlohmann::json::array();
+  for (const LeftOutRange& r : facts.left_out)
+    j["image_data_left_out_by_design"].push_back({{"first_block", r.first_block},
+                                                  {"last_block", r.last_block},
+                                                  {"first_page", r.first_page},
+                                                  {"last_page", r.last_page},
+                                                  {"reason", r.reason}});
   for (const StepResult& s : steps) {
     nlohmann::json o = {{"name", s.name},
                         {"ran", s.ran},
@@ -1291,6 +1359,7 @@ int Run(const Options& opt, std::ostream& out, std::ostream& err) {
   if (!JobPassed(verdicts, steps, host)) rc = 1;
   JobFacts facts;
   facts.not_selected = job.DataNotSelected();
+  facts.left_out = LeftOutRanges(host);
   facts.hw_s = programmer.HardwareSeconds();
   facts.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
 

@@ -307,6 +307,7 @@ void BadBlockMgr::CleanUpGetBlocksToMarkBad(int*, u32**) {}
 int BadBlockMgr::FillBadBlocksWithZeros() { return 0; }
 int BadBlockMgr::EraseBadBlockBeforeFillWithZeros() { return 0; }
 int BadBlockMgr::GetPIValue(u32*, u32) { return 0; }
+bool BadBlockMgr::ImageLeftOutByDesign(u32, ImageLeftOut*) const { return false; }
 
 // ---- page data -----------------------------------------------------------------
 

@@ -35,6 +35,16 @@ class BadBlockMgr {
     u32 whole_avail_size;
   };
 
+  // Image blocks [first_block, first_block + blocks), pages [first_page,
+  // first_page + pages) of each, and why the scheme does not keep them as given.
+  struct ImageLeftOut {
+    u32 first_block;
+    u32 blocks;
+    u32 first_page;
+    u32 pages;
+    const char* reason;
+  };
+
   enum DATA_MODE_E : u32 { DATA_MODE_COMMON = 0, DATA_MODE_PER_DUT = 1 };
   enum BB_SUPPORT_QUERY_E : u32 {
     BB_QUERY_SCHEME_NAME = 0,
@@ -131,6 +141,11 @@ class BadBlockMgr {
   virtual int ErrorBitsAllowedPerSector(int blk) { return ErrorBitsAllowedPerPage(blk); }  // 42
   virtual int TotallyErrorBitsAllowedInBlock(int) { return -1; }      // 43
   virtual ~BadBlockMgr();                                             // 44
+  // Entry k of the image ranges the scheme leaves out or replaces by its own
+  // pages by design (a header, a table or list page, pages it leaves empty):
+  // image data there is not the job's loss, so the engine notes it instead of
+  // refusing it. False past the last entry; the default has none.
+  virtual bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const;  // 45
 
   // ---- registry and selection ------------------------------------------------
   static int AddBBScheme(BBQueryFunc fn);

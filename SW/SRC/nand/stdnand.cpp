@@ -168,6 +168,7 @@ StdNand::~StdNand() {
     api->MemFree(m_pBlockLastFreeSpaceBgnPage);
     api->MemFree(m_PreProgFlags_p);
     api->MemFree(m_PrimaryCopy_p);
+    api->MemFree(m_HostSelection_p);
   }
   // The block arrays behind the pointers are the scheme's (handed back at power-down).
   modheap::DeleteArray(m_MarkBadBlocks, kDuts);

@@ -16,6 +16,9 @@ class StdNand : public FlashAlg64 {
   static constexpr int kDuts = 4;
   // Physical block "none" of a translation.
   static constexpr u32 kNoBlock = 0xFFFFFFFFu;
+  // Lead of the event-log line naming image data the scheme leaves out or
+  // replaces by design: "<lead>blocks F-L, pages F-L: <reason>".
+  static constexpr char kLeftOutByDesignLead[] = "Image data left out by design: ";
 
   // Host operations.
   void Initialize() override;
@@ -128,11 +131,25 @@ class StdNand : public FlashAlg64 {
   u8 QueryExpOnChipECCState(int blk);
   void AddNewBadBlocksToTable(u8* map);
   void WriteNewBadBlocks();
-  // Image data the scheme would drop: a non-blank page in a logical block from
-  // `limit` up to the image's end that the host selected for programming and
-  // that is no pre-program block refuses the job on every active socket before
-  // anything is programmed. Checked once per power cycle; 0 or `fail`.
+  // Image data the scheme would drop: a non-blank page in a selected logical
+  // block from `limit` up that the host selected for programming and that is
+  // no pre-program block refuses the job on every active socket before
+  // anything is programmed (error 41). Data in a range the scheme leaves out
+  // or replaces by design is noted in the event log instead, wherever it lies
+  // (kLeftOutByDesignLead, one line per range). Checked once per power cycle;
+  // 0 or `fail`.
   u32 UnprogrammedImageCheck(AlgorithmTypes::DEV_OP_E op, u32 limit, u32 fail);
+  // Whether the host had image block `blk` selected for programming before the
+  // scheme ran (the selection as it is now when that was not kept).
+  bool HostSelected(u32 blk);
+  // The image scan of the check: the first non-blank page (into found_*,
+  // kNoBlock when none) in a selected block from `limit` up outside the
+  // scheme's ranges left out by design, and the note for each such range that
+  // holds data (once a power cycle). False when it could not read.
+  bool ImageScan(u32 limit, u32* found_blk, u32* found_page);
+  // The notes alone, at power-up.
+  void ImageLeftOutNote();
+  bool IsPreProgBlock(u32 blk);
   void FillBadBlock();
   void MarkBadBlock();
   // Only slots whose data lies in the image window are checked when the
@@ -357,6 +374,11 @@ class StdNand : public FlashAlg64 {
   // whether it refused the job.
   bool m_ImageTailChecked;
   bool m_ImageTailRefused;
+  // The host's program selection of the image blocks before the scheme was
+  // built, one bit per block (null when it could not be kept).
+  u8* m_HostSelection_p = nullptr;
+  // The power cycle's notes of image data left out by design are written.
+  bool m_LeftOutNoted = false;
 
  private:
   // Steps of Initialize, in the order it runs them.
@@ -366,6 +388,7 @@ class StdNand : public FlashAlg64 {
   void InitSequencer();
   // Builds and initialises the scheme only while there is none.
   void InitScheme();
+  void KeepHostSelection();
   void InitImageMarkCheck();
   void InitBitErrorLimits();
   void InitJobOptions();

@@ -361,33 +361,73 @@ u32 StdNand::PreProgVeriBlocks() {
   return 0;
 }
 
-u32 StdNand::UnprogrammedImageCheck(DEV_OP_E op, u32 limit, u32 fail) {
-  if (m_ImageTailChecked) return m_ImageTailRefused ? fail : 0;
-  m_ImageTailChecked = true;
+bool StdNand::HostSelected(u32 blk) {
+  if (!m_HostSelection_p || blk >= m_ImgBlocks)
+    return m_flash_api_p->SectorSelectGet(PROGRAM_SECTOR_OP, blk + m_SectorBase);
+  return ((m_HostSelection_p[blk / 8] >> (blk % 8)) & 1) != 0;
+}
+
+bool StdNand::IsPreProgBlock(u32 blk) {
+  for (u32 i = 0; i < m_bb_mgr_p->GetNumBlocksPreProg(); ++i) {
+    u32 phys[kDuts] = {kNoBlock, kNoBlock, kNoBlock, kNoBlock};
+    if (m_bb_mgr_p->GetPreProgBlock(i, phys) == blk) return true;
+  }
+  return false;
+}
+
+namespace {
+// Ranges a scheme may name as left out by design; more are not looked at.
+constexpr u32 kMaxLeftOut = 32;
+
+bool Blank(const u8* p, u32 n) { return !n || (p[0] == 0xFF && (n == 1 || std::memcmp(p, p + 1, n - 1) == 0)); }
+
+// The range of `r` that holds page `page` of block `blk`, or -1.
+int LeftOutIndex(const BadBlockMgr::ImageLeftOut* r, u32 n, u32 blk, u32 page) {
+  for (u32 k = 0; k < n; ++k) {
+    const u64 b0 = r[k].first_block, p0 = r[k].first_page;
+    if (blk >= b0 && blk < b0 + r[k].blocks && page >= p0 && page < p0 + r[k].pages) return static_cast<int>(k);
+  }
+  return -1;
+}
+}  // namespace
+
+bool StdNand::ImageScan(u32 limit, u32* found_blk, u32* found_page) {
   FlashProgAPI* api = m_flash_api_p;
-  if (!api || !m_bb_mgr_p || limit >= m_ImgBlocks) return 0;
-  // A job the scheme already refused on every socket programs nothing anyway.
-  if (!(theLM_Phapi.ActiveDUTMaskGet() & 0xF)) return 0;
+  *found_blk = kNoBlock;
+  *found_page = 0;
+  BadBlockMgr::ImageLeftOut design[kMaxLeftOut];
+  u32 designs = 0;
+  while (designs < kMaxLeftOut && m_bb_mgr_p->ImageLeftOutByDesign(designs, &design[designs])) ++designs;
+  bool noted[kMaxLeftOut] = {};
   // Bytes past the host's image read as erased: nothing to read there.
   const u64 user_size = ParseDecimal(api->InfoStrGet(ProgAPIConst::INFO_USER_DATA_SIZE));
   const u32 raw = m_RawPageBytes;
   u8* page = nullptr;
-  u32 found_blk = kNoBlock, found_page = 0;
-  for (u32 b = limit; b < m_ImgBlocks && found_blk == kNoBlock; ++b) {
+  for (u32 b = 0; b < m_ImgBlocks && *found_blk == kNoBlock; ++b) {
     u64 addr = 0;
     u32 size = 0;
     SectorLocate(m_groups_p, b, &addr, &size);
     const u64 at = addr * m_DataWidth / 8;
     if (!size || at >= user_size) break;
-    if (!api->SectorSelectGet(PROGRAM_SECTOR_OP, b + m_SectorBase)) continue;
+    // Blocks the host left out are its own to name; image data in blocks the
+    // scheme took out of the selection the host refuses before it programs.
+    if (!HostSelected(b)) continue;
+    bool dropped = b >= limit && api->SectorSelectGet(PROGRAM_SECTOR_OP, b + m_SectorBase);
+    bool by_design = false;
+    for (u32 k = 0; k < designs && !by_design; ++k)
+      by_design = b >= design[k].first_block && u64{b} < u64{design[k].first_block} + design[k].blocks;
+    if (!dropped && !by_design) continue;
+    // The scheme programs its pre-program blocks itself, wherever they lie.
+    if (dropped && IsPreProgBlock(b)) dropped = false;
+    if (!dropped && !by_design) continue;
     if (!page && !(page = static_cast<u8*>(api->MemAlloc(raw)))) {
       Err(553, __LINE__, "No Enough Memory!");
-      return 0;
+      return false;
     }
     const u64 end = at + (size < static_cast<u64>(raw) * m_PagesPerBlk ? size : static_cast<u64>(raw) * m_PagesPerBlk);
-    u32 p = 0;
-    bool data = false;
-    for (; p < m_PagesPerBlk && !data; ++p) {
+    for (u32 p = 0; p < m_PagesPerBlk; ++p) {
+      const int k = LeftOutIndex(design, designs, b, p);
+      if (k < 0 ? !dropped : noted[k]) continue;
       const u64 off = at + static_cast<u64>(p) * raw;
       if (off >= user_size || off >= end || off > 0xFFFFFFFFu) break;
       const u64 left = (user_size < end ? user_size : end) - off;
@@ -395,29 +435,61 @@ u32 StdNand::UnprogrammedImageCheck(DEV_OP_E op, u32 limit, u32 fail) {
       std::memset(page, 0xFF, raw);
       void* dest = page;
       if (api->ImageBufGet(static_cast<u32>(off), &dest, want) < want) Err(552, __LINE__, "ImageBufGet Failed");
-      for (u32 k = 0; k < raw && !data; ++k) data = page[k] != 0xFF;
+      if (Blank(page, raw)) continue;
+      if (k >= 0) {
+        noted[k] = true;
+        continue;
+      }
+      *found_blk = b;
+      *found_page = p;
+      break;
     }
-    if (!data) continue;
-    // The scheme programs its pre-program blocks itself, wherever they lie.
-    bool pre = false;
-    for (u32 i = 0; i < m_bb_mgr_p->GetNumBlocksPreProg() && !pre; ++i) {
-      u32 phys[kDuts] = {kNoBlock, kNoBlock, kNoBlock, kNoBlock};
-      pre = m_bb_mgr_p->GetPreProgBlock(i, phys) == b;
-    }
-    if (pre) continue;
-    found_blk = b;
-    found_page = p - 1;
   }
   api->MemFree(page);
-  if (found_blk == kNoBlock) return 0;
+  // One line per range that holds image data, for the host's summary; once a
+  // power cycle.
+  for (u32 k = 0; k < designs && !m_LeftOutNoted; ++k) {
+    if (!noted[k]) continue;
+    const BadBlockMgr::ImageLeftOut& r = design[k];
+    const u32 last_page = r.pages > m_PagesPerBlk - r.first_page ? m_PagesPerBlk - 1 : r.first_page + r.pages - 1;
+    char line[192];
+    std::snprintf(line, sizeof line, "%sblocks %u-%u, pages %u-%u: %s\n", kLeftOutByDesignLead,
+                  static_cast<unsigned>(r.first_block), static_cast<unsigned>(r.first_block + r.blocks - 1),
+                  static_cast<unsigned>(r.first_page), static_cast<unsigned>(last_page), r.reason ? r.reason : "");
+    api->EvtLogWrite(line);
+  }
+  m_LeftOutNoted = true;
+  return true;
+}
+
+// At power-up, before any operation: the host learns which image data the
+// scheme leaves out by design before it judges the program selection.
+void StdNand::ImageLeftOutNote() {
+  if (!m_flash_api_p || !m_bb_mgr_p || m_LeftOutNoted) return;
+  if (!(theLM_Phapi.ActiveDUTMaskGet() & 0xF)) return;
+  u32 blk = 0, page = 0;
+  ImageScan(kNoBlock, &blk, &page);
+}
+
+u32 StdNand::UnprogrammedImageCheck(DEV_OP_E op, u32 limit, u32 fail) {
+  if (m_ImageTailChecked) return m_ImageTailRefused ? fail : 0;
+  m_ImageTailChecked = true;
+  FlashProgAPI* api = m_flash_api_p;
+  if (!api || !m_bb_mgr_p) return 0;
+  // A job the scheme already refused on every socket programs nothing anyway.
+  if (!(theLM_Phapi.ActiveDUTMaskGet() & 0xF)) return 0;
+  u32 found_blk = kNoBlock, found_page = 0;
+  if (!ImageScan(limit, &found_blk, &found_page) || found_blk == kNoBlock) return 0;
   m_ImageTailRefused = true;
   char text[160];
-  int n = std::snprintf(text, sizeof text, "Image data in block %u page %u: the bad block handling programs ",
+  int n = std::snprintf(text, sizeof text, "Image data in block %u page %u: the bad block handling ",
                         static_cast<unsigned>(found_blk), static_cast<unsigned>(found_page));
   if (n > 0 && static_cast<size_t>(n) < sizeof text) {
-    if (limit) std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "blocks 0 to %u only",
-                             static_cast<unsigned>(limit - 1));
-    else std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "no blocks");
+    const size_t room = sizeof text - static_cast<size_t>(n);
+    if (limit)
+      std::snprintf(text + n, room, "programs blocks 0 to %u only", static_cast<unsigned>(limit - 1));
+    else
+      std::snprintf(text + n, room, "programs no blocks");
   }
   Err(41, __LINE__, text);
   // The host takes the event-log line before a report as its reason.

@@ -128,6 +128,7 @@ void StdNand::InitScheme() {
   BadBlockMgr::GetAllBBSchemes();
 
   if (!m_bb_mgr_p) {
+    KeepHostSelection();
     BadBlockMgr::BB_SCHEME_PARAMS sp;
     sp.dev_blocks = m_DevBlocks;
     sp.img_blocks = m_ImgBlocks;
@@ -154,6 +155,19 @@ void StdNand::InitScheme() {
     }
   }
   if (!m_SchemeReady) Err(553, __LINE__, "Initialization failed");
+}
+
+// What the host selected, before the scheme adds or takes out blocks: image
+// data the scheme takes out is refused unless it leaves it out by design.
+void StdNand::KeepHostSelection() {
+  FlashProgAPI* api = m_flash_api_p;
+  const u32 bytes = (m_ImgBlocks + 7) / 8;
+  if (!m_HostSelection_p) m_HostSelection_p = static_cast<u8*>(api->MemAlloc(bytes ? bytes : 1));
+  if (!m_HostSelection_p) return;
+  std::memset(m_HostSelection_p, 0, bytes);
+  for (u32 b = 0; b < m_ImgBlocks; ++b)
+    if (api->SectorSelectGet(PROGRAM_SECTOR_OP, b + m_SectorBase))
+      m_HostSelection_p[b / 8] = static_cast<u8>(m_HostSelection_p[b / 8] | (1u << (b % 8)));
 }
 
 void StdNand::InitImageMarkCheck() {

@@ -47,6 +47,7 @@ void StdNand::SetUpPrePowerUp() {
   m_FirstProgFlags = 0xFF;
   m_ImageTailChecked = false;
   m_ImageTailRefused = false;
+  m_LeftOutNoted = false;
   m_SwitchedOffDuts = 0;
   m_ChipECCState = 0xF0;
   m_FirstMapMade = false;
@@ -89,7 +90,9 @@ u32 StdNand::SetUpPostPowerUp() {
   if (!m_SafetyIDCheckOff) IDCheckLoop(256);
   HandOver();
   if (ResetDevice()) Err(553, __LINE__, "Unknown error calling ResetDie");
-  return PreProgVeriBlocksFlagRestore();
+  const u32 restored = PreProgVeriBlocksFlagRestore();
+  ImageLeftOutNote();
+  return restored;
 }
 
 bool StdNand::IDCheckNoDieSwitch(const char* text) {

@@ -38,6 +38,7 @@ struct SchemeScript {
   int bbm_erase = 0;                                     // NeedBBMStyleErase
   u32 prog_blocks = 0;                                   // NumBlocksProgGet (0: the skip scheme's)
   bool zero_mark_page = false;                           // mark pages carry 0x00 at spare byte 0
+  std::vector<BadBlockMgr::ImageLeftOut> left_out;       // ImageLeftOutByDesign's ranges
   std::function<void(int blk)> on_mark_query;            // page check: called for each page asked
   // Recorded.
   int initialize_calls = 0;
@@ -74,6 +75,11 @@ class TestScheme : public BBMgr_Skip {
   int BB_TableAnalyzeResult(int index, u16** pages) override;
   int BB_TableGetNumPages() override { return static_cast<int>(g_script.table_pages.size()); }
   bool BB_GetBadBlockInfo(unsigned char* map) override;
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override {
+    if (k >= g_script.left_out.size()) return false;
+    *out = g_script.left_out[k];
+    return true;
+  }
 };
 
 // The device object as the factory builds it, with the engine's inner

@@ -1,7 +1,9 @@
 // Image data that the scheme would not program (logical blocks past its
 // program count) refuses the job on every socket before anything is
 // programmed; data below the count, in blocks the host leaves out or in a
-// block the scheme pre-programs itself goes through.
+// block the scheme pre-programs itself goes through. Data in a range the
+// scheme leaves out or replaces by design is named in one event-log line per
+// range instead; a blank range is not named.
 #include <algorithm>
 #include <memory>
 
@@ -23,6 +25,8 @@ struct TailCase {
   std::vector<u32> deselected;            // blocks the host leaves out of programming
   std::vector<u32> pre;                   // test scheme: blocks it pre-programs, to physical block + 20
   std::string refusal;                    // the reason every socket fails with ("": the job passes)
+  std::vector<BadBlockMgr::ImageLeftOut> left_out = {};  // test scheme: ranges left out by design
+  std::vector<std::string> notes = {};    // the event-log lines naming data left out by design
 };
 
 void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
@@ -40,6 +44,7 @@ class UnprogrammedImageTest : public OpsTest, public ::testing::WithParamInterfa
       pages_.push_back(img->extents[at]);
     }
     for (u32 b : c.pre) g_script.pre_blocks.push_back({b, {b + 20, b + 20, b + 20, b + 20}});
+    g_script.left_out = c.left_out;
     Set("Bad block handling type", c.scheme);
     Build(cfg);
     Host().SetSparseImage(img);
@@ -68,6 +73,12 @@ class UnprogrammedImageTest : public OpsTest, public ::testing::WithParamInterfa
     EXPECT_EQ(ErrorsWith(41, c.refusal), 1u);
     for (int d = 0; d < 4; ++d) EXPECT_EQ(Dut(d).Programs(), 0u) << "DUT " << d << " was programmed";
   }
+  std::vector<std::string> Notes() {
+    std::vector<std::string> out;
+    for (const std::string& l : Host().EventLog())
+      if (l.rfind("Image data left out by design: ", 0) == 0) out.push_back(l);
+    return out;
+  }
   std::vector<std::vector<u8>> pages_;
 };
 
@@ -81,8 +92,10 @@ TEST_P(UnprogrammedImageTest, RefusedBeforeAnythingIsProgrammed) {
     // The later windows of the power cycle program nothing either.
     EXPECT_EQ(Each(c, kProgram), ALG_PROGRAM_FAIL);
     for (int d = 0; d < 4; ++d) EXPECT_EQ(Dut(d).Programs(), 0u) << d;
+    EXPECT_EQ(Notes(), c.notes);
     return;
   }
+  EXPECT_EQ(Notes(), c.notes);
   EXPECT_EQ(prog, ALG_OK);
   EXPECT_EQ(Each(c, kVerify), ALG_OK);
   EXPECT_TRUE(Host().SocketFails().empty());
@@ -91,7 +104,7 @@ TEST_P(UnprogrammedImageTest, RefusedBeforeAnythingIsProgrammed) {
   for (size_t i = 0; i < c.data.size(); ++i) {
     const auto [blk, page] = c.data[i];
     const bool pre = std::find(c.pre.begin(), c.pre.end(), blk) != c.pre.end();
-    const bool left_out = std::find(c.deselected.begin(), c.deselected.end(), blk) != c.deselected.end();
+    const bool left_out = std::find(c.deselected.begin(), c.deselected.end(), blk) != c.deselected.end() || blk >= 2008;
     for (int d = 0; d < 4; ++d) {
       if (left_out) {
         EXPECT_TRUE(Dut(d).PageErased(blk, page)) << d << " block " << blk;
@@ -122,7 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"FirstPagePastTheCount", 0x1, {{2030, 9}, {2010, 3}}, {}, {}, kPast2010},
         TailCase{"BelowTheCount", 0x1, {{0, 0}, {1, 63}, {2007, 5}}, {}, {}, ""},
         TailCase{"LeftOutByTheHost", 0x1, {{0, 0}, {2010, 3}}, {2010}, {}, ""},
-        TailCase{"PreProgrammedByTheScheme", kTestSchemeId, {{0, 0}, {2010, 3}}, {}, {2010}, ""}),
+        TailCase{"PreProgrammedByTheScheme", kTestSchemeId, {{0, 0}, {2010, 3}}, {}, {2010}, ""},
+        // Past the count in a range the scheme leaves out by design: named, not refused.
+        TailCase{"LeftOutByDesign", kTestSchemeId, {{0, 0}, {2010, 3}}, {}, {}, "",
+                 {{2009, 3, 0, 64, "the scheme's own area"}},
+                 {"Image data left out by design: blocks 2009-2011, pages 0-63: the scheme's own area\n"}},
+        // A page the scheme replaces by its own, in a block it programs: named too.
+        TailCase{"ReplacedPageBelowTheCount", kTestSchemeId, {{0, 0}, {3, 0}}, {}, {}, "",
+                 {{3, 1, 0, 1, "the header page"}, {2040, 8, 0, 64, "the table blocks"}},
+                 {"Image data left out by design: blocks 3-3, pages 0-0: the header page\n"}},
+        // Blank ranges are not named.
+        TailCase{"BlankRangesLeftOutByDesign", kTestSchemeId, {{0, 0}, {3, 1}}, {}, {}, "",
+                 {{3, 1, 0, 1, "the header page"}, {2040, 8, 0, 64, "the table blocks"}}, {}},
+        // Data past the count outside the declared pages is refused as before.
+        TailCase{"PastTheCountBesideADeclaredRange", kTestSchemeId, {{2010, 0}, {2010, 3}}, {}, {}, kPast2010,
+                 {{2010, 1, 0, 2, "the first two pages"}},
+                 {"Image data left out by design: blocks 2010-2010, pages 0-1: the first two pages\n"}}),
     [](const ::testing::TestParamInfo<TailCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

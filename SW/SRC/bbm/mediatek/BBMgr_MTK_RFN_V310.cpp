@@ -724,3 +724,17 @@ bool BBMgr_MTK_RFN_V310::BB_GetBadBlockInfo(unsigned char* map) {
   }
   return false;
 }
+
+// A region's header blocks: read by the scheme, no table places them.
+bool BBMgr_MTK_RFN_V310::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  const mtk_im::File* f = m_im.get();
+  if (m_refusal || !f) return false;
+  u32 n = 0;
+  for (u32 r = 0; r < f->region_count && r < mtk_im::kMaxRegions; ++r) {
+    const mtk_im::Region& g = f->region[r];
+    if (!g.w0 || n++ != k) continue;
+    *out = {g.first, g.w0, 0, m_pages_per_blk, "a region's header blocks: read by the scheme, not programmed"};
+    return true;
+  }
+  return false;
+}

@@ -27,6 +27,7 @@ class BBMgr_MTK_RFN_V310 : public BBMgr_Qualcomm {
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   void NewDevicesNotify() override;
   int BadBlocksReadNotify() override;
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
   int BB_QueryStyle() override { return BBMARK_PAGECHECK; }
   int BB_MarkGetNumPages(int) override { return 2; }
   int BB_MarkQueryPage(int q, int blk, int& page, u16* expect, u16* mask) override;

@@ -320,3 +320,11 @@ int MTKFileTransModel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
   }
   return 0;
 }
+
+bool MTKFileTransModel::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  if (k != 0 || !m_fs_present) return false;
+  const u64 table = u64{m_FS_Start} + m_logical_blk_num + m_region_num;
+  if (table >= m_img_blocks) return false;
+  *out = {static_cast<u32>(table), 1, 0, m_pages_per_blk, "the region table: read by the scheme, not programmed"};
+  return true;
+}

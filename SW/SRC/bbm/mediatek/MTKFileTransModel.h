@@ -23,6 +23,7 @@ class MTKFileTransModel : public BBMgr_Qualcomm {
   u32 NumBlocksProgGet() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   int BadBlocksReadNotify() override;
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
 
   // Builds every socket's map from its bad-block list (sockets marked in skip
   // keep an empty map); 1 when no socket is left.

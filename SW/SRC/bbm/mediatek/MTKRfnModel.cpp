@@ -922,3 +922,29 @@ int MTKRfnModel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char
   }
   return 0;
 }
+
+// The header blocks, and the region table (with FMD 5 each region's header
+// blocks): read by the scheme for its layout, never programmed.
+bool MTKRfnModel::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  if (Refused()) return false;
+  u32 n = 0;
+  if (m_header_blocks && n++ == k) {
+    *out = {0, m_header_blocks, 0, m_pages_per_blk, "the image header: read by the scheme, not programmed"};
+    return true;
+  }
+  if (!m_fs_present) return false;
+  if (!Fmd5()) {
+    const u64 table = u64{m_map_table_offset} / (u64{m_pages_per_blk} * m_rawpage_sz_bytes);
+    if (n != k || table >= m_img_blocks) return false;
+    *out = {static_cast<u32>(table), 1, 0, m_pages_per_blk, "the region table: read by the scheme, not programmed"};
+    return true;
+  }
+  if (!m_logical_remap_blk) return false;
+  for (u32 r = 0; r < m_region_num; ++r) {
+    const RemapRegion& g = m_logical_remap_blk[r];
+    if (!g.header_blocks || n++ != k) continue;
+    *out = {g.first_block, g.header_blocks, 0, m_pages_per_blk, "a region's header blocks: read by the scheme"};
+    return true;
+  }
+  return false;
+}

@@ -28,6 +28,7 @@ class MTKRfnModel : public BBMgr_Qualcomm {
   u32 NumBlocksProgGet() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   int BadBlocksReadNotify() override;
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
 
   // One FMD5 region as read from its header; log_blk_num and
   // mapping_table_size lead, as the platform keeps them.

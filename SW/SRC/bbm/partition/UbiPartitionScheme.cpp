@@ -354,3 +354,10 @@ bool UbiPartitionScheme::ReadHeaderPage(u64 at, unsigned char* page) {
   }
   return true;
 }
+
+// Where block 0 is the boot page, the header blocks share the lead with it.
+bool UbiPartitionScheme::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  if (k != 0 || Var().boot_block0 || !m_HdrBlocks) return false;
+  *out = {0, m_HdrBlocks, 0, m_pages_per_blk, "the image header: read by the scheme, not programmed"};
+  return true;
+}

@@ -38,6 +38,7 @@ class UbiPartitionScheme : public BBMgr_Qualcomm {
   u32 NumBlocksProgGet() override { return m_img_blocks; }
   u32 NumBlocksReadGet() override { return m_img_blocks; }
   int BadBlocksReadNotify() override;
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
   // The image page, or what the scheme's PageData makes of it. A page other
   // than the image's (a built page, or none) is handed out per socket, so that
   // the streaming path does it by processor instead of sending the image's.

@@ -25,3 +25,9 @@ void BBMgr_Block0OnlyType::Initialize() {
 }
 
 const char* BBMgr_Block0OnlyType::File() const { return kSchemeFile; }
+
+bool BBMgr_Block0OnlyType::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  if (k != 0 || m_img_blocks < 2) return false;
+  *out = {1, m_img_blocks - 1, 0, m_pages_per_blk, "only logical block 0 is programmed"};
+  return true;
+}

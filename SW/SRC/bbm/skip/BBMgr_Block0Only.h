@@ -13,6 +13,7 @@ class BBMgr_Block0OnlyType : public BBMgr_Skip {
   void AfterPlacement();
 
   void Initialize() override;
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
   u32 NumBlocksProgGet() override { return m_img_blocks < m_dev_blocks ? m_img_blocks : m_dev_blocks; }
 
  protected:

@@ -19,3 +19,7 @@ const char* BBMgr_Skip_MLC::File() const { return kSchemeFile; }
 int BBMgr_Skip_MLC::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
   return fixed_pages::SkipFixedPages(*this, blk, page, mode, data, info, kPages);
 }
+
+bool BBMgr_Skip_MLC::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  return fixed_pages::LeftOut(*this, kPages, k, out);
+}

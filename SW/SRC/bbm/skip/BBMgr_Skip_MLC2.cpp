@@ -14,3 +14,7 @@ const char* BBMgr_Skip_MLC2::File() const { return kSchemeFile; }
 int BBMgr_Skip_MLC2::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) {
   return fixed_pages::SkipFixedPages(*this, blk, page, mode, data, info, fixed_pages::kMlc2Pages);
 }
+
+bool BBMgr_Skip_MLC2::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  return fixed_pages::LeftOut(*this, fixed_pages::kMlc2Pages, k, out);
+}

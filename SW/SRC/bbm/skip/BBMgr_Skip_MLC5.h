@@ -11,6 +11,7 @@ class BBMgr_Skip_MLC5 : public SkipScheme {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
 
  protected:
   const char* File() const override;

@@ -51,3 +51,11 @@ int BBMgr_SkipMPF_OMAP::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsign
   if (pseudo_window::Is(info)) pseudo_window::Fill(info, data, m_rawpage_sz_bytes);
   return 0;
 }
+
+bool BBMgr_SkipMPF_OMAP::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  if (k != 0 || m_dwPartitionCount == 0) return false;
+  const u32 start = m_dwDevicePartitionStartBlock[0], end = m_dwDevicePartitionEndBlock[0];
+  if (end <= start || end >= m_img_blocks) return false;
+  *out = {start + 1, end - start, 0, m_pages_per_blk, "the boot partition's other blocks carry copies of its first"};
+  return true;
+}

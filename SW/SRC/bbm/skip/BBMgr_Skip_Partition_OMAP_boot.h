@@ -11,6 +11,7 @@ class BBMgr_SkipMPF_OMAP : public SkipMPFModel {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
 
   unsigned char* m_pBootBlockData = nullptr;  // the host's work space
 
