@@ -59,6 +59,9 @@ void CheckJob(const SchemeFixture& f, const BadSet& set, const std::vector<Block
   const u8 active = j.rig->Host().ActiveDutMask();
   if (f.refused_on_device) {
     EXPECT_EQ(j.failed_at_powerup, 0xF) << "a refused scheme must fail every socket at power-up";
+  }
+  // With no socket left, program and verify fail: never a pass.
+  if (j.failed_at_powerup == 0xF) {
     EXPECT_EQ(j.program, u32{ALG_PROGRAM_FAIL});
     EXPECT_EQ(j.verify, u32{ALG_VERIFY_FAIL});
   } else {
@@ -214,8 +217,9 @@ void FullDeviceJob(const SchemeFixture& f, Path path) {
     EXPECT_EQ(active, 0) << "a refused scheme must fail every socket";
     return;
   }
-  EXPECT_EQ(j.program, 0u) << j.Errors();
-  EXPECT_EQ(j.verify, 0u) << j.Errors();
+  const u32 no_socket = j.failed_at_powerup == 0xF;
+  EXPECT_EQ(j.program, no_socket * ALG_PROGRAM_FAIL) << j.Errors();
+  EXPECT_EQ(j.verify, no_socket * ALG_VERIFY_FAIL) << j.Errors();
   for (int d = 0; d < 4; ++d) {
     SCOPED_TRACE("DUT" + std::to_string(d));
     const simhw::NandDevice& dev = j.Dut(d);

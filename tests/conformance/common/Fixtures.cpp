@@ -694,8 +694,9 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Settings({"Quindel_Skip: Boot and DMSS Size (in blocks)=6", "Quindel_Skip: Data 1 Size (in blocks)=100",
                      "Quindel_Skip: Data 2 Size (in blocks)=100"})
           .SamePagesOnAllSockets(false),
-      // Refused on this device's 4096-byte main area: every socket fails.
-      Row(0x136).LeavesOut(kSkipReserve, kReserveWhy)
+      // Refused on this device's 4096-byte main area: every socket fails at
+      // power-up, and program and verify fail with no socket left.
+      Row(0x136).LeavesOut(kSkipReserve, kReserveWhy).RefusedOnDevice()
           .OnchipEccFrom(1)
           .ExpectErrors({{553, "Current only support 2048 bytes devices."}, kRefusedAfterScan}),
       // Its update area's pages read back with their code in the spare area; the
@@ -789,6 +790,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       // on the highest free good block of the last partition.
       Row(0xAD).LeavesOutAllButItsData(kPartitionsWhy).Settings(TemplatePartitions()).ImageBlocks(2048)
           .DataBlocks({{0, 6}, {100, 4}, {1948, 4}, {2047, 1}}).Lay(2047, 0, 0, {'B', 'b', 't', '0', 1, 0xFF})
+          .Replaces({2047, 1}, {0, 1}, "page 0 of the last block is each socket's table page")
           .SamePagesOnAllSockets(false).ReadsBackImage(false),
       // The table copies in the top four blocks, outside every partition.
       Row(0x10E)
@@ -828,6 +830,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       // buffers in common mode: on the streaming path the engine draws its buf_p error.
       Row(0xFC).LeavesOutAllButItsData(kPartitionsWhy).Settings(TemplatePartitions()).ImageBlocks(2048)
           .DataBlocks(TemplateData())
+          .Replaces({2046, 2}, "the last two blocks are the table copies: page 0 each socket's table, the other "
+                               "pages programmed erased")
           .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2)
           .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       // Page 0 of every block of the last partition is each socket's table page.
@@ -1389,8 +1393,6 @@ const std::set<u32> kDataLostUntilMended = {
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
     0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
-    0xAD,                // kit only: the pre-programmed table block 2047 lacks its image pages
-    0xFC,                // kit only: the table blocks 2046, 2047 lack their image pages
     0x131,               // its program count is the whole device: a socket with bad blocks finds no
                          // physical block for the top (erased) image blocks, error 40 while programming
     0x11F,               // blocks 0 and 4 missing, a socket fails while programming
@@ -1400,9 +1402,6 @@ const std::set<u32> kDataLostUntilMended = {
                          // socket are left out everywhere; 0x95: partition 1's data pushed past its end;
                          // 0xF3: bad blocks of groups 1 and 2 kept in place)
     0x111, 0xB6, 0x11C,      // the same, where the kit suite's bad blocks (1 .. 3) fall
-    0x136,               // refused on this device: every socket fails at power-up and its full-device
-                         // jobs pass as RefusedOnDevice(), but its board jobs' program and verify
-                         // still answer 0 with no socket left (the row cannot say so yet)
 };
 }  // namespace
 
