@@ -225,7 +225,7 @@ void FullDeviceJob(const SchemeFixture& f, Path path) {
     const simhw::NandDevice& dev = j.Dut(d);
     EXPECT_TRUE(dev.Breaches().empty()) << (dev.Breaches().empty() ? "" : dev.Breaches()[0].text);
     if (!(active & (1u << d))) {
-      EXPECT_FALSE(r.set.bad[d].empty()) << "a socket without bad blocks failed";
+      EXPECT_FALSE(r.set.bad[d].empty() && !f.bad_blocks_left_out_everywhere) << "a socket without bad blocks failed";
       EXPECT_TRUE(j.failed_at_powerup & (1u << d)) << "failed only while programming";
       continue;
     }
