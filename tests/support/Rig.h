@@ -1,6 +1,7 @@
 // A tracing host and a kit driver with bad blocks placed before power-up; maps
 // blocks through the scheme's own translation and shows its lists.
 #pragma once
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,13 @@ struct Rig {
     const auto& g = drv.Geo();
     std::vector<u8> img(static_cast<size_t>(blocks) * g.BlockBytes());
     for (size_t i = 0; i < img.size(); ++i) img[i] = static_cast<u8>((i / g.RawPageBytes()) * 7 + i * 13 + 1);
+    host.SetImage(img);
+  }
+  // Image block `blk` erased: the image holds nothing there.
+  void EraseImageBlock(u32 blk) {
+    std::vector<u8> img = host.Image();
+    const size_t bytes = static_cast<size_t>(drv.Geo().BlockBytes());
+    if ((blk + 1) * bytes <= img.size()) std::fill_n(img.begin() + static_cast<long>(blk * bytes), bytes, u8{0xFF});
     host.SetImage(img);
   }
   // The raw page the scheme hands DUT `dut` for (blk, page) over a window of

@@ -1,5 +1,6 @@
 #include "bbm/BBMgr_None_IgnoreBB.h"
 
+#include "bbm/BlockPlacementCheck.h"
 #include "bbm/MarkOffsetRule.h"
 #include "ose.h"
 
@@ -40,7 +41,14 @@ int BBMgr_None_IgnoreBB::BadBlocksReadNotify() {
       if (bad < m_dev_blocks) map[bad] = 0;
     }
   }
-  return result;
+  if (result) return result;
+  // A bad block is not replaced: its image data would be lost on that socket.
+  return placement_check::WithheldData(*this, NumBlocksProgGet(), placement_check::Rules{nullptr, 0, &Dropped, true});
+}
+
+bool BBMgr_None_IgnoreBB::Dropped(const BadBlockMgr& s, u32 blk, int dut) {
+  const auto& m = static_cast<const BBMgr_None_IgnoreBB&>(s);
+  return blk != 0 && (blk >= s.m_dev_blocks || !m.m_pBlockMap[dut] || m.m_pBlockMap[dut][blk] == 0);
 }
 
 int BBMgr_None_IgnoreBB::BlockNumTranslate(u32 blk, u32* phys) {
@@ -68,8 +76,7 @@ int BBMgr_None_IgnoreBB::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsig
   BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   if (blk == 0) return 0;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) {
-    const bool dropped = blk >= m_dev_blocks || !m_pBlockMap[i] || m_pBlockMap[i][blk] == 0;
-    if (!dropped) continue;
+    if (!Dropped(*this, blk, i)) continue;
     mode = DATA_MODE_PER_DUT;
     data[i] = nullptr;
     if (page == 0) ose::dbgprintf("   Drop Block %d, Skt %d\n", static_cast<int>(blk), 4 - i);

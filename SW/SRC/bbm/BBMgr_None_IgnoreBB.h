@@ -20,6 +20,9 @@ class BBMgr_None_IgnoreBB : public BadBlockMgr {
   u32 NumBlocksReadGet() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
 
+  // Whether blk is left unprogrammed on DUT dut (listed bad there).
+  static bool Dropped(const BadBlockMgr& s, u32 blk, int dut);
+
   // Per DUT, m_dev_blocks entries: b when block b is usable there, 0 when listed bad.
   HostMem<u32> m_pBlockMap[4];
 };

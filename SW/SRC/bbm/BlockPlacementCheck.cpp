@@ -1,6 +1,8 @@
 #include "bbm/BlockPlacementCheck.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "bbm/BadBlockMgr.h"
 #include "bbm/HostMem.h"
@@ -13,24 +15,106 @@ bool IsTableBlock(const Rules& r, u32 blk) {
     if (r.table_blocks[k] == blk) return true;
   return false;
 }
+
+u64 ImageBytes(BadBlockMgr& s) {
+  const char* text = s.m_flashapi_p->InfoStrGet(ProgAPIConst::INFO_USER_DATA_SIZE);
+  return text ? std::strtoull(text, nullptr, 10) : 0;
+}
+
+// Raw page `page` of image block `blk` into `out` (erased past the image);
+// false when the host cannot give it.
+bool ImagePage(BadBlockMgr& s, u64 image_bytes, u32 blk, u32 page, u8* out) {
+  const u32 raw = s.m_rawpage_sz_bytes;
+  const u64 at = (u64{blk} * s.m_pages_per_blk + page) * raw;
+  std::memset(out, 0xFF, raw);
+  if (at >= image_bytes) return true;
+  const u64 left = image_bytes - at;
+  const u32 want = left < raw ? static_cast<u32>(left) : raw;
+  void* dest = out;
+  if (at + want > 0xFFFFFFFFull || s.m_flashapi_p->ImageBufGet(static_cast<u32>(at), &dest, want) < want) return false;
+  if (dest != out) std::memcpy(out, dest, want);
+  return true;
+}
+
+bool Erased(const u8* p, u32 bytes) {
+  for (u32 k = 0; k < bytes; ++k)
+    if (p[k] != 0xFF) return false;
+  return true;
+}
+
+// Whether image blocks a and b hold the same bytes (false when one cannot be read).
+bool SameImageBlocks(BadBlockMgr& s, u32 a, u32 b) {
+  const u32 raw = s.m_rawpage_sz_bytes;
+  HostMem<u8> pa, pb;
+  if (!pa.Alloc(s.m_flashapi_p, raw) || !pb.Alloc(s.m_flashapi_p, raw)) return false;
+  const u64 bytes = ImageBytes(s);
+  for (u32 p = 0; p < s.m_pages_per_blk; ++p) {
+    if (!ImagePage(s, bytes, a, p, pa) || !ImagePage(s, bytes, b, p, pb) || std::memcmp(pa, pb, raw) != 0)
+      return false;
+  }
+  return true;
+}
+
+// Blank state of each image block, read once: 0 not yet read, 1 blank, 2 data.
+struct BlankCache {
+  HostMem<u8> state;
+  bool Blank(BadBlockMgr& s, u32 blk) {
+    if (!state) return ImageBlockBlank(s, blk);
+    if (!state[blk]) state[blk] = ImageBlockBlank(s, blk) ? 1 : 2;
+    return state[blk] == 1;
+  }
+};
+
+// Whether a copy of withheld block `blk` with the same image bytes reaches DUT `dut`.
+bool CopyReaches(BadBlockMgr& s, const Rules& rules, u32 blk, int dut, u32 blocks) {
+  u32 first = 0, end = 0;
+  if (!rules.copies || !rules.copies(s, blk, &first, &end)) return false;
+  for (u32 c = first; c < end && c < blocks; ++c) {
+    if (c == blk || !s.m_flashapi_p->SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, c)) continue;
+    if (rules.withheld && rules.withheld(s, c, dut)) continue;
+    if (SameImageBlocks(s, blk, c)) return true;
+  }
+  return false;
+}
 }  // namespace
 
-int Check(BadBlockMgr& s, u32 blocks, const Rules& rules) {
+bool ImageBlockBlank(BadBlockMgr& s, u32 blk) {
+  HostMem<u8> page;
+  if (!page.Alloc(s.m_flashapi_p, s.m_rawpage_sz_bytes)) return false;
+  const u64 bytes = ImageBytes(s);
+  for (u32 p = 0; p < s.m_pages_per_blk; ++p)
+    if (!ImagePage(s, bytes, blk, p, page) || !Erased(page, s.m_rawpage_sz_bytes)) return false;
+  return true;
+}
+
+namespace {
+int Run(BadBlockMgr& s, u32 blocks, const Rules& rules, bool placement) {
   FlashProgAPI* host = s.m_flashapi_p;
   if (blocks > s.m_dev_blocks) blocks = s.m_dev_blocks;
   HostMem<u8> used;
-  const bool have_used = used.Alloc(host, s.m_dev_blocks ? s.m_dev_blocks : 1) != nullptr;
+  const bool have_used = !placement || used.Alloc(host, s.m_dev_blocks ? s.m_dev_blocks : 1) != nullptr;
+  BlankCache blank;
+  if (blank.state.Alloc(host, s.m_dev_blocks ? s.m_dev_blocks : 1))
+    std::memset(blank.state, 0, s.m_dev_blocks ? s.m_dev_blocks : 1);
   int none_left = 0;
   for (int d = 0; d < 4; ++d) {
     if (!(BadBlockMgr::ActiveDUTMask() & (1u << d))) continue;
-    if (have_used)
+    if (used)
       for (u32 b = 0; b < s.m_dev_blocks; ++b) used[b] = 0;
     const char* why = have_used ? nullptr : "no memory";
     u32 bad_logical = 0, bad_phys = 0;
-    bool table = false;
+    bool table = false, lost = false;
     for (u32 l = 0; l < blocks && !why; ++l) {
       if (!host->SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, l)) continue;
-      if (rules.withheld && rules.withheld(s, l, d)) continue;
+      if (rules.withheld && rules.withheld(s, l, d)) {
+        // A withheld block loses nothing when it is blank or a copy of it gets there.
+        if (!rules.data_lost || blank.Blank(s, l) || CopyReaches(s, rules, l, d, blocks)) continue;
+        lost = true;
+        bad_logical = l;
+        why = "left out";
+        break;
+      }
+      if (!placement) continue;
       u32 phys[4] = {BadBlockMgr::kNoBlock, BadBlockMgr::kNoBlock, BadBlockMgr::kNoBlock, BadBlockMgr::kNoBlock};
       s.BlockNumTranslate(l, phys);
       const u32 p = phys[d];
@@ -54,8 +138,11 @@ int Check(BadBlockMgr& s, u32 blocks, const Rules& rules) {
     }
     if (!why) continue;
     char msg[120];
-    std::snprintf(msg, sizeof msg, "Block placement failed on Skt%d: block %d mapped to %d %s", 4 - d, bad_logical,
-                  bad_phys, why);
+    if (lost)
+      std::snprintf(msg, sizeof msg, "Image data in block %d is left out on Skt%d", bad_logical, 4 - d);
+    else
+      std::snprintf(msg, sizeof msg, "Block placement failed on Skt%d: block %d mapped to %d %s", 4 - d, bad_logical,
+                    bad_phys, why);
     host->EvtLogWrite(msg);
     const u8 mask = static_cast<u8>(1u << d);
     const bool left = table ? host->SocketFailReport(bbm_err::kFailOp, mask, s.ListedCount(d), 0x4444)
@@ -64,5 +151,10 @@ int Check(BadBlockMgr& s, u32 blocks, const Rules& rules) {
   }
   return none_left;
 }
+}  // namespace
+
+int Check(BadBlockMgr& s, u32 blocks, const Rules& rules) { return Run(s, blocks, rules, true); }
+
+int WithheldData(BadBlockMgr& s, u32 blocks, const Rules& rules) { return Run(s, blocks, rules, false); }
 
 }  // namespace placement_check

@@ -27,8 +27,7 @@ int Translate(const Maps& maps, u32 blocks, u32 blk, u32* phys) {
 
 void NullUnmapped(const Maps& maps, u32 blocks, u32 blk, BadBlockMgr::DATA_MODE_E& mode, unsigned char* data[4]) {
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
-    const bool none = !maps[d] || blk >= blocks || maps[d][blk] == BadBlockMgr::kNoBlock;
-    if (!none) continue;
+    if (!Unmapped(maps, blocks, blk, d)) continue;
     mode = BadBlockMgr::DATA_MODE_PER_DUT;
     data[d] = nullptr;
   }

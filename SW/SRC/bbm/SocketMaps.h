@@ -19,6 +19,11 @@ bool Allocate(Maps& maps, FlashProgAPI* host, u32 blocks, const char* file);
 // phys[d] = map d's entry (none without a map or past it); 1 when any is none.
 int Translate(const Maps& maps, u32 blocks, u32 blk, u32* phys);
 
+// Whether map `dut` has no block for `blk` (or there is no map).
+inline bool Unmapped(const Maps& maps, u32 blocks, u32 blk, int dut) {
+  return !maps[dut] || blk >= blocks || maps[dut][blk] == BadBlockMgr::kNoBlock;
+}
+
 // After the default page lookup: each DUT whose map has no block for `blk`
 // (or has no map) gets a null slot, and the mode becomes per-DUT.
 void NullUnmapped(const Maps& maps, u32 blocks, u32 blk, BadBlockMgr::DATA_MODE_E& mode, unsigned char* data[4]);

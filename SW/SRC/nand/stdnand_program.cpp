@@ -209,6 +209,8 @@ u32 StdNand::Program(ImagePageInfo& info) {
     LM_Phapi::ExcErrorMsg(32, __LINE__, kFile, "Program before initialisation");
     return ALG_PROGRAM_FAIL;
   }
+  // With every socket failed nothing can be programmed: never a pass.
+  if (!(theLM_Phapi.ActiveDUTMaskGet() & 0xF)) return ALG_PROGRAM_FAIL;
   // Before anything of the first program (marks, fills, pre-programmed blocks).
   if (const u32 refused = UnprogrammedImageCheck(DEV_OP_PROGRAM, m_bb_mgr_p->NumBlocksProgGet(), ALG_PROGRAM_FAIL))
     return refused;

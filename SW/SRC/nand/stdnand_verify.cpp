@@ -253,6 +253,8 @@ u32 StdNand::Verify(ImagePageInfo& info) {
     LM_Phapi::ExcErrorMsg(32, __LINE__, kFile, "Verify before initialisation");
     return ALG_VERIFY_FAIL;
   }
+  // With every socket failed nothing can be verified: never a pass.
+  if (!(theLM_Phapi.ActiveDUTMaskGet() & 0xF)) return ALG_VERIFY_FAIL;
   // A verify without a program before it in the power cycle passes no image
   // whose data the scheme would not have programmed.
   if (const u32 refused =

@@ -68,6 +68,9 @@ void CheckJob(const SchemeFixture& f, const BadSet& set, const simhost::SparseIm
   const u8 active = j.rig->Host().ActiveDutMask();
   if (f.refused_on_device) {
     EXPECT_EQ(j.failed_at_powerup, 0xF) << "a refused scheme must fail every socket at power-up";
+  }
+  // With no socket left, program and verify fail: never a pass.
+  if (j.failed_at_powerup == 0xF) {
     EXPECT_EQ(j.program, u32{ALG_PROGRAM_FAIL});
     EXPECT_EQ(j.verify, u32{ALG_VERIFY_FAIL});
   } else {
@@ -216,14 +219,15 @@ void FullDeviceJob(const SchemeFixture& f, Path path) {
     EXPECT_EQ(active, 0) << "a refused scheme must fail every socket";
     return;
   }
-  EXPECT_EQ(j.program, 0u) << j.Errors();
-  EXPECT_EQ(j.verify, 0u) << j.Errors();
+  const u32 no_socket = j.failed_at_powerup == 0xF;
+  EXPECT_EQ(j.program, no_socket * ALG_PROGRAM_FAIL) << j.Errors();
+  EXPECT_EQ(j.verify, no_socket * ALG_VERIFY_FAIL) << j.Errors();
   for (int d = 0; d < 4; ++d) {
     SCOPED_TRACE("DUT" + std::to_string(d));
     const simhw::NandDevice& dev = j.Dut(d);
     EXPECT_TRUE(dev.Breaches().empty()) << (dev.Breaches().empty() ? "" : dev.Breaches()[0].text);
     if (!(active & (1u << d))) {
-      EXPECT_FALSE(r.set.bad[d].empty()) << "a socket without bad blocks failed";
+      EXPECT_FALSE(r.set.bad[d].empty() && !f.bad_blocks_left_out_everywhere) << "a socket without bad blocks failed";
       EXPECT_TRUE(j.failed_at_powerup & (1u << d)) << "failed only while programming";
       continue;
     }

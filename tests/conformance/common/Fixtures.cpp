@@ -332,8 +332,9 @@ std::vector<u8> BootStructure(u32 shift) {
 // i.MX boot: FCB blocks 0..3, DBBT blocks 4..7 (each socket's header and list
 // pages at pages 0 and 4), firmware from block 8; a valid FCB in page 0 of
 // each FCB block and the DBBT header the image brings in block 4 page 0. The DBBT reader runs
-// on the fresh devices and finds nothing; boot-area bad blocks withhold their
-// pages on that socket only.
+// on the fresh devices and finds nothing; a boot-area bad block withholds its
+// pages on that socket, which then fails at power-up unless another copy of
+// that structure holds the same bytes (the random copies here differ).
 Row ImxBoot(u32 id, bool attributes) {
   std::vector<std::string> s = {"iMX DBBT Create?=1"};
   for (const auto& p : imximage::Partitions(imximage::BootArea(), attributes)) s.push_back(p);
@@ -427,7 +428,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x0).MaxBad(0).ProtectedBlocks(0).KeepsOffBadBlocks(false).FailsUnfitSockets(false),
       Row(0x1).LeavesOut(kSkipReserve, kReserveWhy),  // skip
       Row(0x6).LeavesOut(kSkipReserve, kReserveWhy),  // Qualcomm base: skip
-      // Identity, bad blocks but 0 left out per socket.
+      // Identity, bad blocks but 0 left out per socket: one with image data fails that socket at power-up.
       // Its per-socket pages leave the streaming path's pseudo window unwritten.
       Row(0x111)
           .SamePagesOnAllSockets(false)
@@ -593,10 +594,14 @@ const std::vector<SchemeFixture>& Fixtures() {
           .LeavesOut(kSkipReserve, kReserveWhy)
           .Lay(1, 7, 0, std::vector<u8>(4096 + 224, 0xFF))
           .Lay(4, 63, 0, std::vector<u8>(4096 + 224, 0xFF)),
-      // Identity placement; a block bad on any socket is left out everywhere, no socket fails.
+      // Identity placement; a block bad on any socket is left out everywhere: with
+      // image data there every socket fails at power-up, as each would lack it,
+      // and the engine finds no socket left after the scan.
       // (A larger image: with random sets on four sockets a short one can be bad throughout.)
       // It reads back only its configured ranges.
-      Row(0x8C).ImageBlocks(40).ProtectedBlocks(0).FailsUnfitSockets(false).ReadsBackImage(false),
+      Row(0x8C).ImageBlocks(40).ProtectedBlocks(0).FailsUnfitSockets(false).ReadsBackImage(false)
+          .BadBlocksLeftOutEverywhere()
+          .ExpectErrors({kRefusedAfterScan}),
       // Logical block 0 always lands on physical block 0, which may be bad.
       Row(0xFE).LeavesOut(kSkipReserve, kReserveWhy).ProtectedBlocks(0).KeepsOffFrom(1),
       Row(0xE4).LeavesOut(kSkipReserve, kReserveWhy),
@@ -711,8 +716,9 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Settings({"Quindel_Skip: Boot and DMSS Size (in blocks)=6", "Quindel_Skip: Data 1 Size (in blocks)=100",
                      "Quindel_Skip: Data 2 Size (in blocks)=100"})
           .SamePagesOnAllSockets(false),
-      // Refused on this device's 4096-byte main area: every socket fails.
-      Row(0x136).LeavesOut(kSkipReserve, kReserveWhy)
+      // Refused on this device's 4096-byte main area: every socket fails at
+      // power-up, and program and verify fail with no socket left.
+      Row(0x136).LeavesOut(kSkipReserve, kReserveWhy).RefusedOnDevice()
           .OnchipEccFrom(1)
           .ExpectErrors({{553, "Current only support 2048 bytes devices."}, kRefusedAfterScan}),
       // Its update area's pages read back with their code in the spare area; the
@@ -736,7 +742,8 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Replaces({1, 3}, "logical blocks 1 .. 3 carry copies of image block 0")
           .Settings(SmpPartitions({{0, 4 * 64 - 1, 4 * 64}, {4 * 64, 2048 * 64 - 1, 2 * 64}}))
           .ReadsBackImage(false),
-      // Partition 1 (0..3) keeps its gap block 3 selected; pushed past block 3 it gets no data.
+      // Partition 1 (0..3) keeps its gap block 3 selected; pushed past block 3 it gets
+      // no data, and with image data there the socket fails at power-up.
       Row(0x95)
           .LeavesOutAllButItsData(kPartitionsWhy)
           .Settings(SmpPartitions({{0, 4 * 64 - 1, 3 * 64}, {4 * 64, 2048 * 64 - 1, 2 * 64}}))
@@ -794,7 +801,8 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Settings(With(TemplateParts({{0, 99, 6}}), {"Internal ECC Starting Block #=3"}))
           .OnchipEccFrom(3),
       // Boot areas 0..9 and 10..19 keep bad blocks in place (their pages withheld
-      // on that socket); block 1 carries the boot descriptor's signature.
+      // on that socket, which fails at power-up when they hold image data); block 1
+      // carries the boot descriptor's signature.
       Row(0x11C)
           .LeavesOut({2, 8}, kPartitionsWhy)
           .LeavesOut({12, 8}, kPartitionsWhy)
@@ -806,6 +814,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       // on the highest free good block of the last partition.
       Row(0xAD).LeavesOutAllButItsData(kPartitionsWhy).Settings(TemplatePartitions()).ImageBlocks(2048)
           .DataBlocks({{0, 6}, {100, 4}, {1948, 4}, {2047, 1}}).Lay(2047, 0, 0, {'B', 'b', 't', '0', 1, 0xFF})
+          .Replaces({2047, 1}, {0, 1}, "page 0 of the last block is each socket's table page")
           .SamePagesOnAllSockets(false).ReadsBackImage(false),
       // The table copies in the top four blocks, outside every partition.
       Row(0x10E)
@@ -845,6 +854,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       // buffers in common mode: on the streaming path the engine draws its buf_p error.
       Row(0xFC).LeavesOutAllButItsData(kPartitionsWhy).Settings(TemplatePartitions()).ImageBlocks(2048)
           .DataBlocks(TemplateData())
+          .Replaces({2046, 2}, "the last two blocks are the table copies: page 0 each socket's table, the other "
+                               "pages programmed erased")
           .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2)
           .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
       // Page 0 of every block of the last partition is each socket's table page.
@@ -1028,7 +1039,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Settings(With(V21Partitions({{0, 99, 6}}), {"BBL Partition 1 Start=0", "BBL Partition 1 End=99",
                                                              "BBL Partition 1 Maximum Num of BB Allowed=40"})),
       // Partition 0 (blocks 0, 1) in place: a bad block 1 gets no data on its
-      // socket; a listed block 7 fails the socket.
+      // socket, which fails at power-up when it holds image data; a listed block 7 fails the socket.
       Row(0xB6)
           .LeavesOutAllButItsData(kPartitionsWhy)
           .Settings(V21Partitions({{0, 1, 2}, {2, 99, 4}}))
@@ -1043,7 +1054,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x2B).Settings(kEfsLayout).DataBlocks({{0, 3}, {4, 2}}).LeavesOut({3, 1}, kEfsGapWhy)
           .LeavesOut({1952, 96}, kEfsReserveWhy),
       // Group 1 blocks 0, 1 in place, group 2 pairs (2, 3) and (4, 5), group 3
-      // skipping from block 6: bad blocks of groups 1 and 2 get no data on their socket.
+      // skipping from block 6: bad blocks of groups 1 and 2 get no data on their socket,
+      // which fails at power-up when they hold image data.
       Row(0xF3)
           .LeavesOutAllButItsData(kPartitionsWhy)
           .Settings(MbbsPartitions({{0, 2, 2}, {2, 4, 4}, {6, 2, 94}}))
@@ -1349,20 +1361,10 @@ const std::set<u32> kDataLostUntilMended = {
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
     0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
-    0xAD,                // kit only: the pre-programmed table block 2047 lacks its image pages
-    0xFC,                // kit only: the table blocks 2046, 2047 lack their image pages
     0x131,               // its program count is the whole device: a socket with bad blocks finds no
                          // physical block for the top (erased) image blocks, error 40 while programming
     0x11F,               // blocks 0 and 4 missing, a socket fails while programming
     0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
-    0x145, 0x146, 0x119, // i.MX: a bad boot-area block's data is withheld on its socket, which passes
-    0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes (0x8C: blocks bad on any
-                         // socket are left out everywhere; 0x95: partition 1's data pushed past its end;
-                         // 0xF3: bad blocks of groups 1 and 2 kept in place)
-    0x111, 0xB6, 0x11C,      // the same, where the kit suite's bad blocks (1 .. 3) fall
-    0x136,               // refused on this device: every socket fails at power-up and its full-device
-                         // jobs pass as RefusedOnDevice(), but its board jobs' program and verify
-                         // still answer 0 with no socket left (the row cannot say so yet)
 };
 }  // namespace
 

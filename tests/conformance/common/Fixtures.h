@@ -133,6 +133,9 @@ struct SchemeFixture {
   // The scheme cannot work on this device: it fails every socket at power-up,
   // so program and verify end with no socket left (6 and 11).
   bool refused_on_device = false;
+  // A block bad on one socket is left out on every socket: image data there
+  // fails the sockets without bad blocks too.
+  bool bad_blocks_left_out_everywhere = false;
   // Errors the row's jobs may raise (on any path); every other error fails the job.
   std::vector<ExpectedError> expected_errors;
 
@@ -182,6 +185,7 @@ class Row {
   Row& WorkSpace(u32 bytes) { f_.work_space_bytes = bytes; return *this; }
   Row& Detection(u32 v) { f_.bad_block_detection = v; return *this; }
   Row& RefusedOnDevice() { f_.refused_on_device = true; return *this; }
+  Row& BadBlocksLeftOutEverywhere() { f_.bad_blocks_left_out_everywhere = true; return *this; }
   Row& ExpectErrors(std::vector<ExpectedError> e) {
     f_.expected_errors.insert(f_.expected_errors.end(), e.begin(), e.end());
     return *this;

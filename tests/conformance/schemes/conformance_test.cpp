@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "JobInputs.h"
 #include "ModHeap.h"
@@ -163,7 +164,7 @@ void FullDeviceJob(const SchemeFixture& f) {
   for (int d = 0; d < 4 && !f.refused_on_device; ++d) {
     SCOPED_TRACE("DUT" + std::to_string(d));
     if (!(active & (1u << d))) {
-      EXPECT_FALSE(set.bad[d].empty()) << "a socket without bad blocks failed";
+      EXPECT_FALSE(set.bad[d].empty() && !f.bad_blocks_left_out_everywhere) << "a socket without bad blocks failed";
       EXPECT_TRUE(failed_at_powerup & (1u << d)) << "failed only while programming";
       continue;
     }
@@ -192,6 +193,97 @@ TEST(SchemeConformanceCoverage, EveryRegisteredSchemeHasAFixture) {
 TEST_P(SchemeConformance, WholeJobs) { WholeJobs(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Registered, SchemeConformance, ::testing::ValuesIn(Fixtures()), RowName);
+
+// ---- image data a scheme withholds on a socket -------------------------------------------
+
+// A block a scheme leaves unprogrammed on a socket (kept in place on its bad
+// block, dropped, or pushed out of its partition): with data in its image
+// block that socket fails at power-up, naming the block; blank, it costs
+// nothing and the socket passes; for a boot structure another copy of which
+// holds the same bytes (the boot ROM reads any good copy), nothing is lost either.
+struct WithheldCase {
+  u32 id;
+  u32 bad;       // listed bad on DUT1
+  u32 withheld;  // the logical block it withholds there
+  u8 fails;      // the sockets that then lack its data
+  u32 copy = 0;  // a block of the same boot structure, for the copy case (0: none)
+};
+
+void PrintTo(const WithheldCase& c, std::ostream* os) { *os << "scheme 0x" << std::hex << c.id; }
+
+// The row's image with block `blk` erased, or holding block `from`'s bytes.
+std::shared_ptr<const simhost::SparseImage> WithBlock(const simhost::SparseImage& img, const PageLayout& l, u32 blk,
+                                                      int from) {
+  auto out = std::make_shared<simhost::SparseImage>();
+  out->size = img.size;
+  std::vector<u8> all(static_cast<size_t>(img.size), 0xFF);
+  img.Read(0, all.data(), all.size());
+  const size_t bytes = static_cast<size_t>(l.BlockBytes());
+  if (from < 0) std::fill_n(all.begin() + static_cast<long>(blk * bytes), bytes, u8{0xFF});
+  else std::copy_n(all.begin() + static_cast<long>(static_cast<u32>(from) * bytes), bytes, all.begin() + static_cast<long>(blk * bytes));
+  out->extents[0] = std::move(all);
+  return out;
+}
+
+class WithheldImageData : public ::testing::TestWithParam<WithheldCase> {};
+
+TEST_P(WithheldImageData, FailsTheSocketsThatLackIt) {
+  const WithheldCase& c = GetParam();
+  const Geometry g = Geometry::MT29C4G48();
+  const auto row = std::find_if(Fixtures().begin(), Fixtures().end(), [&](const SchemeFixture& f) { return f.id == c.id; });
+  ASSERT_NE(row, Fixtures().end());
+  const std::shared_ptr<const simhost::SparseImage> image = RowImage(*row, Layout(g), c.id, false);
+  BadSet set;
+  set.bad[1] = {c.bad};
+  struct Variant {
+    const char* name;
+    int from;  // -2: the row's image, -1: the block erased, else the copy's source
+    u8 fails;
+  };
+  std::vector<Variant> variants = {{"data", -2, c.fails}, {"blank", -1, 0}};
+  if (c.copy) variants.push_back({"an equal copy", static_cast<int>(c.copy), 0});
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    KitHost host;
+    ASSERT_TRUE(SetUpHost(host, *row, v.from == -2 ? image : WithBlock(*image, Layout(g), c.withheld, v.from)));
+    SchemeDriver drv(host, g);
+    EXPECT_EQ(PowerUpJob(drv, host, set, c.id), v.fails);
+    for (int d = 0; d < 4; ++d) {
+      const std::string line = "Image data in block " + std::to_string(c.withheld) + " is left out on Skt" +
+                               std::to_string(4 - d);
+      EXPECT_EQ(host.EventLogContains(line), ((v.fails >> d) & 1) != 0) << line;
+    }
+    for (const BlockRange& r : DataRanges(*row)) drv.Program(r.first, r.count);
+    u32 mismatches = 0;
+    for (const BlockRange& r : DataRanges(*row)) mismatches += drv.Verify(r.first, r.count);
+    if (v.fails != 0xF) {
+      EXPECT_EQ(mismatches, 0u);
+    }
+    for (const auto& w : drv.Writes()) {
+      EXPECT_FALSE(w.logical_blk != schemekit::kNoLogical && drv.Device().IsBad(w.dut, w.phys_blk))
+          << "DUT" << w.dut << " logical " << w.logical_blk << " on bad block " << w.phys_blk;
+    }
+    drv.PowerDown();
+    drv.Destroy();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, WithheldImageData,
+    ::testing::Values(WithheldCase{0x111, 3, 3, 0x2},           // identity placement, the bad block left empty
+                      WithheldCase{0x8C, 3, 3, 0xF},            // a block bad anywhere is left out everywhere
+                      WithheldCase{0x95, 1, 3, 0x2},            // partition 1's last block pushed past its End
+                      WithheldCase{0xF3, 1, 1, 0x2},            // group 1 keeps its bad block in place
+                      WithheldCase{0xB6, 1, 1, 0x2},            // partition 0 placed block for block
+                      WithheldCase{0x11C, 11, 11, 0x2},         // a boot-loader area below the kernel block
+                      WithheldCase{0x119, 5, 5, 0x2, 6},        // a DBBT copy block
+                      WithheldCase{0x145, 5, 5, 0x2, 7},
+                      WithheldCase{0x146, 5, 5, 0x2, 6}),
+    [](const ::testing::TestParamInfo<WithheldCase>& info) {
+      std::ostringstream s;
+      s << "id_0x" << std::hex << info.param.id;
+      return s.str();
+    });
 
 // ---- what a row can ask for, shown with the plain skip scheme --------------------------
 

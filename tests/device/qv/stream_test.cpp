@@ -38,6 +38,9 @@ struct EqualCase {
   u32 per;              // blocks per window
   bool per_dut;         // the test scheme serves blocks 1 and 3 per socket
   bool fill_pseudo;     // ... and builds those pages into the pseudo window
+  // The image holds nothing in the bad blocks (a scheme that leaves them out
+  // fails a socket that would lose image data there).
+  bool blank_bad_blocks = false;
 };
 
 class EqualTest : public QvTest, public ::testing::WithParamInterface<EqualCase> {
@@ -48,7 +51,10 @@ class EqualTest : public QvTest, public ::testing::WithParamInterface<EqualCase>
     const EqualCase& c = GetParam();
     g_qv.per_dut_blocks = c.per_dut ? std::set<u32>{1, 3} : std::set<u32>{};
     g_qv.fill_pseudo = c.fill_pseudo;
-    return PathJob(stream, c.scheme, MakeImage(kImageBlocks, 11), bad_, c.per, kImageBlocks + 6);
+    std::vector<u8> img = MakeImage(kImageBlocks, 11);
+    for (int d = 0; d < 4 && c.blank_bad_blocks; ++d)
+      for (u32 b : bad_[d]) std::fill_n(img.begin() + static_cast<long>(b * kPages * kRaw), kPages * kRaw, u8{0xFF});
+    return PathJob(stream, c.scheme, img, bad_, c.per, kImageBlocks + 6);
   }
 };
 
@@ -74,7 +80,7 @@ TEST_P(EqualTest, DeviceBytesMatchTheSequencerPath) {
 INSTANTIATE_TEST_SUITE_P(Schemes, EqualTest,
                          ::testing::Values(EqualCase{"Skip_Windows2", 0x1, 2, false, false},
                                            EqualCase{"Skip_Windows4", 0x1, 4, false, false},
-                                           EqualCase{"IgnoreBB", 0x111, 2, false, false},
+                                           EqualCase{"IgnoreBB", 0x111, 2, false, false, true},
                                            EqualCase{"PerSocket", kQvSchemeId, 3, true, true},
                                            EqualCase{"PerSocketIncompatible", kQvSchemeId, 2, true, false}),
                          [](const ::testing::TestParamInfo<EqualCase>& i) { return std::string(i.param.name); });
@@ -95,6 +101,13 @@ struct LeftOutCase {
 };
 
 void PrintTo(const LeftOutCase& c, std::ostream* os) { *os << c.name; }
+
+// Every page of image block b.
+std::vector<std::pair<u32, u32>> WholeBlock(u32 b) {
+  std::vector<std::pair<u32, u32>> pages;
+  for (u32 p = 0; p < kPages; ++p) pages.push_back({b, p});
+  return pages;
+}
 
 class LeftOutTest : public QvTest, public ::testing::WithParamInterface<LeftOutCase> {
  protected:
@@ -127,8 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
     Schemes, LeftOutTest,
     ::testing::Values(LeftOutCase{"MlcFixedPages", 0x62, {}, {}, {{0, 2}, {0, 3}, {0, 4}, {0, 5}}, false},
                       LeftOutCase{"MlcBlankPages", 0x8B, {}, {{1, 7}, {1, 8}, {4, 63}}, {{1, 7}, {1, 8}, {4, 63}}, false},
-                      // Block 3 bad on one socket is read on none: left out everywhere.
-                      LeftOutCase{"ReadBackBadBlock", 0x8C, {{}, {3}, {}, {}}, {}, {{3, 0}, {3, 63}}, false},
+                      // Block 3 bad on one socket is read on none: left out everywhere
+                      // (erased in the image: with data there every socket would fail).
+                      LeftOutCase{"ReadBackBadBlock", 0x8C, {{}, {3}, {}, {}}, WholeBlock(3), {{3, 0}, {3, 63}}, false},
                       LeftOutCase{"OwnBuffer", kQvSchemeId, {}, {}, {}, true}),
     [](const ::testing::TestParamInfo<LeftOutCase>& i) { return std::string(i.param.name); });
 

@@ -1,6 +1,7 @@
 // The base schemes on a device: where each logical block's pages land per socket.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "SchemeKit.h"
@@ -19,8 +20,12 @@ std::vector<u8> MakeImage(const Geometry& g, u32 blocks) {
 class BaseScheme : public ::testing::Test {
  protected:
   BaseScheme() : g(Geometry::SmallPage()), drv(host, g) {}
-  void Run(u32 id, u32 image_blocks) {
-    host.SetImage(MakeImage(g, image_blocks));
+  // `erased`: an image block left erased.
+  void Run(u32 id, u32 image_blocks, u32 erased = ~0u) {
+    std::vector<u8> img = MakeImage(g, image_blocks);
+    if (erased < image_blocks)
+      std::fill_n(img.begin() + static_cast<long>(erased * g.BlockBytes()), g.BlockBytes(), u8{0xFF});
+    host.SetImage(img);
     ASSERT_NE(drv.Construct(id), nullptr);
     drv.Initialize();
     drv.PowerUp();
@@ -86,10 +91,11 @@ TEST_F(BaseScheme, NoneMapsEveryBlockToItself) {
   EXPECT_EQ(drv.Scheme()->NumBlocksProgGet(), 2048u);
 }
 
+// An erased image block costs nothing where it is left out.
 TEST_F(BaseScheme, IgnoreBBLeavesBadBlocksEmptyOnTheirSocket) {
   drv.Device().SetBad(2, 7);
   drv.Device().SetBad(1, 0);
-  Run(0x111, 9);
+  Run(0x111, 9, 7);
   EXPECT_TRUE(host.SocketFails().empty());
   BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_COMMON;
   unsigned char* data[4];
@@ -111,6 +117,18 @@ TEST_F(BaseScheme, IgnoreBBLeavesBadBlocksEmptyOnTheirSocket) {
   EXPECT_EQ(drv.Verify(), 0u);
   drv.Destroy();
   EXPECT_EQ(host.LiveAllocations(), 0u);
+}
+
+// Image data in a block left out on a socket would be lost there: that socket fails at power-up.
+TEST_F(BaseScheme, IgnoreBBFailsASocketThatWouldLoseImageData) {
+  drv.Device().SetBad(2, 7);
+  Run(0x111, 9);
+  EXPECT_TRUE(host.EventLogContains("Image data in block 7 is left out on Skt2"));
+  ASSERT_EQ(host.SocketFails().size(), 1u);
+  EXPECT_EQ(host.SocketFails()[0].dut_mask, 4u);
+  drv.Program();
+  EXPECT_TRUE(drv.Device().ProgrammedBlocks(2).empty());
+  ExpectBlockAt(7, 1, 7);
 }
 
 TEST_F(BaseScheme, IgnoreBBWithoutItsMapsFailsTheSockets) {

@@ -25,6 +25,16 @@ const TemplateVariant& BBMgr_GMPF_NFC_IMX_ECC_BBT::Var() const { return kVariant
 u32& BBMgr_GMPF_NFC_IMX_ECC_BBT::AlgDebug() const { return alg_debug; }
 s32& BBMgr_GMPF_NFC_IMX_ECC_BBT::MaxPartitions() const { return max_partitions; }
 
+// The table block is pre-programmed only while it is selected: announced with
+// the partitions, or its socket's table and its image pages 1 .. 63 would
+// never reach a device.
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::Initialize() {
+  ImxNfcTemplate::Initialize();
+  if (m_dwUsedPartitions == 0 || m_dev_blocks == 0) return;
+  m_flashapi_p->SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, m_dev_blocks - 1, true);
+  m_flashapi_p->SectorSelectUpdate();
+}
+
 // The last used partition is skip-mapped as the others; the table copy goes to
 // the highest good block at or below its End that none of its announced
 // blocks uses.

@@ -10,6 +10,7 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public ImxNfcTemplate {
   ~BBMgr_GMPF_NFC_IMX_ECC_BBT() override;
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
+  void Initialize() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
 
  protected:

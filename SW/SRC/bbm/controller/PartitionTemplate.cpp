@@ -289,7 +289,8 @@ int PartitionTemplate::BadBlocksReadNotify() {
   PrintMapping();
   const u32 tables[2] = {m_dev_blocks - 1, m_dev_blocks - 2};
   const u32 copies = TableCopies();
-  const placement_check::Rules rules = {tables, copies < 2 ? copies : 2u, &WithheldRule};
+  // A block withheld on a socket (kept in place on its bad block) has its data nowhere else.
+  const placement_check::Rules rules = {tables, copies < 2 ? copies : 2u, &WithheldRule, true};
   return placement_check::Check(*this, m_dev_blocks, rules);
 }
 

@@ -239,8 +239,25 @@ int BBMgr_GMPF_NFC_IMX28_BBT::BadBlocksReadNotify() {
   MapBlocks();
   CreateDBBTPage();
   if (m_dwDebugLevel > 1) PrintMapping();
-  const placement_check::Rules rules = {nullptr, 0, &WithheldRule};
+  const placement_check::Rules rules = {nullptr, 0, &WithheldRule, true, &BootCopies};
   return placement_check::Check(*this, m_dev_blocks, rules);
+}
+
+// The boot ROM takes the FCB from any good FCB copy and the DBBT from any good
+// DBBT copy: a socket's bad copy block loses nothing when another copy holds its data.
+bool BBMgr_GMPF_NFC_IMX28_BBT::BootCopies(const BadBlockMgr& s, u32 blk, u32* first, u32* end) {
+  const auto& m = static_cast<const BBMgr_GMPF_NFC_IMX28_BBT&>(s);
+  const u32 fcb = m.m_dwFCBCopies < m.m_dwFWStartBlock ? m.m_dwFCBCopies : m.m_dwFWStartBlock;
+  if (blk < fcb) {
+    *first = 0;
+    *end = fcb;
+  } else if (blk < m.m_dwFWStartBlock) {
+    *first = fcb;
+    *end = m.m_dwFWStartBlock;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // ---- boot structures -------------------------------------------------------------

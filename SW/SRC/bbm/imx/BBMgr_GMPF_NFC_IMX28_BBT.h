@@ -47,6 +47,7 @@ class BBMgr_GMPF_NFC_IMX28_BBT : public PartitionTemplate {
   bool BB_GetBadBlockInfo(unsigned char* info) override;
   bool HasTablePartition() const override { return false; }
   bool Withheld(u32 blk, int dut) const override;
+  static bool BootCopies(const BadBlockMgr& s, u32 blk, u32* first, u32* end);
 
   void CreateDBBTPage();
   void ComputeCheckSum_IMX28(const u8* page, u8* out4, u32 start, u32 count);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bbm/BadBlockMarkList.h"
+#include "bbm/BlockPlacementCheck.h"
 #include "bbm/MPFModel.h"
 #include "bbm/PartitionGaps.h"
 #include "bbm/SocketMaps.h"
@@ -58,7 +59,12 @@ int BBMgr_MBBS_MPF::BadBlocksReadNotify() {
   // Refused: nothing is mapped (the maps stay as allocated, without blocks).
   if (m_refusal.Refused()) return RefuseAllSockets(m_refusal.Text());
   MapBlocks();
-  return r;
+  // Groups 1 and 2 keep a bad block in place, unprogrammed: its image data would be lost there.
+  return placement_check::WithheldData(*this, m_dev_blocks, placement_check::Rules{nullptr, 0, &Unplaced, true});
+}
+
+bool BBMgr_MBBS_MPF::Unplaced(const BadBlockMgr& s, u32 blk, int dut) {
+  return socket_maps::Unmapped(static_cast<const BBMgr_MBBS_MPF&>(s).m_dwBlockMap, s.m_dev_blocks, blk, dut);
 }
 
 void BBMgr_MBBS_MPF::MapBlocks() {

@@ -24,6 +24,8 @@ class BBMgr_MBBS_MPF : public BBMgr_Qualcomm {
   u32 NumBlocksProgGet() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   int BadBlocksReadNotify() override;
+  // Whether blk has no block on DUT dut (kept in place on a bad block).
+  static bool Unplaced(const BadBlockMgr& s, u32 blk, int dut);
   bool HasSpecialBBmark() override { return m_pSpecialBBmark != nullptr; }
   u16* GetSpecialBBmark() override { return m_pSpecialBBmark; }
   int BBMDisturbBlankCheck() override { return 1; }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ModHeap.h"
+#include "bbm/BlockPlacementCheck.h"
 #include "bbm/SocketMaps.h"
 
 using namespace AlgorithmTypes;
@@ -163,7 +164,14 @@ void PartitionModelV21::Select() {
 int PartitionModelV21::BadBlocksReadNotify() {
   const int result = BadBlockMgr::BadBlocksReadNotify();
   if (result != 0) return result;
-  return MapBlocks();
+  if (const int r = MapBlocks()) return r;
+  if (!Var().first_in_place) return 0;
+  // Partition 0 keeps a bad block in place, unprogrammed: its image data would be lost there.
+  return placement_check::WithheldData(*this, m_dev_blocks, placement_check::Rules{nullptr, 0, &Unplaced, true});
+}
+
+bool PartitionModelV21::Unplaced(const BadBlockMgr& s, u32 blk, int dut) {
+  return socket_maps::Unmapped(static_cast<const PartitionModelV21&>(s).m_dwBlockMap, s.m_dev_blocks, blk, dut);
 }
 
 u64 PartitionModelV21::Room(u32 n) const {

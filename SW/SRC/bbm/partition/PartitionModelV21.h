@@ -40,6 +40,8 @@ class PartitionModelV21 : public BBMgr_Qualcomm {
   using BBMgr_Qualcomm::BlockNumTranslate;
   u32 NumBlocksProgGet() override;
   int BadBlocksReadNotify() override;
+  // Whether blk has no block on DUT dut.
+  static bool Unplaced(const BadBlockMgr& s, u32 blk, int dut);
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   bool HasSpecialBBmark() override { return m_pSpecialBBmark != nullptr; }
   u16* GetSpecialBBmark() override { return m_pSpecialBBmark; }

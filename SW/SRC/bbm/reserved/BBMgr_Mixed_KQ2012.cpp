@@ -219,21 +219,6 @@ bool BBMgr_Mixed_KQ2012::PlainImageBlock(u32 blk) const {
   return InPlainWindow(blk) || !(blk <= 3 || (L.has_raw && blk == L.raw_start));
 }
 
-bool BBMgr_Mixed_KQ2012::ImageBlockBlank(u32 blk) {
-  HostMem<u8> page;
-  if (!page.Alloc(m_flashapi_p, m_rawpage_sz_bytes)) return false;
-  for (u32 p = 0; p < m_pages_per_blk; ++p) {
-    const u64 at = (u64{blk} * m_pages_per_blk + p) * m_rawpage_sz_bytes;
-    void* dest = page.get();
-    if (at + m_rawpage_sz_bytes > 0xFFFFFFFFull ||
-        m_flashapi_p->ImageBufGet(static_cast<u32>(at), &dest, m_rawpage_sz_bytes) < m_rawpage_sz_bytes)
-      return false;
-    for (u32 k = 0; k < m_rawpage_sz_bytes; ++k)
-      if (page[k] != 0xFF) return false;
-  }
-  return true;
-}
-
 void BBMgr_Mixed_KQ2012::WithholdBlankClashes(int s) {
   u8* held = m_withheld[s];
   const u32* map = m_dwBlockMap[s];
@@ -249,9 +234,9 @@ void BBMgr_Mixed_KQ2012::WithholdBlankClashes(int s) {
     const u32 o = owner[p];
     if (o == kNoBlock) {
       owner[p] = l;
-    } else if (PlainImageBlock(l) && ImageBlockBlank(l)) {
+    } else if (PlainImageBlock(l) && placement_check::ImageBlockBlank(*this, l)) {
       held[l] = 1;
-    } else if (PlainImageBlock(o) && ImageBlockBlank(o)) {
+    } else if (PlainImageBlock(o) && placement_check::ImageBlockBlank(*this, o)) {
       held[o] = 1;
       owner[p] = l;
     }

@@ -78,7 +78,6 @@ class BBMgr_Mixed_KQ2012 : public BadBlockMgr {
   static bool Unmapped(const BadBlockMgr& s, u32 blk, int dut);
   // Whether the block's pages are the image's own (no page of the scheme's).
   bool PlainImageBlock(u32 blk) const;
-  bool ImageBlockBlank(u32 blk);
   // Where two logical blocks share a physical block on socket s and one of
   // them is an erased image block, that one is withheld there.
   void WithholdBlankClashes(int s);

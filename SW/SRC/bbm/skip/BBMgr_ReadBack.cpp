@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "bbm/BlockPlacementCheck.h"
+
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("BBM_ReadBack", 0x8C, "..\\BBMgr_ReadBack", &BBMgr_ReadBack::Construct)
@@ -116,6 +118,21 @@ u32 BBMgr_ReadBack::NumBlocksProgGet() {
 }
 
 u32 BBMgr_ReadBack::NumBlocksReadGet() { return NumBlocksProgGet(); }
+
+// No socket fails for its bad blocks, but a block left out everywhere as bad
+// somewhere must not take image data with it: a program job fails the sockets
+// that would lack it.
+int BBMgr_ReadBack::BadBlocksReadNotify() {
+  return placement_check::WithheldData(*this, NumBlocksProgGet(), placement_check::Rules{nullptr, 0, &LeftOutAsBad, true});
+}
+
+bool BBMgr_ReadBack::LeftOutAsBad(const BadBlockMgr& s, u32 blk, int) {
+  const auto& m = static_cast<const BBMgr_ReadBack&>(s);
+  if (m.m_read_bad_blocks) return false;
+  for (int d = 0; d < MAX_SOCKET_NUM; ++d)
+    if (s.IsListedBad(d, m.PhysBlock(blk))) return true;
+  return false;
+}
 
 
 int BBMgr_ReadBack::BlockNumTranslate(u32 blk, u32* phys) {

@@ -19,7 +19,7 @@ class BBMgr_ReadBack : public BadBlockMgr {
   u32 NumBlocksReadGet() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   int PageDataGetRead(u32 blk, u32 page, unsigned char*& data, ImagePageInfo& info) override;
-  int BadBlocksReadNotify() override { return 0; }
+  int BadBlocksReadNotify() override;
   bool HasSpecialBBmark() override { return m_pSpecialBBmark != nullptr; }
   u16* GetSpecialBBmark() override { return m_pSpecialBBmark; }
 
@@ -31,6 +31,8 @@ class BBMgr_ReadBack : public BadBlockMgr {
   HostMem<u16> m_pSpecialBBmark;
 
  private:
+  // Whether blk is left out (on every socket) as bad on some socket.
+  static bool LeftOutAsBad(const BadBlockMgr& s, u32 blk, int dut);
   u32 PhysBlock(u32 blk) const { return m_move_read_blocks ? blk + m_read_from : blk; }
   void ReadSettings();
   void MarkListBuild(u32 style);

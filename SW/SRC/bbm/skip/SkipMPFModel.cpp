@@ -4,6 +4,7 @@
 
 #include "bbm/BBMErrors.h"
 #include "bbm/BadBlockMarkList.h"
+#include "bbm/BlockPlacementCheck.h"
 #include "bbm/skip/ErasedPage.h"
 
 using namespace AlgorithmTypes;
@@ -84,7 +85,23 @@ int SkipMPFModel::BadBlocksReadNotify() {
   if (m_refusal) return RefuseAllSockets(m_refusal);
   const int result = BadBlockMgr::BadBlocksReadNotify();
   if (result == 0 && !MapBlocks()) return 1;
-  return result;
+  if (result) return result;
+  // A block of partition 1 pushed past its End gets no page: its image data
+  // would be lost on that socket. (Data outside every partition fails every
+  // socket while programming, saying where it lies.)
+  return placement_check::WithheldData(*this, m_dev_blocks, placement_check::Rules{nullptr, 0, &Spilled, true});
+}
+
+bool SkipMPFModel::Spilled(const BadBlockMgr& s, u32 blk, int dut) {
+  return static_cast<const SkipMPFModel&>(s).SpillsPastFirst(blk, dut);
+}
+
+bool SkipMPFModel::SpillsPastFirst(u32 blk, int dut) const {
+  if (!Var().first_spill_null || m_dwPartitionCount == 0) return false;
+  const u32 start = m_dwDevicePartitionStartBlock[0], end = m_dwDevicePartitionEndBlock[0];
+  if (blk < start || blk > end || blk >= m_dev_blocks) return false;
+  const u32 p = m_dwBlockMap[dut] ? m_dwBlockMap[dut][blk] : kNoBlock;
+  return p != kNoBlock && p > end;
 }
 
 bool SkipMPFModel::MapBlocks() {
@@ -145,12 +162,8 @@ int SkipMPFModel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned cha
     DropOutside(blk, page, mode, data);
     return r;
   }
-  if (!Var().first_spill_null || m_dwPartitionCount == 0) return r;
-  const u32 start = m_dwDevicePartitionStartBlock[0], end = m_dwDevicePartitionEndBlock[0];
-  if (blk < start || blk > end || blk >= m_dev_blocks) return r;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const u32 p = m_dwBlockMap[s] ? m_dwBlockMap[s][blk] : kNoBlock;
-    if (p != kNoBlock && p > end) {
+    if (SpillsPastFirst(blk, s)) {
       mode = DATA_MODE_PER_DUT;
       data[s] = nullptr;
     }

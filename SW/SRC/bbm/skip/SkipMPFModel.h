@@ -69,6 +69,9 @@ class SkipMPFModel : public BBMgr_Skip {
   skip_partition::SmpArrays Arrays();
 
  private:
+  // Whether blk of partition 1 is pushed past its End on DUT dut (it gets no page there).
+  static bool Spilled(const BadBlockMgr& s, u32 blk, int dut);
+  bool SpillsPastFirst(u32 blk, int dut) const;
   void DeselectGaps(u32 first);
   void DeselectOutside();
   void MapPartition(int dut, u32 j);

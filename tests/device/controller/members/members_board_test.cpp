@@ -125,6 +125,8 @@ TEST_F(MembersOnBoard, FixedMarkTableAndZeroFill) {
 
 // A boot-area bad block stays in place: the blank check leaves that socket out
 // of it, while data in a good block of the same area still fails the socket.
+// (The image holds nothing in the bad block: with data there the socket fails
+// at power-up, as it would lack that data.)
 TEST_F(MembersOnBoard, DaVinciBlankCheckLeavesTheBadBlocksSocketOut) {
   const struct Case {
     u32 block;
@@ -142,6 +144,7 @@ TEST_F(MembersOnBoard, DaVinciBlankCheckLeavesTheBadBlocksSocketOut) {
     Dut(1).Preload(c.block, 0, old.data(), kRaw);
     image_ = MakeImage(22, 9);
     image_[kBlockBytes + 1] = 0;  // no boot descriptor to check
+    if (c.marked_bad) std::fill_n(image_.begin() + static_cast<long>(c.block * kBlockBytes), kBlockBytes, u8{0xFF});
     Host().SetImage(image_);
     eng->Initialize();
     eng->PowerUp();

@@ -1,6 +1,7 @@
 // On the simulated programmer: a block that a scheme leaves without a physical
 // block on one socket on purpose (0xB6's partition 0 in place, 0xF3's group 1)
-// reaches the other sockets only, and that socket is not failed.
+// reaches the other sockets only; with image data in it that socket would lack
+// it, and is failed at power-up.
 #include <string>
 
 #include "OpsFixture.h"
@@ -26,10 +27,11 @@ TEST_P(UnmappedBlock, ReachesTheOtherSocketsOnly) {
   simhw::BoardConfig cfg = BoardFor(path);
   cfg.dut[1].faults.factory_bad_blocks = {2};  // socket 3
   Start(path, c.id, img, cfg);
-  ASSERT_EQ(Host().ActiveDutMask(), 0xF);
+  ASSERT_EQ(Host().ActiveDutMask(), 0xD);
+  EXPECT_TRUE(Host().EventLogContains("Image data in block 2 is left out on Skt3"));
   EXPECT_EQ(ProgramAll(0, 4), ALG_OK);
   EXPECT_EQ(VerifyAll(0, 4), ALG_OK);
-  EXPECT_EQ(Host().ActiveDutMask(), 0xF);
+  EXPECT_EQ(Host().ActiveDutMask(), 0xD);
   const std::vector<u8> blk2 = ImageBlock(2);
   for (int d = 0; d < 4; ++d) {
     for (u32 p : {0u, 63u}) {

@@ -28,11 +28,18 @@ class SkipPartitionBoard : public OpsTest, public ::testing::WithParamInterface<
 // Partition 1 (blocks 0..3) keeps its gap block 3 selected. On socket 4 bad
 // block 1 pushes logical 3 past the partition onto block 4, the next
 // partition's first block: it gets no data there, so block 4 holds logical 4,
-// programmed once.
+// programmed once. The image holds nothing in block 3: with data there
+// socket 4 would lack it, and fails at power-up.
 TEST_P(SkipPartitionBoard, FirstPartitionSpillProgramsTheNextPartitionOnce) {
   SetSmp({{{0, 4 * 64 - 1, 3 * 64}}, {{4 * 64, 2048 * 64 - 1, 2 * 64}}});
-  const std::vector<u8> img = MakeImage(6, 95);
+  std::vector<u8> img = MakeImage(6, 95);
   const std::vector<u32> bad[4] = {{1}, {}, {}, {}};
+  Start(GetParam(), 0x95, img, WithBad(bad));
+  EXPECT_EQ(Host().ActiveDutMask(), 0xE);
+  EXPECT_TRUE(Logged("Image data in block 3 is left out on Skt4"));
+  settings_.clear();
+  SetSmp({{{0, 4 * 64 - 1, 3 * 64}}, {{4 * 64, 2048 * 64 - 1, 2 * 64}}});
+  std::memset(img.data() + 3 * kBlockBytes, 0xFF, kBlockBytes);
   Start(GetParam(), 0x95, img, WithBad(bad));
   EXPECT_EQ(ProgramAll(0, 6), 0u);
   EXPECT_EQ(VerifyAll(0, 6), 0u);

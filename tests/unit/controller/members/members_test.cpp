@@ -115,23 +115,31 @@ TEST(DaVinci, DescriptorSignature) {
   }
 }
 
+// An erased image block kept in place on its bad block costs nothing there;
+// with image data the socket would lack it, and fails at power-up.
 TEST(DaVinci, BadBlocksKeptInPlaceAreWithheldOnTheirSocketOnly) {
-  Rig r;
-  r.PatternImage(22);
-  std::vector<u8> img = r.host.Image();
-  img[r.drv.Geo().BlockBytes() + 1] = 0;  // descriptor not checked
-  r.host.SetImage(img);
-  schemerig::Bad bad;
-  bad[1] = {3, 21};  // boot area block 3; block 21 of a skip partition below the kernel block
-  ASSERT_TRUE(Up(r, 0x11C, {{0, 9, 4}, {10, 19, 2}, {20, 99, 2}}, bad));
-  EXPECT_EQ(r.Map(3), (std::vector<u32>{3, 3, 3, 3}));
-  EXPECT_EQ(r.Map(21)[1], 22u);
-  r.drv.Program(0, 22);
-  EXPECT_EQ(r.drv.Device().Page(0, 3, 0), r.drv.ImagePage(3, 0));
-  EXPECT_NE(r.drv.Device().Page(1, 3, 0), r.drv.ImagePage(3, 0));
-  EXPECT_EQ(r.drv.Device().Page(1, 22, 0), r.drv.ImagePage(21, 0));
-  EXPECT_TRUE(Fails(r, 2).empty());
-  EXPECT_TRUE(r.host.ErrorTexts(552).empty());
+  for (const bool data : {false, true}) {
+    SCOPED_TRACE(data);
+    Rig r;
+    r.PatternImage(22);
+    std::vector<u8> img = r.host.Image();
+    img[r.drv.Geo().BlockBytes() + 1] = 0;  // descriptor not checked
+    r.host.SetImage(img);
+    if (!data) r.EraseImageBlock(3);
+    schemerig::Bad bad;
+    bad[1] = {3, 21};  // boot area block 3; block 21 of a skip partition below the kernel block
+    ASSERT_TRUE(Up(r, 0x11C, {{0, 9, 4}, {10, 19, 2}, {20, 99, 2}}, bad));
+    EXPECT_EQ(r.host.EventLogContains("Image data in block 3 is left out on Skt3"), data);
+    EXPECT_EQ(Fails(r, 2).size(), data ? 1u : 0u);
+    if (data) continue;
+    EXPECT_EQ(r.Map(3), (std::vector<u32>{3, 3, 3, 3}));
+    EXPECT_EQ(r.Map(21)[1], 22u);
+    r.drv.Program(0, 22);
+    EXPECT_EQ(r.drv.Device().Page(0, 2, 0), r.drv.ImagePage(2, 0));
+    for (u32 p = 0; p < r.drv.Geo().pages; ++p) EXPECT_FALSE(r.drv.Device().IsProgrammed(1, 3, p));
+    EXPECT_EQ(r.drv.Device().Page(1, 22, 0), r.drv.ImagePage(21, 0));
+    EXPECT_TRUE(r.host.ErrorTexts(552).empty());
+  }
 }
 
 TEST(DaVinci, BootAreaEntirelyBadFailsTheSocket) {

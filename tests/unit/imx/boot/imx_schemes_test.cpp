@@ -4,8 +4,10 @@
 // and fresh devices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ImxBootImage.h"
@@ -43,7 +45,12 @@ struct Job {
   std::vector<u8> img = Image();
   Imx* s = nullptr;
   Job(u32 id, const std::vector<std::string>& more, const schemerig::Bad& bad = {}, bool attributes = false,
-      std::vector<imximage::Part> parts = imximage::BootArea()) {
+      std::vector<imximage::Part> parts = imximage::BootArea())
+      : Job(Image(), id, more, bad, attributes, std::move(parts)) {}
+  // With an image of the test's own.
+  Job(std::vector<u8> image, u32 id, const std::vector<std::string>& more, const schemerig::Bad& bad = {},
+      bool attributes = false, std::vector<imximage::Part> parts = imximage::BootArea())
+      : img(std::move(image)) {
     r.Settings(imximage::Partitions(parts, attributes || id == 0x145));
     r.Settings(more);
     r.host.SetImage(img);
@@ -145,11 +152,19 @@ TEST(Imx28, Scenarios) {
     EXPECT_EQ(l3[22], 30);
     EXPECT_EQ(j.Built(j.s->m_pDBBTHeaderPage[0])[22], 1);
   }
-  // Bad block 2 on one socket: nothing programmed in block 2 there.
+  // Bad block 2 on one socket: nothing programmed in block 2 there. The boot
+  // ROM takes the FCB from another copy: when block 1 holds the same bytes the
+  // socket loses nothing; with a copy of its own it would, and fails at power-up.
   {
     schemerig::Bad bad;
     bad[1] = {2};
-    Job j(0x119, {"iMX DBBT Create?=1"}, bad);
+    Job own(0x119, {"iMX DBBT Create?=1"}, bad);
+    ASSERT_TRUE(own.s);
+    EXPECT_TRUE(own.r.host.EventLogContains("Image data in block 2 is left out on Skt3"));
+    EXPECT_EQ(own.r.Failed(), 0x2);
+    std::vector<u8> img = Image();
+    std::copy_n(At(img, 1, 0), kPages * kRaw, At(img, 2, 0));
+    Job j(img, 0x119, {"iMX DBBT Create?=1"}, bad);
     ASSERT_TRUE(j.s);
     j.r.drv.Program();
     EXPECT_EQ(j.r.Map(2)[1], 2u);
@@ -157,12 +172,14 @@ TEST(Imx28, Scenarios) {
     EXPECT_EQ(j.Dev(0, 2, 0), j.ImagePage(2, 0));
     EXPECT_EQ(j.r.Failed(), 0);
   }
-  // Partition 2 keeps its bad block with DBBT creation on, skips it without
-  // withholding data with it off.
+  // Partition 2 keeps its bad block with DBBT creation on (the DBBT copy block 6
+  // holds the same bytes), skips it without withholding data with it off.
   {
     schemerig::Bad bad;
     bad[0] = {5};
-    Job on(0x119, {"iMX DBBT Create?=1"}, bad);
+    std::vector<u8> img = Image();
+    std::copy_n(At(img, 6, 0), kPages * kRaw, At(img, 5, 0));
+    Job on(img, 0x119, {"iMX DBBT Create?=1"}, bad);
     ASSERT_TRUE(on.s);
     on.r.drv.Program();
     EXPECT_EQ(on.r.Map(5)[0], 5u);

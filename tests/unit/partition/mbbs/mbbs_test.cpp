@@ -3,6 +3,8 @@
 // and one table of settings errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MapInvariants.h"
 #include "TraceHost.h"
 #include "bbm/partition/BBMgr_MBBS_MPF.h"
@@ -76,21 +78,33 @@ INSTANTIATE_TEST_SUITE_P(
                   {}, 0, {{0, 1}, {2, 3}, {4, 7}, {8, 17}}}),
     [](const ::testing::TestParamInfo<GroupCase>& i) { return std::string(i.param.name); });
 
-// Group 1 block 1 bad on one socket fails nothing and never reaches that socket.
+// A group 1 block bad on one socket never reaches that socket: erased in the
+// image it fails nothing; with image data there the socket would lack it and
+// fails at power-up.
 TEST(MbbsPages, BadBlockOfGroup1GetsNoDataOnItsSocket) {
-  Rig r;
-  for (const auto& s : Settings({{0, 4, 4}, {4, 2, 2}, {6, 2, 94}})) ASSERT_TRUE(r.host.SetSetting(s));
-  std::vector<u8> image(8 * r.drv.Geo().BlockBytes());
-  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<u8>(i * 7 + 1);
-  r.host.SetImage(image);
-  ASSERT_NE(r.Up(0xF3, {{}, {2}, {}, {}}), nullptr);
-  r.drv.Program();
-  EXPECT_EQ(r.Failed(), 0);
-  EXPECT_FALSE(r.drv.Device().IsProgrammed(1, 2, 0));
-  EXPECT_EQ(r.drv.Device().Page(0, 2, 5), r.drv.ImagePage(2, 5));
-  EXPECT_EQ(r.drv.Device().Page(1, 3, 5), r.drv.ImagePage(3, 5));
-  EXPECT_EQ(r.drv.Verify(), 0u);
-  EXPECT_EQ(r.drv.Scheme()->BBMDisturbBlankCheck(), 1);
+  for (const bool data : {true, false}) {
+    SCOPED_TRACE(data);
+    Rig r;
+    for (const auto& s : Settings({{0, 4, 4}, {4, 2, 2}, {6, 2, 94}})) ASSERT_TRUE(r.host.SetSetting(s));
+    std::vector<u8> image(8 * r.drv.Geo().BlockBytes());
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<u8>(i * 7 + 1);
+    if (!data) std::fill_n(image.begin() + 2 * r.drv.Geo().BlockBytes(), r.drv.Geo().BlockBytes(), u8{0xFF});
+    r.host.SetImage(image);
+    ASSERT_NE(r.Up(0xF3, {{}, {2}, {}, {}}), nullptr);
+    if (!data) {
+      EXPECT_EQ(r.Failed(), 0);
+      r.drv.Program();
+      EXPECT_FALSE(r.drv.Device().IsProgrammed(1, 2, 0));
+      EXPECT_EQ(r.drv.Device().Page(1, 3, 5), r.drv.ImagePage(3, 5));
+      EXPECT_EQ(r.drv.Verify(), 0u);
+      continue;
+    }
+    EXPECT_TRUE(r.host.EventLogContains("Image data in block 2 is left out on Skt3"));
+    EXPECT_EQ(r.Failed(), 0x2);
+    r.drv.Program();
+    EXPECT_EQ(r.drv.Device().Page(0, 2, 5), r.drv.ImagePage(2, 5));
+    EXPECT_EQ(r.drv.Scheme()->BBMDisturbBlankCheck(), 1);
+  }
 }
 
 // Partition 1 may start inside partition 0: both groups place in place, so

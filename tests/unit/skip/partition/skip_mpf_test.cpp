@@ -2,6 +2,7 @@
 // the mark list and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "SmpSettings.h"
@@ -132,13 +133,25 @@ TEST(SkipMpf, BootPartitionWithASecondBadBlockFails) {
 
 // 0x95: partition 1 keeps its gap block 3 selected; bad block 1 pushes logical
 // 3 past the partition, where it gets no data: block 4 holds logical 4 only.
+// With image data in block 3 that socket would lack it: it fails at power-up.
 TEST(SkipMpf, FirstPartitionSpillGetsNoData) {
+  std::vector<u8> img;
+  {
+    Rig r;
+    img.assign(static_cast<size_t>(r.drv.Geo().BlockBytes()) * 6, 0);
+    for (size_t i = 0; i < img.size(); ++i) img[i] = static_cast<u8>(i / 4320);
+    r.host.SetImage(img);
+    SetSmp(r.host, {Blocks(0, 3, 3), Blocks(4, 2047, 2)});
+    ASSERT_NE(r.Up(0x95, {{1}}), nullptr);
+    EXPECT_TRUE(Logged(r.host, "Image data in block 3 is left out on Skt4"));
+    EXPECT_EQ(r.Failed(), 0x1);
+  }
   Rig r;
-  std::vector<u8> img(static_cast<size_t>(r.drv.Geo().BlockBytes()) * 6);
-  for (size_t i = 0; i < img.size(); ++i) img[i] = static_cast<u8>(i / 4320);
+  std::fill_n(img.begin() + 3 * r.drv.Geo().BlockBytes(), r.drv.Geo().BlockBytes(), u8{0xFF});
   r.host.SetImage(img);
   SetSmp(r.host, {Blocks(0, 3, 3), Blocks(4, 2047, 2)});
   ASSERT_NE(r.Up(0x95, {{1}}), nullptr);
+  EXPECT_EQ(r.Failed(), 0);
   EXPECT_EQ(r.Map(3)[0], 4u);
   r.drv.Program();
   EXPECT_TRUE(r.drv.Device().Violations().empty()) << r.drv.Device().Violations()[0];

@@ -267,11 +267,25 @@ TEST(ReadBack, PageOutsideTheWindowIsNotHandedOut) {
   for (const auto& e : r.host.ErrorsWith(40)) EXPECT_EQ(e.file, "..\\BBMgr_ReadBack");
 }
 
+// A program job: the range moved to image block 0, the block bad on one socket
+// left out on all. Erased in the image, that costs nothing; with image data
+// every socket would lack it and fails at power-up.
 TEST(ReadBack, ProgramJobFollowsTheRange) {
+  {
+    Rig r;
+    r.Settings({kMove, From(100), Total(4)});
+    r.PatternImage(6);
+    ASSERT_NE(r.Up(0x8C, {{}, {102}, {}, {}}), nullptr);
+    for (int skt = 1; skt <= 4; ++skt)
+      EXPECT_TRUE(r.host.EventLogContains("Image data in block 2 is left out on Skt" + std::to_string(skt)));
+    EXPECT_EQ(r.Failed(), 0xF);
+  }
   Rig r;
   r.Settings({kMove, From(100), Total(4)});
   r.PatternImage(6);
+  r.EraseImageBlock(2);
   ASSERT_NE(r.Up(0x8C, {{}, {102}, {}, {}}), nullptr);
+  EXPECT_EQ(r.Failed(), 0);
   r.drv.Program();
   for (int d = 0; d < 4; ++d) {
     EXPECT_EQ(r.drv.Device().ProgrammedBlocks(d), (std::vector<u32>{100, 101, 103})) << "DUT" << d;
