@@ -481,7 +481,15 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Replaces({5, 1}, "the region table: read by the scheme, deselected")
           .LeavesOut({6, 2042}, "past the pattern blocks: deselected by the scheme")
           .ReadsBackImage(false),
-      WithRfnLayout(Row(0xB9).LeavesOut(kSkipReserve, kReserveWhy), mtkrfn::Style1Fmd5()).ReadsBackImage(false),
+      WithRfnLayout(Row(0xB9), mtkrfn::Style1Fmd5())
+          .Replaces({0, 1}, "the header block: read by the scheme, deselected")
+          .Replaces({1, 1}, {0, 1}, "the boot page")
+          .Replaces({2, 2}, {0, 2}, "the ex-header copies: each socket's record at the ex-header address")
+          .Replaces({4, 1}, {0, 3}, "the list header, space and list pages")
+          .Replaces({5, 1}, "the region header: read by the scheme, deselected")
+          .Replaces({6, 1}, {0, 1}, "the region's mapping-table page: each socket's reserve indices")
+          .LeavesOut({9, 2039}, "past the file system's region: deselected by the scheme")
+          .ReadsBackImage(false),
       // The mark block after the image goes to the last block.
       Row(0xEE).LeavesOut(kSkipReserve, "logical 2008 is the mark block, above it the reserve"),
       // Built for 2048 + 64-byte pages: it says so at every Initialize and carries on.
@@ -1385,7 +1393,6 @@ namespace {
 // the module and the schemes: data lost until mended. Skipped by the
 // full-device jobs of both suites only; every other check of these rows runs.
 const std::set<u32> kDataLostUntilMended = {
-    0xB9,                // error 40 "Block 9 of socket N has no physical block", program fails
     0xB,                 // error 41: a device-sized image "exceeds maximum available size"
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
     0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
