@@ -1106,7 +1106,9 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ExpectErrors({{553, "Current only support 2048+128 8bit."}}),
       // Boot pages in logical blocks 0 and 1, table pages in 2 and 3, read back
       // at power-up; made for 2048 + 64-byte pages (geometry error, goes on).
-      Row(0x131).LeavesOut(kSkipReserve, kReserveWhy)
+      // Its program count is the whole device: image data in the top blocks
+      // would fail a socket whose bad blocks push them past the device end.
+      Row(0x131).LeavesOut(kSkipReserve, "the top 40 blocks: past the device end on a socket with bad blocks")
           .Replaces({0, 2}, "the boot copies: every page carries the copies' locations and its code")
           .Replaces({2, 2}, {0, 1}, "page 0 of the table copies is the socket's table page")
           .Detection(2)
@@ -1398,8 +1400,6 @@ const std::set<u32> kDataLostUntilMended = {
     0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
     0xAD,                // kit only: the pre-programmed table block 2047 lacks its image pages
     0xFC,                // kit only: the table blocks 2046, 2047 lack their image pages
-    0x131,               // its program count is the whole device: a socket with bad blocks finds no
-                         // physical block for the top (erased) image blocks, error 40 while programming
     0x11F,               // blocks 0 and 4 missing, a socket fails while programming
     0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
     0x145, 0x146, 0x119, // i.MX: a bad boot-area block's data is withheld on its socket, which passes

@@ -574,3 +574,28 @@ TEST(Skip7Byte, FullImageReachesTheDeviceTop) {
   EXPECT_EQ(r.host.ErrorsWith(40).back().text, "Block 2047 of socket 3 has no physical block on the device");
   EXPECT_EQ(r.drv.Device().Violations(), std::vector<std::string>{});
 }
+
+// The same with the top block erased in the image: the socket whose bad
+// block pushes it past the device end loses nothing and passes: no error for
+// the erased block it has no block for.
+TEST(Skip7Byte, ErasedTopBlockNeedsNoBlock) {
+  Rig r;
+  auto img = std::make_shared<simhost::SparseImage>();
+  img->size = u64{2048} * kBlockBytes;
+  img->extents[0] = BootImage();
+  img->extents[u64{2000} * kBlockBytes] = Pattern(47);
+  r.host.SetSparseImage(img);
+  Bad bad;
+  bad[1] = {5};
+  ASSERT_TRUE(r.Up(0x131, bad));
+  r.drv.Program(0, 2048);
+  EXPECT_EQ(r.drv.Verify(0, 2048), 0u);
+  EXPECT_EQ(r.Failed(), 0);
+  EXPECT_TRUE(r.host.ErrorsWith(40).empty());
+  for (u32 p : {0u, 63u}) {
+    EXPECT_EQ(r.drv.Device().Page(1, 2047, p), r.drv.ImagePage(2046, p)) << p;
+    EXPECT_EQ(r.drv.Device().Page(0, 2046, p), r.drv.ImagePage(2046, p)) << p;
+    EXPECT_EQ(r.drv.Device().Page(0, 2047, p), r.drv.ImagePage(2047, p)) << p;
+  }
+  EXPECT_EQ(r.drv.Device().Violations(), std::vector<std::string>{});
+}
