@@ -601,7 +601,12 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x48).Replaces({2007, 1}, "logical 2007, the last the scheme programs, is the table block")
           .LeavesOut({2008, 40}, kReserveWhy).SamePagesOnAllSockets(false),
       // Replacement pairs merged into block 0 page 0 (which must be good) per socket.
-      Row(0xB).ProtectedBlocks(1).SamePagesOnAllSockets(false).ReadsBackImage(false),
+      Row(0xB)
+          .LeavesOut(kSkipReserve, "the reserved area: replacement blocks, the image covers the blocks below it")
+          .Replaces({0, 1}, {0, 1}, "page 0 of block 0 carries the socket's replacement map after its first 8 bytes")
+          .ProtectedBlocks(1)
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false),
       // Chained replacements from the top 40 blocks. This device's 4096-byte main
       // area has no table page or information pages: the scheme's table scan
       // names no page and the mark scan (detection 2) lists the bad blocks.
@@ -1395,7 +1400,6 @@ namespace {
 // the module and the schemes: data lost until mended. Skipped by the
 // full-device jobs of both suites only; every other check of these rows runs.
 const std::set<u32> kDataLostUntilMended = {
-    0xB,                 // error 41: a device-sized image "exceeds maximum available size"
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
     0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
     0xAD,                // kit only: the pre-programmed table block 2047 lacks its image pages
