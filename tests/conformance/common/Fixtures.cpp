@@ -933,6 +933,10 @@ const std::vector<SchemeFixture>& Fixtures() {
           .DataBlocks({{0, 2}, {2044, 4}})
           .Lay(2044, 0, 0, BootStructure(26))
           .Lay(1, 0, 0, {'B', 'B', 'D', 'T'})
+          .LeavesOut({2005, 39}, "logical 2005-2043 are deselected: between the skip-mapped and the top four")
+          .Replaces({1, 1}, {0, 1}, "the bad-block table page the structure names, per socket")
+          .Replaces({2044, 1}, {0, 1}, "the boot structure's first page, patched per socket")
+          .Replaces({2045, 3}, {0, 4}, "each top block receives block 2044's first four pages")
           .ReadBackBlocks(1),
       // Replacement model: the RBA is the last 64 blocks, so the image covers
       // the device and data sits at its start and just below the RBA. No member
@@ -1401,7 +1405,6 @@ namespace {
 // full-device jobs of both suites only; every other check of these rows runs.
 const std::set<u32> kDataLostUntilMended = {
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
-    0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
     0xAD,                // kit only: the pre-programmed table block 2047 lacks its image pages
     0xFC,                // kit only: the table blocks 2046, 2047 lack their image pages
     0x11F,               // blocks 0 and 4 missing, a socket fails while programming
