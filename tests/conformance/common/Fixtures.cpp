@@ -659,6 +659,10 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x11F)
           .Settings(Kq2012Partitions())
           .ImageBlocks(32)
+          .Replaces({0, 1}, "block 0: its last page is the socket's descriptor page, the others are not programmed")
+          .Replaces({1, 3}, {63, 1}, "the boot blocks' image moves one page down behind the boot header: no room for page 63")
+          .Replaces({4, 1}, "the RAW partition's first block: page 0 is the descriptor page, the others are not programmed")
+          .LeavesOut({2032, 16}, "the 16 reserved blocks at the device end: kept free")
           .ProtectedBlocks(1)
           .SamePagesOnAllSockets(false)
           .ReadsBackImage(false)
@@ -1407,7 +1411,7 @@ const std::set<u32> kDataLostUntilMended = {
     0xEE,                // every socket fails while programming (and 552 QV on the stream only)
     0xAD,                // kit only: the pre-programmed table block 2047 lacks its image pages
     0xFC,                // kit only: the table blocks 2046, 2047 lack their image pages
-    0x11F,               // blocks 0 and 4 missing, a socket fails while programming
+    0x11F,               // a socket whose boot-loader block is bad gets none of that block's data, and passes
     0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
     0x145, 0x146, 0x119, // i.MX: a bad boot-area block's data is withheld on its socket, which passes
     0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes (0x8C: blocks bad on any
