@@ -280,7 +280,10 @@ const ExpectedError kOnly2048{553, "Only 2048 page devices supportted by this BB
 // The engine's answer to a scheme that fails every socket after the scan.
 // The skip walk of a region scheme run past the device end by a bad block in
 // its last region (the device's last logical blocks carry no image).
-const ExpectedError kWalkPastEnd{40, ""};
+const char kKestrelaxTopWhy[] =
+    "the last area's top blocks: a socket's bad blocks there push them onto the device's last block";
+const char kKestrelaxMgmtWhy[] = "page 0 is the socket's management page";
+const char kKestrelaxTablesWhy[] = "a language region's address tables and their codes, relocated per socket";
 const ExpectedError kRefusedAfterScan{553, "unexpected number or position of bad blocks see eventlog"};
 
 // The ZV schemes' geometry error: built for main areas of 2048 words.
@@ -909,18 +912,39 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x33)
           .ImageBlocks(2048)
           .DataBlocks({{0, 2}, {65, 1}, {79, 2}, {524, 4}, {592, 2}, {922, 4}, {990, 2}, {1320, 4}, {1388, 2}})
+          .Replaces({0, 1}, {0, 1}, kKestrelaxMgmtWhy)
+          .Replaces({65, 1}, {0, 1}, kKestrelaxMgmtWhy)
+          .Replaces({79, 2}, "the single-target table and its codes, moved per socket")
+          .Replaces({524, 4}, kKestrelaxTablesWhy)
+          .Replaces({592, 2}, kKestrelaxTablesWhy)
+          .Replaces({922, 4}, kKestrelaxTablesWhy)
+          .Replaces({990, 2}, kKestrelaxTablesWhy)
+          .Replaces({1320, 4}, kKestrelaxTablesWhy)
+          .Replaces({1388, 2}, kKestrelaxTablesWhy)
+          .LeavesOut(kSkipReserve, kKestrelaxTopWhy)
           .WorkSpace(100 * kRawBlockBytes)
-          .ReadsBackImage(false)
-          .ExpectErrors({kWalkPastEnd}),
+          .ReadsBackImage(false),
       // Four regions from block 456 (140 raw blocks of work space).
       Row(0x41)
           .Settings({"Kestrelax2 - language cnt=4"})
           .ImageBlocks(2048)
           .DataBlocks({{0, 2}, {65, 1}, {80, 2}, {84, 2}, {456, 4}, {524, 2}, {854, 4}, {922, 2}, {1252, 4},
                        {1320, 2}, {1650, 4}, {1718, 2}})
+          .Replaces({0, 1}, {0, 1}, kKestrelaxMgmtWhy)
+          .Replaces({65, 1}, {0, 1}, kKestrelaxMgmtWhy)
+          .Replaces({80, 2}, "the first single-target table and its codes, moved per socket")
+          .Replaces({84, 2}, "the second single-target table and its codes, moved per socket")
+          .Replaces({456, 4}, kKestrelaxTablesWhy)
+          .Replaces({524, 2}, kKestrelaxTablesWhy)
+          .Replaces({854, 4}, kKestrelaxTablesWhy)
+          .Replaces({922, 2}, kKestrelaxTablesWhy)
+          .Replaces({1252, 4}, kKestrelaxTablesWhy)
+          .Replaces({1320, 2}, kKestrelaxTablesWhy)
+          .Replaces({1650, 4}, kKestrelaxTablesWhy)
+          .Replaces({1718, 2}, kKestrelaxTablesWhy)
+          .LeavesOut(kSkipReserve, kKestrelaxTopWhy)
           .WorkSpace(140 * kRawBlockBytes)
-          .ReadsBackImage(false)
-          .ExpectErrors({kWalkPastEnd}),
+          .ReadsBackImage(false),
       // The boot structure in the image's last four blocks goes to the four highest
       // good blocks with its first pages patched per socket.
       Row(0x86)
@@ -1412,7 +1436,6 @@ const std::set<u32> kDataLostUntilMended = {
     0xAD,                // kit only: the pre-programmed table block 2047 lacks its image pages
     0xFC,                // kit only: the table blocks 2046, 2047 lack their image pages
     0x11F,               // a socket whose boot-loader block is bad gets none of that block's data, and passes
-    0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
     0x145, 0x146, 0x119, // i.MX: a bad boot-area block's data is withheld on its socket, which passes
     0x8C, 0x95, 0xF3,    // a bad block's image data dropped while its socket passes (0x8C: blocks bad on any
                          // socket are left out everywhere; 0x95: partition 1's data pushed past its end;
