@@ -1432,7 +1432,8 @@ namespace {
 // the module and the schemes: data lost until mended. Skipped by the
 // full-device jobs of both suites only; every other check of these rows runs.
 const std::set<u32> kDataLostUntilMended = {
-    0xEE,                // every socket fails while programming (and 552 QV on the stream only)
+    0xEE,                // the mark block's zero mark lands on the factory-mark byte ("BB: mark position" absent):
+                         // the power-down rescan finds device block 2047 newly bad and fails every socket
     0xAD,                // kit only: the pre-programmed table block 2047 lacks its image pages
     0xFC,                // kit only: the table blocks 2046, 2047 lack their image pages
     0x11F,               // a socket whose boot-loader block is bad gets none of that block's data, and passes
