@@ -493,8 +493,12 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Replaces({6, 1}, {0, 1}, "the region's mapping-table page: each socket's reserve indices")
           .LeavesOut({9, 2039}, "past the file system's region: deselected by the scheme")
           .ReadsBackImage(false),
-      // The mark block after the image goes to the last block.
-      Row(0xEE).LeavesOut(kSkipReserve, "logical 2008 is the mark block, above it the reserve"),
+      // The mark block after the image goes to the last block. Its zero mark at
+      // the platform's position (spare byte 48), clear of the factory-mark byte
+      // the power-down rescan reads.
+      Row(0xEE)
+          .LeavesOut(kSkipReserve, "logical 2008 is the mark block, above it the reserve")
+          .Settings({"BB: mark position=0x0FFFFFFF"}),
       // Built for 2048 + 64-byte pages: it says so at every Initialize and carries on.
       // Pages in 528-byte sectors with a code per sector: the image does not
       // read back as laid. Common pages come from the scheme's own buffer.
@@ -1432,8 +1436,6 @@ namespace {
 // the module and the schemes: data lost until mended. Skipped by the
 // full-device jobs of both suites only; every other check of these rows runs.
 const std::set<u32> kDataLostUntilMended = {
-    0xEE,                // the mark block's zero mark lands on the factory-mark byte ("BB: mark position" absent):
-                         // the power-down rescan finds device block 2047 newly bad and fails every socket
     0xAD,                // kit only: the pre-programmed table block 2047 lacks its image pages
     0xFC,                // kit only: the table blocks 2046, 2047 lack their image pages
     0x11F,               // a socket whose boot-loader block is bad gets none of that block's data, and passes
