@@ -322,6 +322,11 @@ u32 StdNand::PreProgVeriBlocks() {
     SectorLocate(m_groups_p, g, &addr, &size);
     if (addr + size > user_size) {
       std::memset(data, 0xFF, bytes);
+      // Programmed here, so the image's own pass must leave it alone too.
+      if (api->SectorSelectGet(PROGRAM_SECTOR_OP, g)) {
+        api->SectorSelectSet(PROGRAM_SECTOR_OP, g, false);
+        if (m_PreProgFlags_p && i < m_PreProgFlagCount) m_PreProgFlags_p[i] = 1;
+      }
     } else {
       if (!api->SectorSelectGet(PROGRAM_SECTOR_OP, g)) continue;
       u64 off = addr * m_DataWidth / 8;

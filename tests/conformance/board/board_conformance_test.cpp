@@ -203,6 +203,8 @@ FullDeviceRun RunFullDevice(const SchemeFixture& f, Path path) {
   r.img = RowImage(r.full, kBoardLayout, f.id + 17, f.own_mark_bytes);
   JobHooks hooks;
   hooks.windows = {{0, simhw::kBlocks}};
+  const u64 file_bytes = FileBytes(r.full, kBoardLayout);
+  hooks.host = [file_bytes](simhost::SimHost& h) { h.SetUserDataSize(file_bytes); };
   r.job = std::make_unique<Job>(r.full, r.set, r.img, path, hooks);
   return r;
 }
@@ -321,6 +323,7 @@ TEST(BoardFixtureCapabilities, FullDeviceImageTakesTheRowsDeclarations) {
   for (const BlockRange& r : f.data_blocks) got.push_back({r.first, r.count});
   EXPECT_EQ(got, want);
   EXPECT_EQ(f.image_blocks, simhw::kBlocks);
+  EXPECT_EQ(FileBytes(f, kBoardLayout), 2007 * kBoardLayout.BlockBytes());  // the file ends with block 2006
   ASSERT_EQ(f.laid.size(), 1u);
   const SchemeFixture own = FullDevice(Row(0x1).DataBlocks({{0, 6}}).LeavesOutAllButItsData("partitions"), 2048);
   ASSERT_EQ(own.data_blocks.size(), 1u);

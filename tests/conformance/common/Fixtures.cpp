@@ -280,7 +280,10 @@ const ExpectedError kOnly2048{553, "Only 2048 page devices supportted by this BB
 // The engine's answer to a scheme that fails every socket after the scan.
 // The skip walk of a region scheme run past the device end by a bad block in
 // its last region (the device's last logical blocks carry no image).
-const ExpectedError kWalkPastEnd{40, ""};
+const char kKestrelaxTopWhy[] =
+    "the last area's top blocks: a socket's bad blocks there push them onto the device's last block";
+const char kKestrelaxMgmtWhy[] = "page 0 is the socket's management page";
+const char kKestrelaxTablesWhy[] = "a language region's address tables and their codes, relocated per socket";
 const ExpectedError kRefusedAfterScan{553, "unexpected number or position of bad blocks see eventlog"};
 
 // The ZV schemes' geometry error: built for main areas of 2048 words.
@@ -497,9 +500,21 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Replaces({5, 1}, "the region table: read by the scheme, deselected")
           .LeavesOut({6, 2042}, "past the pattern blocks: deselected by the scheme")
           .ReadsBackImage(false),
-      WithRfnLayout(Row(0xB9).LeavesOut(kSkipReserve, kReserveWhy), mtkrfn::Style1Fmd5()).ReadsBackImage(false),
-      // The mark block after the image goes to the last block.
-      Row(0xEE).LeavesOut(kSkipReserve, "logical 2008 is the mark block, above it the reserve"),
+      WithRfnLayout(Row(0xB9), mtkrfn::Style1Fmd5())
+          .Replaces({0, 1}, "the header block: read by the scheme, deselected")
+          .Replaces({1, 1}, {0, 1}, "the boot page")
+          .Replaces({2, 2}, {0, 2}, "the ex-header copies: each socket's record at the ex-header address")
+          .Replaces({4, 1}, {0, 3}, "the list header, space and list pages")
+          .Replaces({5, 1}, "the region header: read by the scheme, deselected")
+          .Replaces({6, 1}, {0, 1}, "the region's mapping-table page: each socket's reserve indices")
+          .LeavesOut({9, 2039}, "past the file system's region: deselected by the scheme")
+          .ReadsBackImage(false),
+      // The mark block after the image goes to the last block. Its zero mark at
+      // the platform's position (spare byte 48), clear of the factory-mark byte
+      // the power-down rescan reads.
+      Row(0xEE)
+          .LeavesOut(kSkipReserve, "logical 2008 is the mark block, above it the reserve")
+          .Settings({"BB: mark position=0x0FFFFFFF"}),
       // Built for 2048 + 64-byte pages: it says so at every Initialize and carries on.
       // Pages in 528-byte sectors with a code per sector: the image does not
       // read back as laid. Common pages come from the scheme's own buffer.
@@ -613,7 +628,12 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x48).Replaces({2007, 1}, "logical 2007, the last the scheme programs, is the table block")
           .LeavesOut({2008, 40}, kReserveWhy).SamePagesOnAllSockets(false),
       // Replacement pairs merged into block 0 page 0 (which must be good) per socket.
-      Row(0xB).ProtectedBlocks(1).SamePagesOnAllSockets(false).ReadsBackImage(false),
+      Row(0xB)
+          .LeavesOut(kSkipReserve, "the reserved area: replacement blocks, the image covers the blocks below it")
+          .Replaces({0, 1}, {0, 1}, "page 0 of block 0 carries the socket's replacement map after its first 8 bytes")
+          .ProtectedBlocks(1)
+          .SamePagesOnAllSockets(false)
+          .ReadsBackImage(false),
       // Chained replacements from the top 40 blocks. This device's 4096-byte main
       // area has no table page or information pages: the scheme's table scan
       // names no page and the mark scan (detection 2) lists the bad blocks.
@@ -666,6 +686,10 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x11F)
           .Settings(Kq2012Partitions())
           .ImageBlocks(32)
+          .Replaces({0, 1}, "block 0: its last page is the socket's descriptor page, the others are not programmed")
+          .Replaces({1, 3}, {63, 1}, "the boot blocks' image moves one page down behind the boot header: no room for page 63")
+          .Replaces({4, 1}, "the RAW partition's first block: page 0 is the descriptor page, the others are not programmed")
+          .LeavesOut({2032, 16}, "the 16 reserved blocks at the device end: kept free")
           .ProtectedBlocks(1)
           .SamePagesOnAllSockets(false)
           .ReadsBackImage(false)
@@ -920,18 +944,39 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x33)
           .ImageBlocks(2048)
           .DataBlocks({{0, 2}, {65, 1}, {79, 2}, {524, 4}, {592, 2}, {922, 4}, {990, 2}, {1320, 4}, {1388, 2}})
+          .Replaces({0, 1}, {0, 1}, kKestrelaxMgmtWhy)
+          .Replaces({65, 1}, {0, 1}, kKestrelaxMgmtWhy)
+          .Replaces({79, 2}, "the single-target table and its codes, moved per socket")
+          .Replaces({524, 4}, kKestrelaxTablesWhy)
+          .Replaces({592, 2}, kKestrelaxTablesWhy)
+          .Replaces({922, 4}, kKestrelaxTablesWhy)
+          .Replaces({990, 2}, kKestrelaxTablesWhy)
+          .Replaces({1320, 4}, kKestrelaxTablesWhy)
+          .Replaces({1388, 2}, kKestrelaxTablesWhy)
+          .LeavesOut(kSkipReserve, kKestrelaxTopWhy)
           .WorkSpace(100 * kRawBlockBytes)
-          .ReadsBackImage(false)
-          .ExpectErrors({kWalkPastEnd}),
+          .ReadsBackImage(false),
       // Four regions from block 456 (140 raw blocks of work space).
       Row(0x41)
           .Settings({"Kestrelax2 - language cnt=4"})
           .ImageBlocks(2048)
           .DataBlocks({{0, 2}, {65, 1}, {80, 2}, {84, 2}, {456, 4}, {524, 2}, {854, 4}, {922, 2}, {1252, 4},
                        {1320, 2}, {1650, 4}, {1718, 2}})
+          .Replaces({0, 1}, {0, 1}, kKestrelaxMgmtWhy)
+          .Replaces({65, 1}, {0, 1}, kKestrelaxMgmtWhy)
+          .Replaces({80, 2}, "the first single-target table and its codes, moved per socket")
+          .Replaces({84, 2}, "the second single-target table and its codes, moved per socket")
+          .Replaces({456, 4}, kKestrelaxTablesWhy)
+          .Replaces({524, 2}, kKestrelaxTablesWhy)
+          .Replaces({854, 4}, kKestrelaxTablesWhy)
+          .Replaces({922, 2}, kKestrelaxTablesWhy)
+          .Replaces({1252, 4}, kKestrelaxTablesWhy)
+          .Replaces({1320, 2}, kKestrelaxTablesWhy)
+          .Replaces({1650, 4}, kKestrelaxTablesWhy)
+          .Replaces({1718, 2}, kKestrelaxTablesWhy)
+          .LeavesOut(kSkipReserve, kKestrelaxTopWhy)
           .WorkSpace(140 * kRawBlockBytes)
-          .ReadsBackImage(false)
-          .ExpectErrors({kWalkPastEnd}),
+          .ReadsBackImage(false),
       // The boot structure in the image's last four blocks goes to the four highest
       // good blocks with its first pages patched per socket.
       Row(0x86)
@@ -948,7 +993,10 @@ const std::vector<SchemeFixture>& Fixtures() {
           .DataBlocks({{0, 2}, {2044, 4}})
           .Lay(2044, 0, 0, BootStructure(26))
           .Lay(1, 0, 0, {'B', 'B', 'D', 'T'})
-          .Replaces({2045, 3}, {0, 4}, "each top block receives block 2044's four boot pages")
+          .LeavesOut({2005, 39}, "logical 2005-2043 are deselected: between the skip-mapped and the top four")
+          .Replaces({1, 1}, {0, 1}, "the bad-block table page the structure names, per socket")
+          .Replaces({2044, 1}, {0, 1}, "the boot structure's first page, patched per socket")
+          .Replaces({2045, 3}, {0, 4}, "each top block receives block 2044's first four pages")
           .ReadBackBlocks(1),
       // Replacement model: the RBA is the last 64 blocks, so the image covers
       // the device and data sits at its start and just below the RBA. No member
@@ -1128,7 +1176,9 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ExpectErrors({{553, "Current only support 2048+128 8bit."}}),
       // Boot pages in logical blocks 0 and 1, table pages in 2 and 3, read back
       // at power-up; made for 2048 + 64-byte pages (geometry error, goes on).
-      Row(0x131).LeavesOut(kSkipReserve, kReserveWhy)
+      // Its program count is the whole device: image data in the top blocks
+      // would fail a socket whose bad blocks push them past the device end.
+      Row(0x131).LeavesOut(kSkipReserve, "the top 40 blocks: past the device end on a socket with bad blocks")
           .Replaces({0, 2}, "the boot copies: every page carries the copies' locations and its code")
           .Replaces({2, 2}, {0, 1}, "page 0 of the table copies is the socket's table page")
           .Detection(2)
@@ -1357,14 +1407,7 @@ namespace {
 // the module and the schemes: data lost until mended. Skipped by the
 // full-device jobs of both suites only; every other check of these rows runs.
 const std::set<u32> kDataLostUntilMended = {
-    0xB9,                // error 40 "Block 9 of socket N has no physical block", program fails
-    0xB,                 // error 41: a device-sized image "exceeds maximum available size"
-    0xEE,                // every socket fails while programming (and 552 QV on the stream only)
-    0xB1,                // top blocks: image 2006-2008 and the first pages of 2044-2047 missing
-    0x131,               // its program count is the whole device: a socket with bad blocks finds no
-                         // physical block for the top (erased) image blocks, error 40 while programming
-    0x11F,               // blocks 0 and 4 missing, a socket fails while programming
-    0x33, 0x41,          // region schemes: region blocks missing, sockets fail while programming
+    0x11F,               // a socket whose boot-loader block is bad gets none of that block's data, and passes
 };
 }  // namespace
 

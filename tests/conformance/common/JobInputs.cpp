@@ -114,6 +114,11 @@ std::vector<u8> RangeBytes(const simhost::SparseImage& img, const BlockRange& r,
   return bytes;
 }
 
+u64 FileBytes(const SchemeFixture& full, const PageLayout& l) {
+  const std::vector<BlockRange> ranges = DataRanges(full);
+  return ranges.empty() ? 0 : (u64{ranges.back().first} + ranges.back().count) * l.BlockBytes();
+}
+
 bool SetUpHost(simhost::SimHost& h, const SchemeFixture& f, std::shared_ptr<const simhost::SparseImage> image) {
   bool ok = true;
   for (const std::string& s : f.settings) ok &= h.SetSetting(s);

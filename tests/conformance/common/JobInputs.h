@@ -44,6 +44,11 @@ std::shared_ptr<const simhost::SparseImage> RowImage(const SchemeFixture& f, con
 // The bytes of image blocks [r.first, r.first + r.count).
 std::vector<u8> RangeBytes(const simhost::SparseImage& img, const BlockRange& r, const PageLayout& l);
 
+// The size of the file a full-device image stands for: up to the end of its
+// last data block. The host loads it into a device-sized buffer and presents
+// the file's size as the user data size.
+u64 FileBytes(const SchemeFixture& full, const PageLayout& l);
+
 // The row's settings, scan setting, work space and image into a host; false
 // when a setting is no NAME=VALUE.
 bool SetUpHost(simhost::SimHost& h, const SchemeFixture& f, std::shared_ptr<const simhost::SparseImage> image);

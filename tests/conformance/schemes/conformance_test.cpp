@@ -150,6 +150,7 @@ void FullDeviceJob(const SchemeFixture& f) {
   for (int d = 0; d < 4; ++d) set.bad[d].resize(d % 2 ? std::min<size_t>(set.bad[d].size(), 3) : 0);
   KitHost host;
   ASSERT_TRUE(SetUpHost(host, full, image));
+  host.SetUserDataSize(FileBytes(full, Layout(g)));
   SchemeDriver drv(host, g);
   drv.SetWindowBlocks(2);
   const u8 failed_at_powerup = PowerUpJob(drv, host, set, f.id);

@@ -40,7 +40,7 @@ class FirstProgramTest : public OpsTest {
 TEST_F(FirstProgramTest, PreProgrammedBlocks) {
   g_script.pre_blocks = {
       {1, {2000, 2000, 2000, 2000}},   // inside the user data: the image's block 1
-      {9, {2010, 2011, 2012, 2013}},   // past the user data: all 0xFF, stays selected
+      {9, {2010, 2011, 2012, 2013}},   // past the user data: all 0xFF, taken out of the selection too
       {2, {2020, 2020, 2020, 2020}},   // not selected by the host: skipped
   };
   StartWith(4, [] {});
@@ -61,7 +61,8 @@ TEST_F(FirstProgramTest, PreProgrammedBlocks) {
     EXPECT_EQ(Dut(d).ProgramCount(2020, 0), 0u) << d;
   }
   EXPECT_FALSE(Host().SectorSelectGet(PROGRAM_SECTOR_OP, 1));
-  EXPECT_TRUE(Host().SectorSelectGet(PROGRAM_SECTOR_OP, 9));
+  // Programmed from erased pages, so the image's own pass leaves it alone as well.
+  EXPECT_FALSE(Host().SectorSelectGet(PROGRAM_SECTOR_OP, 9));
   EXPECT_TRUE(Host().SocketFails().empty());
   EXPECT_EQ(Breaches(), 0u);
   // The next power cycle gives the block back to the host's selection.

@@ -1,5 +1,6 @@
 #include "bbm/bbt/BBMgr_SkipWithBBT7ByteECC.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ByteOrder.h"
@@ -26,6 +27,10 @@ BadBlockMgr* BBMgr_SkipWithBBT7ByteECC::Construct(BB_SCHEME_PARAMS* params) {
 void BBMgr_SkipWithBBT7ByteECC::AfterPlacement() { ose::dbgprintf("BBMgr_SkipWithBBT7ByteECC: Ctor\n"); }
 
 const char* BBMgr_SkipWithBBT7ByteECC::File() const { return kSchemeFile; }
+
+int BBMgr_SkipWithBBT7ByteECC::BlockNumTranslate(u32 blk, u32* phys) {
+  return SkipTranslate(blk, phys, 0, 0, kSchemeFile, __LINE__);
+}
 
 void BBMgr_SkipWithBBT7ByteECC::Initialize() {
   BadBlockMgr::Initialize();
@@ -114,6 +119,16 @@ bool BBMgr_SkipWithBBT7ByteECC::TablePages(u32 blk, const u8* image, unsigned ch
   return true;
 }
 
+bool BBMgr_SkipWithBBT7ByteECC::ErasedPastTheEnd(u32 blk, const u8* image, unsigned char* data[4]) {
+  u8 outside = 0;
+  for (int d = 0; d < MAX_SOCKET_NUM; ++d)
+    if (u64{blk} + ListedCount(d) >= m_dev_blocks && SkipWalk(d, blk, 0) >= m_dev_blocks)
+      outside = static_cast<u8>(outside | (1u << d));
+  if (!outside || !std::all_of(image, image + m_rawpage_sz_bytes, [](u8 v) { return v == 0xFF; })) return false;
+  for (int d = 0; d < MAX_SOCKET_NUM; ++d) data[d] = (outside >> d) & 1 ? nullptr : const_cast<u8*>(image);
+  return true;
+}
+
 int BBMgr_SkipWithBBT7ByteECC::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],
                                            ImagePageInfo& info) {
   if (m_served.Replay(blk, page, data, info, m_rawpage_sz_bytes)) {
@@ -124,6 +139,11 @@ int BBMgr_SkipWithBBT7ByteECC::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode,
   mode = DATA_MODE_COMMON;
   m_served.Forget();
   const u8* image = data[0];
+  if (image && ErasedPastTheEnd(blk, image, data)) {
+    mode = DATA_MODE_PER_DUT;
+    m_served.Keep(blk, page, data);
+    return result;
+  }
   if (!image || m_refusal || blk > 3 || (blk >= 2 && page != 0)) return result;
   const bool produced = blk < 2 ? BootPages(page, image, data) : TablePages(blk, image, data);
   if (produced) {

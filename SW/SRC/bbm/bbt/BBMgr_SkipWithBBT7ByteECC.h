@@ -17,9 +17,10 @@ class BBMgr_SkipWithBBT7ByteECC : public BBMgr_Skip {
 
   void Initialize() override;
   // The whole device: image data that a socket's bad blocks push past the
-  // device end fails that socket where it is programmed.
+  // device end fails that socket where it is programmed; an erased image page
+  // there loses nothing and goes to no such socket (no error either).
   u32 NumBlocksProgGet() override { return m_dev_blocks; }
-  int BlockNumTranslate(u32 blk, u32* phys) override { return BlockNumTranslate_Skip(blk, phys, 0); }
+  int BlockNumTranslate(u32 blk, u32* phys) override;
   using BBMgr_Skip::BlockNumTranslate;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   int BadBlocksReadNotify() override;
@@ -42,6 +43,9 @@ class BBMgr_SkipWithBBT7ByteECC : public BBMgr_Skip {
  private:
   bool BootPages(u32 page, const u8* image, unsigned char* data[4]);
   bool TablePages(u32 blk, const u8* image, unsigned char* data[4]);
+  // An erased image page of a block some socket has no block for: withheld
+  // from those sockets. True when it did.
+  bool ErasedPastTheEnd(u32 blk, const u8* image, unsigned char* data[4]);
   void Evaluate();
 
   u8 m_byBBTFoundMask = 0;

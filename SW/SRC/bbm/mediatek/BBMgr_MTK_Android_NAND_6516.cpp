@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "bbm/skip/PseudoWindow.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;
@@ -107,6 +108,8 @@ int BBMgr_MTK6516::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned ch
       data[s] = b;
     }
     mode = DATA_MODE_PER_DUT;
+    // The streaming path's second look: one of the pages into its window.
+    if (pseudo_window::Is(info)) pseudo_window::Fill(info, data, m_rawpage_sz_bytes);
     return 0;
   }
   unsigned char* b = m_MarkPage;

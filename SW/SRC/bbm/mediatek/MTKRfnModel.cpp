@@ -274,6 +274,16 @@ void MTKRfnModel::Select() {
   }
   for (u32 b = 0; b < m_header_blocks; ++b) set(b, false);
   if (m_fs_present && Fmd5()) {
+    // From the file system on, a block outside every region has no block on
+    // any socket: off, as FMD4 turns off what follows its pattern blocks.
+    for (u64 b = m_FS_Start_L; b < m_dev_blocks; ++b) {
+      bool in_region = false;
+      for (u32 r = 0; r < m_region_num && !in_region; ++r) {
+        const RemapRegion& g = m_logical_remap_blk[r];
+        in_region = b >= g.first_block && b - g.first_block <= u64{g.header_blocks} + g.data_num;
+      }
+      if (!in_region) set(b, false);
+    }
     for (u32 r = 0; r < m_region_num; ++r) {
       const RemapRegion& g = m_logical_remap_blk[r];
       for (u32 k = 0; k < g.header_blocks; ++k) set(u64{g.first_block} + k, false);

@@ -196,10 +196,11 @@ int BBMgr_Mixed_KQ2012::BadBlocksReadNotify() {
   if (none_left) return 1;
   none_left = MapBlocks();
   // A RAW move or a window's skip can land on a block that another image block
-  // keeps as its own: an erased one is left out there; with data on both, fail
-  // that socket rather than program one block twice.
+  // keeps as its own, and a block kept in place can be bad: an erased one is
+  // left out there; with data, fail that socket rather than program one block
+  // twice or into a bad block.
   for (int s = 0; s < MAX_SOCKET_NUM && !none_left; ++s)
-    if (ActiveDUTMask() & (1u << s)) WithholdBlankClashes(s);
+    if (ActiveDUTMask() & (1u << s)) WithholdBlankBlocks(s);
   if (!none_left) none_left = placement_check::Check(*this, m_img_blocks, placement_check::Rules{nullptr, 0, &Unmapped});
   BuildBootPages();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) BuildDescPage(s);
@@ -210,8 +211,7 @@ bool BBMgr_Mixed_KQ2012::Unmapped(const BadBlockMgr& s, u32 blk, int dut) {
   const BBMgr_Mixed_KQ2012& kq = static_cast<const BBMgr_Mixed_KQ2012&>(s);
   const u32* map = kq.m_dwBlockMap[dut].get();
   const u8* held = kq.m_withheld[dut].get();
-  return !map || blk >= s.m_dev_blocks || map[blk] >= s.m_dev_blocks || s.IsListedBad(dut, map[blk]) ||
-         (held && held[blk]);
+  return !map || blk >= s.m_dev_blocks || map[blk] >= s.m_dev_blocks || (held && held[blk]);
 }
 
 bool BBMgr_Mixed_KQ2012::PlainImageBlock(u32 blk) const {
@@ -219,7 +219,7 @@ bool BBMgr_Mixed_KQ2012::PlainImageBlock(u32 blk) const {
   return InPlainWindow(blk) || !(blk <= 3 || (L.has_raw && blk == L.raw_start));
 }
 
-void BBMgr_Mixed_KQ2012::WithholdBlankClashes(int s) {
+void BBMgr_Mixed_KQ2012::WithholdBlankBlocks(int s) {
   u8* held = m_withheld[s];
   const u32* map = m_dwBlockMap[s];
   if (!held || !map) return;
@@ -231,6 +231,11 @@ void BBMgr_Mixed_KQ2012::WithholdBlankClashes(int s) {
   for (u32 l = 0; l < blocks; ++l) {
     if (!m_flashapi_p->SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, l) || Unmapped(*this, l, s)) continue;
     const u32 p = map[l];
+    // A block kept in place on a bad block: an erased one loses nothing there.
+    if (IsListedBad(s, p)) {
+      if (PlainImageBlock(l) && placement_check::ImageBlockBlank(*this, l)) held[l] = 1;
+      continue;
+    }
     const u32 o = owner[p];
     if (o == kNoBlock) {
       owner[p] = l;

@@ -73,14 +73,14 @@ class BBMgr_Mixed_KQ2012 : public BadBlockMgr {
   HostMem<u8> m_withheld[4];
 
  private:
-  // Blocks a socket gives no data (unmapped, kept on a bad block the engine
-  // leaves out, or withheld) are not placed.
+  // Blocks a socket gives no data (unmapped or withheld) are not placed.
   static bool Unmapped(const BadBlockMgr& s, u32 blk, int dut);
   // Whether the block's pages are the image's own (no page of the scheme's).
   bool PlainImageBlock(u32 blk) const;
-  // Where two logical blocks share a physical block on socket s and one of
-  // them is an erased image block, that one is withheld there.
-  void WithholdBlankClashes(int s);
+  // Where two logical blocks share a physical block on socket s, or one is
+  // kept in place on a block bad there, an erased image block among them is
+  // withheld there.
+  void WithholdBlankBlocks(int s);
   void ReadPartitions();
   void Refuse(int line, const char* text);
   bool ReadPart(u32 n, const char* what, KqPart& p, bool derived);

@@ -167,21 +167,19 @@ bool Kestrelax2Regions::PlaceRuns(int dut) {
   return true;
 }
 
-u64 Kestrelax2Regions::Walk(int dut, u64 blk, u32 low, bool& past_end) const {
-  const u64 w = blk < m_dev_blocks ? SkipWalk(dut, static_cast<u32>(blk), low) : blk;
-  if (w >= m_dev_blocks) past_end = true;
-  return w;
+u64 Kestrelax2Regions::Walk(int dut, u64 blk, u32 low) const {
+  return blk < m_dev_blocks ? SkipWalk(dut, static_cast<u32>(blk), low) : blk;
 }
 
 static u32 Clamp(u64 v, u32 high) { return v > high ? high : static_cast<u32>(v); }
 
-u32 Kestrelax2Regions::PlaceInRegion(int dut, u32 r, u32 c, bool& past_end) const {
+u32 Kestrelax2Regions::PlaceInRegion(int dut, u32 r, u32 c) const {
   const u32 rs = RegionBlock(r);
   const u32 t0 = m_lang_blk[dut][r][0], t1 = m_lang_blk[dut][r][1];
   if (c < 2) return t0 + c;
   if (c < 4) return t1 + c - 2;
-  if (c < 68) return Clamp(Walk(dut, static_cast<u64>(t1) + 2 + (c - 4), t1 + 2, past_end), rs + 67);
-  return Clamp(Walk(dut, rs + c, rs + 68, past_end), rs + kRegionBlocks - 1);
+  if (c < 68) return Clamp(Walk(dut, static_cast<u64>(t1) + 2 + (c - 4), t1 + 2), rs + 67);
+  return Clamp(Walk(dut, rs + c, rs + 68), rs + kRegionBlocks - 1);
 }
 
 u32 Kestrelax2Regions::RowOf(u32 logical) const {
@@ -190,36 +188,36 @@ u32 Kestrelax2Regions::RowOf(u32 logical) const {
   return m_plan.row_count;
 }
 
-u32 Kestrelax2Regions::Place(int dut, u32 logical, bool& past_end) const {
+u32 Kestrelax2Regions::Place(int dut, u32 logical) const {
   const u32 k = RowOf(logical);
   if (k >= m_plan.row_count) return kNoBlock;
   const Row& row = m_plan.rows[k];
   const u32 c = logical - row.first;
   switch (row.kind) {
     case kWalk:
-      return Clamp(Walk(dut, logical, row.low, past_end), row.high);
+      return Clamp(Walk(dut, logical, row.low), row.high);
     case kRun:
       return m_region_blk[dut][row.run + c / row.width] + c % row.width;
     case kConst:
       return row.high;
     case kRegions:
-      return c / kRegionBlocks < m_plan.regions ? PlaceInRegion(dut, c / kRegionBlocks, c % kRegionBlocks, past_end)
+      return c / kRegionBlocks < m_plan.regions ? PlaceInRegion(dut, c / kRegionBlocks, c % kRegionBlocks)
                                                 : kNoBlock;
   }
   return kNoBlock;
 }
 
 bool Kestrelax2Regions::BuildMap(int dut) {
-  bool past_end = false;
   u8* flags = m_flags[dut];
   for (u32 l = 0; l < m_dev_blocks; ++l) {
-    const u32 p = Place(dut, l, past_end);
+    const u32 p = Place(dut, l);
     m_map[dut][l] = p;
     if (p >= m_dev_blocks) continue;
     flags[p] |= (flags[p] & kSeen) ? kShared : kSeen;
   }
-  // The walk's device-end error, once per socket.
-  if (past_end) bbm_err::Raise(OwnFile(), bbm_err::kNoBlock, __LINE__);
+  // A walk past the device end is clamped onto an area's last block: what
+  // lands there is checked page by page (an erased page is left out, a second
+  // page with data fails the socket), so nothing is lost without a failure.
   return true;
 }
 

@@ -111,9 +111,9 @@ class Kestrelax2Regions : public BBMgr_Skip {
   bool LoadWorkSpace();
   u32 Slots() const;
   bool PlaceRuns(int dut);
-  u64 Walk(int dut, u64 blk, u32 low, bool& past_end) const;
-  u32 Place(int dut, u32 logical, bool& past_end) const;
-  u32 PlaceInRegion(int dut, u32 r, u32 c, bool& past_end) const;
+  u64 Walk(int dut, u64 blk, u32 low) const;
+  u32 Place(int dut, u32 logical) const;
+  u32 PlaceInRegion(int dut, u32 r, u32 c) const;
   u32 RowOf(u32 logical) const;
   bool BuildMap(int dut);
   bool BuildOwners(int dut);

@@ -439,6 +439,16 @@ std::vector<u8> BootImage(bool boot_mark = true) {
   return img;
 }
 
+// A device-sized image: the boot and table blocks, then data in `top` blocks
+// from block 2000.
+void FullDeviceImage(Rig& r, u32 top) {
+  auto img = std::make_shared<simhost::SparseImage>();
+  img->size = u64{2048} * kBlockBytes;
+  img->extents[0] = BootImage();
+  img->extents[u64{2000} * kBlockBytes] = Pattern(top);
+  r.host.SetSparseImage(img);
+}
+
 }  // namespace
 
 TEST(Skip7Byte, TablePageEntriesEndEntryAndCode) {
@@ -550,11 +560,7 @@ TEST(Skip7Byte, EndEntryKeepsPhantomsOutOfTheReadBack) {
 // device end fails there.
 TEST(Skip7Byte, FullImageReachesTheDeviceTop) {
   Rig r;
-  auto img = std::make_shared<simhost::SparseImage>();
-  img->size = u64{2048} * kBlockBytes;
-  img->extents[0] = BootImage();
-  img->extents[u64{2000} * kBlockBytes] = Pattern(48);
-  r.host.SetSparseImage(img);
+  FullDeviceImage(r, 48);
   r.host.SelectAll(AlgorithmTypes::PROGRAM_SECTOR_OP, false);
   for (u32 b = 0; b < 2048; b = b == 3 ? 2000 : b + 1) r.host.SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, b, true);
   Bad bad;
@@ -572,5 +578,26 @@ TEST(Skip7Byte, FullImageReachesTheDeviceTop) {
   EXPECT_EQ(r.Failed(), 0x2);
   ASSERT_FALSE(r.host.ErrorsWith(40).empty());
   EXPECT_EQ(r.host.ErrorsWith(40).back().text, "Block 2047 of socket 3 has no physical block on the device");
+  EXPECT_EQ(r.drv.Device().Violations(), std::vector<std::string>{});
+}
+
+// The same with the top block erased in the image: the socket whose bad
+// block pushes it past the device end loses nothing and passes: no error for
+// the erased block it has no block for.
+TEST(Skip7Byte, ErasedTopBlockNeedsNoBlock) {
+  Rig r;
+  FullDeviceImage(r, 47);
+  Bad bad;
+  bad[1] = {5};
+  ASSERT_TRUE(r.Up(0x131, bad));
+  r.drv.Program(0, 2048);
+  EXPECT_EQ(r.drv.Verify(0, 2048), 0u);
+  EXPECT_EQ(r.Failed(), 0);
+  EXPECT_TRUE(r.host.ErrorsWith(40).empty());
+  for (u32 p : {0u, 63u}) {
+    EXPECT_EQ(r.drv.Device().Page(1, 2047, p), r.drv.ImagePage(2046, p)) << p;
+    EXPECT_EQ(r.drv.Device().Page(0, 2046, p), r.drv.ImagePage(2046, p)) << p;
+    EXPECT_EQ(r.drv.Device().Page(0, 2047, p), r.drv.ImagePage(2047, p)) << p;
+  }
   EXPECT_EQ(r.drv.Device().Violations(), std::vector<std::string>{});
 }

@@ -337,6 +337,34 @@ TEST(RfnV306, SplitExHeaderFromEachBlockAndRemapReset) {
   EXPECT_EQ(r.S()->m_remap_record[0][0], 0xFF);
 }
 
+// An image reaching past the file system: those blocks have no block on any
+// socket and stay out of the program, so a socket with bad blocks passes and
+// nothing lands outside the layout's blocks.
+TEST(RfnV306, BlocksPastTheFileSystemStayOutOfTheProgram) {
+  mtkrfn::Layout l = mtkrfn::Style1Fmd5();
+  l.blocks = 12;
+  RfnRig r(std::move(l));
+  Bad bad;
+  bad[1] = {201, 3};
+  r.Up(0xB9, bad);
+  ASSERT_EQ(r.Failed(), 0);
+  std::vector<u32> past;
+  for (u32 b = 9; b < 2048; ++b)
+    if (r.host.SectorSelectGet(PROGRAM_SECTOR_OP, b)) past.push_back(b);
+  EXPECT_EQ(past, std::vector<u32>{});
+  EXPECT_TRUE(r.host.SectorSelectGet(PROGRAM_SECTOR_OP, 8));
+  r.Page(8, 5, 1);  // programs
+  EXPECT_TRUE(r.host.ErrorsWith(40).empty());
+  EXPECT_EQ(r.Failed(), 0);
+  std::vector<u32> mapped;
+  for (u32 b = 1; b < 9; ++b)
+    if (r.host.SectorSelectGet(PROGRAM_SECTOR_OP, b)) mapped.push_back(r.Map(b)[1]);
+  std::sort(mapped.begin(), mapped.end());
+  EXPECT_EQ(r.drv.Device().ProgrammedBlocks(1), mapped);
+  EXPECT_EQ(r.Page(8, 5, 1), r.ImagePage(8, 5));
+  EXPECT_TRUE(r.drv.Device().Violations().empty());
+}
+
 TEST(RfnV306, WholeJobLeavesTheImageAlone) {
   RfnRig r(mtkrfn::Style1Fmd5());
   std::vector<u8> img(static_cast<size_t>(r.l.blocks) * mtkrfn::kBlockBytes);

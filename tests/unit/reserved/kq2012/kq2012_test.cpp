@@ -180,6 +180,29 @@ TEST(Kq2012Layout, MovedPartitionOverBlankImageBlocksIsProgrammed) {
   }
 }
 
+// An image block outside every partition keeps its own block: where that is
+// bad, an erased image block is left out on that socket, and one with data
+// fails the socket before anything is programmed.
+TEST(Kq2012Layout, PlainBlockOnABadBlock) {
+  Rig r(Geo(12));
+  r.Settings(Settings(kBase));
+  r.PatternImage(12);
+  std::vector<u8> img = r.host.Image();
+  const long raw_block = r.drv.Geo().BlockBytes();
+  std::fill(img.begin() + 9 * raw_block, img.begin() + 10 * raw_block, 0xFF);
+  r.host.SetImage(img);
+  r.Up(kKq, Bad{{9}, {10}, {}, {}});
+  EXPECT_EQ(r.Failed(), 0x2);
+  EXPECT_TRUE(Logged(r, "Block placement failed on Skt3: block 10 mapped to 10 on a bad block"));
+  r.drv.Program();
+  EXPECT_EQ(r.drv.Verify(), 0u);
+  EXPECT_EQ(r.drv.Device().Violations(), std::vector<std::string>{});
+  for (u32 page : {0u, 63u}) {
+    EXPECT_FALSE(r.drv.Device().IsProgrammed(0, 9, page));
+    EXPECT_EQ(r.drv.Device().Page(0, 10, page), r.drv.ImagePage(10, page));
+  }
+}
+
 TEST(Kq2012Layout, RscWindowReportsAndFails) {
   // 24 blocks of data in the 25-block window from 10.
   std::vector<P> parts = kBase;

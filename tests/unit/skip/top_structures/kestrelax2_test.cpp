@@ -184,6 +184,24 @@ TEST(Kestrelax2, SharedBlockTakesOnlyItsNonBlankPage) {
   EXPECT_EQ(b.drv.Verify(82, 111), 0u);
 }
 
+// A bad block in the last area pushes its top logical blocks onto the last
+// block: erased there, they lose nothing, so no error and no failure; the
+// blocks below land one block up.
+TEST(Kestrelax2, TopBlocksPushedOntoTheLastBlockWhenErased) {
+  Bench b(Small());
+  b.PatternImage(2048);
+  std::memset(b.At(2046, 0), 0xFF, 2 * Small().BlockBytes());
+  ASSERT_NE(Up(b, 0x33, {{}, {1767}, {}, {}}), nullptr);
+  EXPECT_TRUE(b.host.ErrorsWith(40).empty());
+  b.drv.Program(1718, 330);
+  EXPECT_EQ(b.Failed(), 0);
+  EXPECT_TRUE(b.drv.Device().Violations().empty());
+  EXPECT_EQ(b.DevicePage(1, 2046, 3), b.ImagePage(2045, 3));
+  EXPECT_EQ(b.DevicePage(1, 1768, 0), b.ImagePage(1767, 0));
+  EXPECT_EQ(b.drv.Verify(1718, 330), 0u);
+  EXPECT_TRUE(b.host.ErrorsWith(40).empty());
+}
+
 // A second non-blank page for one physical page fails the socket, naming the
 // two logical blocks: the constant range of each scheme, blank but for page 2
 // of logical 100, ends in a block of data.
