@@ -183,19 +183,31 @@ TEST(ImxNfc, GoldenTablePageFromTheImage) {
   EXPECT_TRUE(r.host.ErrorTexts(552).empty());
 }
 
-TEST(ImxNfc, ImageWithoutSignatureRaisesAndEverySocketGetsTheImagePage) {
+// Without the table page in the image no socket would get its table: every
+// socket fails at power-up, before anything is programmed.
+TEST(ImxNfc, ImageWithoutSignatureFailsEverySocket) {
   Rig r;
   ImxImage(r, false);
   schemerig::Bad bad;
   bad[0] = {5};
-  ASSERT_TRUE(Up(r, 0xAD, {{0, 9, 2}, {2044, 2047, 4}}, bad));
-  r.drv.Program();
+  r.Settings(Parts({{0, 9, 2}, {2044, 2047, 4}}));
+  int notify = 0;
+  ASSERT_TRUE(r.Up(0xAD, bad, &notify));
+  EXPECT_NE(notify, 0);
   EXPECT_EQ(r.host.ErrorTexts(552), (std::vector<std::string>{"Bbt0 Signature not found in image.bin"}));
-  for (int d : {0, 1}) EXPECT_EQ(r.drv.Device().Page(d, r.Map(2047)[d], 0), r.drv.ImagePage(2047, 0));
+  EXPECT_EQ(r.Failed(), 0xF);
+  EXPECT_TRUE(r.host.EventLogContains("BB-TABLE not found in image.bin - 0"));
+  r.drv.Program();
+  for (int d = 0; d < 4; ++d) EXPECT_TRUE(r.drv.Device().ProgrammedBlocks(d).empty()) << d;
 }
 
 TEST(ImxNfc, LastPartitionWithBadBlocksSharesNoBlock) {
   Rig r;
+  // An image that holds only the table page's signature.
+  auto img = std::make_shared<simhost::SparseImage>();
+  img->size = static_cast<u64>(2048) * r.drv.Geo().BlockBytes();
+  img->extents[static_cast<u64>(2047) * r.drv.Geo().BlockBytes()] = {'B', 'b', 't', '0', 1, 0xFF};
+  r.host.SetSparseImage(img);
   schemerig::Bad bad;
   bad[0] = {2040, 2047};
   // Last partition 2040..2047, six blocks announced: 2041..2046 take the data.
