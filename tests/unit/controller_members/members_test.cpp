@@ -249,20 +249,21 @@ TEST(Imx27, TableCopiesInTheTopFourBlocks) {
   EXPECT_TRUE(r.host.ErrorTexts(553).empty());
 }
 
-TEST(Imx27, LastPartitionReachingTheTableBlocks) {
-  {
+// A last partition reaching the four table blocks would share them with the
+// table copies (its data in logical blocks 2046, 2047 would give way to the
+// tables' pages): every socket fails at power-up, before anything is programmed.
+TEST(Imx27, LastPartitionReachingTheTableBlocksFailsEverySocket) {
+  for (const Part last : {Part{1900, 2044, 4}, Part{1948, 2047, 100}}) {
+    SCOPED_TRACE(last.end);
     Rig r;
-    ASSERT_TRUE(Up(r, 0x10E, {{0, 9, 2}, {1900, 2044, 4}}, {}));
+    r.PatternImage(8);
+    ASSERT_TRUE(Up(r, 0x10E, {{0, 9, 2}, last}, {}));
     EXPECT_EQ(r.host.ErrorTexts(553), (std::vector<std::string>{"There are no enough blocks for BBTs."}));
+    EXPECT_EQ(r.Failed(), 0xF);
+    EXPECT_TRUE(r.host.EventLogContains("There are no enough blocks for BBTs."));
+    r.drv.Program();
+    for (int d = 0; d < 4; ++d) EXPECT_TRUE(r.drv.Device().ProgrammedBlocks(d).empty()) << d;
   }
-  // Its data pushed onto the mirror's block by a bad block: the socket fails.
-  Rig r;
-  schemerig::Bad bad;
-  bad[0] = {1950};
-  ASSERT_TRUE(Up(r, 0x10E, {{0, 9, 2}, {1948, 2045, 98}}, bad));
-  EXPECT_EQ(r.Map(2045)[0], 2046u);
-  EXPECT_FALSE(Fails(r, 1).empty());
-  EXPECT_TRUE(Fails(r, 2).empty());
 }
 
 TEST(Imx27, TablePagesAndReadBack) {
