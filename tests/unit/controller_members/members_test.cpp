@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ModHeap.h"
 #include "Rig.h"
 #include "RsRowCheck.h"
 #include "TemplateSettings.h"
@@ -66,6 +67,23 @@ TEST(InternalEcc, StartBlockSetsTheDevicesOwnCorrection) {
     for (const auto& e : c.expect) EXPECT_EQ(s->QueryExpOnChipECCState(e.first), e.second) << c.setting;
     EXPECT_EQ(s->BB_TableGetNumPages(), 0);
   }
+}
+
+// Without its mark codes (the module heap full when the scheme is placed) the
+// scan cannot tell this controller's marks: every socket fails at power-up with
+// the text of the allocation error.
+TEST(NfcMpf, WithoutTheMarkTableEverySocketFails) {
+  Rig r;
+  r.Settings(Parts({{0, 99, 6}}));
+  std::vector<void*> held;
+  while (void* p = modheap::Alloc(64)) held.push_back(p);
+  const bool placed = r.drv.Construct(0x81) != nullptr;
+  for (void* p : held) modheap::Free(p);
+  ASSERT_TRUE(placed);
+  r.drv.Initialize();
+  EXPECT_NE(r.drv.PowerUp(), 0);
+  EXPECT_EQ(r.Failed(), 0xF);
+  EXPECT_TRUE(r.host.EventLogContains("Malloc is not successful."));
 }
 
 TEST(NfcMpf, MarkTableByBusWidthAndZeroFill) {
