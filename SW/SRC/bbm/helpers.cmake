@@ -26,7 +26,7 @@ set(NAND_SCHEME_HELPER_SOURCES
   bbm/mediatek/MTKImFile.cpp       # MediaTek V310 IM file parser
   bbm/mediatek/MTKRfnModel.cpp     # MediaTek RFN layout (0xB2, 0xB9)
   bbm/PartitionGaps.cpp            # gap announcement over a partition table
-  bbm/PartitionSkipWalk.cpp        # skip walk of one partition on one socket
+  bbm/partition/PartitionSkipWalk.cpp # skip walk of one partition on one socket
   bbm/SocketMaps.cpp               # per-socket block maps: allocation, translation, null slots
   bbm/partition/EfsLayout.cpp      # code partition and file-system region
   bbm/partition/MbbsPartitions.cpp # "ALG_MBBS" partitions and their group placements

@@ -400,6 +400,21 @@ const char kTwoBitTableWhy[] = "page 0 of the two table blocks is the socket's t
 const char kZvTableWhy[] = "the first pages of the two highest good blocks are the socket's ZV table";
 const char kBlockZeroPagesWhy[] = "fixed pages of logical block 0 are left unprogrammed by design";
 const char kBootAreaWhy[] = "past the boot area's 256 blocks less 16 reserve: announced as carrying no image";
+
+// A boot-ROM NR-table row (comment at the rows).
+Row NrTableRow(u32 id) {
+  return Row(id)
+      .LeavesOut(kSkipReserve, kReserveWhy)
+      .Replaces({0, 1}, {63, 1}, kNrPageWhy)
+      .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
+      .ReadsBackImage(false)
+      .ExpectErrors({kLargePageOnly});
+}
+
+// A FlashFX block-map row (comment at the rows).
+Row FlashFxMapRow(u32 id) {
+  return Row(id).LeavesOut({2000, 48}, kFlashFxWhy).ImageBlocks(54).DataBlocks({{0, 8}}).MaxBad(46).ReadBackBlocks(6);
+}
 }  // namespace
 
 // Order does not matter; one row per registered identifier.
@@ -1162,92 +1177,34 @@ const std::vector<SchemeFixture>& Fixtures() {
       // socket's NR table page (the verify compares it), not the image page
       // the read-back gives. Made for 64-byte spare areas: on this device's
       // 224 bytes all but 0xC0 raise the large-page error and go on.
-      Row(0x6C)
-          .LeavesOut(kSkipReserve, kReserveWhy)
-          .Replaces({0, 1}, {63, 1}, kNrPageWhy)
-          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
-          .ReadsBackImage(false)
-          .ExpectErrors({kLargePageOnly}),
-      Row(0xC9)
-          .LeavesOut(kSkipReserve, kReserveWhy)
-          .Replaces({0, 1}, {63, 1}, kNrPageWhy)
-          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
-          .ReadsBackImage(false)
-          .ExpectErrors({kLargePageOnly}),
+      NrTableRow(0x6C),
+      NrTableRow(0xC9),
       // On-chip code on every block: the device fills the spare areas.
-      Row(0xE6)
-          .LeavesOut(kSkipReserve, kReserveWhy)
-          .Replaces({0, 1}, {63, 1}, kNrPageWhy)
-          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
-          .OnchipEccFrom(0)
-          .ReadsBackImage(false)
-          .ExpectErrors({kLargePageOnly}),
-      Row(0xE9)
-          .LeavesOut(kSkipReserve, kReserveWhy)
-          .Replaces({0, 1}, {63, 1}, kNrPageWhy)
+      NrTableRow(0xE6)
+          .OnchipEccFrom(0),
+      NrTableRow(0xE9)
           .Settings({"MON: Number of Reserved blocks=40", "Spare area=1", "OMAP ECC Block Cnt=1"})
-          .OnchipEccFrom(1)
-          .ReadsBackImage(false)
-          .ExpectErrors({kLargePageOnly}),
-      Row(0xE9)
-          .LeavesOut(kSkipReserve, kReserveWhy)
-          .Replaces({0, 1}, {63, 1}, kNrPageWhy)
+          .OnchipEccFrom(1),
+      NrTableRow(0xE9)
           .Settings({"MON: Number of Reserved blocks=40", "Spare area=1", "OMAP ECC Block Cnt=0"})
-          .OnchipEccFrom(0)
-          .ReadsBackImage(false)
-          .ExpectErrors({kLargePageOnly}),
-      Row(0xF8)
-          .LeavesOut(kSkipReserve, kReserveWhy)
-          .Replaces({0, 1}, {63, 1}, kNrPageWhy)
-          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
-          .ReadsBackImage(false)
-          .ExpectErrors({kLargePageOnly}),
-      Row(0x11E)
-          .LeavesOut(kSkipReserve, kReserveWhy)
-          .Replaces({0, 1}, {63, 1}, kNrPageWhy)
-          .Settings({"MON: Number of Reserved blocks=40", "Spare area=1"})
-          .ReadsBackImage(false)
-          .ExpectErrors({kLargePageOnly}),
+          .OnchipEccFrom(0),
+      NrTableRow(0xF8),
+      NrTableRow(0x11E),
       // FlashFX block-map schemes: the image runs past its E blocks by the
       // reserved area (48 blocks, 0x8D the engine's 40), so E stays positive;
       // logical E and E + 1 are the map blocks (page 0 per socket, the rest
       // erased from a buffer of the scheme in common mode). Only the E image
       // blocks read back; a socket holds at most the reserved count less the
       // two map blocks.
-      Row(0x4C)
-          .LeavesOut({2000, 48}, kFlashFxWhy)
-          .ImageBlocks(54)
-          .DataBlocks({{0, 8}})
-          .MaxBad(46)
-          .ReadBackBlocks(6),
-      Row(0x8E)
-          .LeavesOut({2000, 48}, kFlashFxWhy)
-          .ImageBlocks(54)
-          .DataBlocks({{0, 8}})
-          .MaxBad(46)
-          .ReadBackBlocks(6),
-      Row(0xD2)
-          .LeavesOut({2000, 48}, kFlashFxWhy)
-          .ImageBlocks(54)
-          .DataBlocks({{0, 8}})
-          .MaxBad(46)
-          .ReadBackBlocks(6),
+      FlashFxMapRow(0x4C),
+      FlashFxMapRow(0x8E),
+      FlashFxMapRow(0xD2),
       // The hardware code on every block: the device fills the spare areas.
-      Row(0xD2)
-          .LeavesOut({2000, 48}, kFlashFxWhy)
+      FlashFxMapRow(0xD2)
           .Settings({"Hardware ECC=1"})
-          .ImageBlocks(54)
-          .DataBlocks({{0, 8}})
-          .MaxBad(46)
-          .ReadBackBlocks(6)
           .OnchipEccFrom(0),
       // On-chip code from logical block 4 on.
-      Row(0xD4)
-          .LeavesOut({2000, 48}, kFlashFxWhy)
-          .ImageBlocks(54)
-          .DataBlocks({{0, 8}})
-          .MaxBad(46)
-          .ReadBackBlocks(6)
+      FlashFxMapRow(0xD4)
           .OnchipEccFrom(4),
       // FlashFX header schemes: the top blocks are the reserved area, and
       // page 0 of logical block I - 2 (0x107: I - 1) is each socket's header

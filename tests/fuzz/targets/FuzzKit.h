@@ -4,7 +4,7 @@
 //
 // A target is one entry function over the fuzzer's bytes. Built with libFuzzer
 // each entry gets its own executable (a finding aborts); in the ordinary build
-// the seeded driver (SeededTest.cpp) feeds it mutations of its seeds and turns
+// the seeded driver (seeded_test.cpp) feeds it mutations of its seeds and turns
 // a finding into a test failure that names the input.
 #pragma once
 #include <cstddef>

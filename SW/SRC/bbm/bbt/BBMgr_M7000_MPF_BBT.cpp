@@ -5,7 +5,7 @@
 
 #include "bbm/BlockPlacementCheck.h"
 #include "bbm/bbt/Bch7ByteEcc.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("M7000 Multiple Partition style", 0x75, "..\\BBMgr_M7000_MPF_BBT", &BBMgr_M7000_MPF_BBT::Construct)

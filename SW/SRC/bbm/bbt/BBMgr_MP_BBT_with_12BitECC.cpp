@@ -7,7 +7,7 @@
 #include "bbm/BlockPlacementCheck.h"
 #include "bbm/SocketMaps.h"
 #include "bbm/bbt/BCH12.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;

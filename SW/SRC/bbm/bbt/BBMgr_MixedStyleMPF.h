@@ -9,7 +9,7 @@
 #include "bbm/BadBlockMgr.h"
 #include "bbm/HostMem.h"
 #include "bbm/controller/ReedSolomonECC.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 
 class BBMgr_MixedStyleMPF : public BadBlockMgr {
  public:

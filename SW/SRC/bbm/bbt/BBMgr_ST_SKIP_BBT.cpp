@@ -7,7 +7,7 @@
 #include "ModHeap.h"
 #include "bbm/BlockPlacementCheck.h"
 #include "bbm/bbt/Ecc_bch_1kIn_Out32Byte.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("ST Skip Bad Blocks", 0x11D, "..\\BBMgr_ST_SKIP_BBT", &BBMgr_ST_SKIP_BBT::Construct)

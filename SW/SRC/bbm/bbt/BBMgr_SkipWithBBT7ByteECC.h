@@ -5,7 +5,7 @@
 #pragma once
 #include "bbm/BBMgr_Skip.h"
 #include "bbm/HostMem.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 
 class BBMgr_SkipWithBBT7ByteECC : public BBMgr_Skip {
  public:

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;

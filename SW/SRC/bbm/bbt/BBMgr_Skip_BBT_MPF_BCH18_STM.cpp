@@ -6,7 +6,7 @@
 #include "LM_Phapi.h"
 #include "bbm/BlockPlacementCheck.h"
 #include "bbm/bbt/Ecc_bch_1kIn_Out32Byte.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Skip BBT MPF BCH18 STM", 0x13F, "..\\BBMgr_Skip_BBT_MPF_BCH18_STM",

@@ -5,7 +5,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/bbt/CalcBCH8m3ECC.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;

@@ -7,7 +7,7 @@
 #include "bbm/RsEncoder.h"
 #include "bbm/controller/ReedSolomonECC.h"
 #include "bbm/controller/TwoBitTable.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("TAVO Multiple Partition style", 0x134, "..\\BBMgr_TAVO_MPF_BBT2", &BBMgr_TAVO_MPF_BBT2::Construct)

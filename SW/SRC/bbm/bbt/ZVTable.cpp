@@ -9,7 +9,7 @@
 #include "bbm/Hamming.h"
 #include "bbm/bbt/Ecc_bch_1kIn_Out32Byte.h"
 #include "bbm/controller/TwoBitTable.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 
 namespace zv {
 

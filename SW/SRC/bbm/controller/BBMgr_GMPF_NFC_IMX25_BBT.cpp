@@ -6,7 +6,7 @@
 #include "DevTables.h"
 #include "bbm/controller/ComputeNFC_ECC.h"
 #include "bbm/controller/NfcTableHeader.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Generic MPF NFC IMX25 BBT", 0xFC, "..\\BBMgr_GMPF_NFC_IMX25_BBT",

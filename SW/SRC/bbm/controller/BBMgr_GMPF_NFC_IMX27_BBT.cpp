@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Generic MPF IMX27 BBT", 0x10E, "..\\BBMgr_GMPF_NFC_IMX27_BBT", &BBMgr_GMPF_NFC_IMX27_BBT::Construct)

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Generic MPF NFC_IMX_ECC & BBT", 0xAD, "..\\BBMgr_GMPF_NFC_IMX_ECC_BBT",

@@ -5,7 +5,7 @@
 // image is checked for its signature. No table is written.
 #pragma once
 #include "bbm/controller/PartitionTemplate.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 
 class BBMgr_MPF_DaVinci : public PartitionTemplate {
  public:

@@ -7,7 +7,7 @@
 #include "bbm/controller/ComputeNFC_ECC.h"
 #include "bbm/controller/NfcTableHeader.h"
 #include "bbm/controller/TwoBitTable.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Multi-Partition w NFC an BBT", 0xA0, "..\\BBMgr_NFC_GMPF_LinBBT",

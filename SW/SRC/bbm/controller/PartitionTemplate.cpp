@@ -6,7 +6,7 @@
 #include "DevTables.h"
 #include "LM_Phapi.h"
 #include "bbm/BlockPlacementCheck.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 PartitionTemplate::~PartitionTemplate() {}

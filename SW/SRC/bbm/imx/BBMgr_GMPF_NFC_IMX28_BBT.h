@@ -7,7 +7,7 @@
 #pragma once
 #include "bbm/controller/PartitionTemplate.h"
 #include "bbm/imx/BootStructures.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 
 struct ImxVariant {
   const char* class_name;  // console lines "<class>::Initialize: loading ..." and "...::CreateDBBTPage() took"

@@ -7,7 +7,7 @@
 #pragma once
 #include "bbm/BadBlockMgr.h"
 #include "bbm/HostMem.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 
 class BBMgr_MTK_QLM : public BadBlockMgr {
  public:

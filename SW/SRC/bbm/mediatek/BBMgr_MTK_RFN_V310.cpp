@@ -6,7 +6,7 @@
 #include "ByteOrder.h"
 #include "bbm/bbt/CalcBCH8m3ECC.h"
 #include "bbm/mediatek/MTKRegionWalk.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("MTK RFN/TB4/DU7 Style V310", 0xE8, "..\\BBMgr_MTK_RFN_V310", &BBMgr_MTK_RFN_V310::Construct)

@@ -5,7 +5,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/mediatek/GetECCVal.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;

@@ -7,7 +7,7 @@
 #include "ByteOrder.h"
 #include "bbm/mediatek/GetECCVal.h"
 #include "bbm/mediatek/SetSpareAreaValues_Ver2.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;

@@ -5,7 +5,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/EccGen3.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("BBM PYR", 0x12C, "..\\BBMgr_BBM_PYR", &BBMgr_BBM_PYR::Construct)

@@ -7,7 +7,7 @@
 #include "ByteOrder.h"
 #include "LM_Phapi.h"
 #include "bbm/Hamming.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("BBM VIMG", 0x4B, "..\\BBMgr_BBM_VIMG", &BBMgr_BBM_VIMG::Construct)

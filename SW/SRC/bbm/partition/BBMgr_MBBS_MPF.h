@@ -6,7 +6,7 @@
 #include "bbm/BBMgr_Qualcomm.h"
 #include "bbm/HostMem.h"
 #include "bbm/partition/MbbsPartitions.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 
 class BBMgr_MBBS_MPF : public BBMgr_Qualcomm {
  public:

@@ -5,7 +5,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/BchEncoder.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Skip MPF DWMS", 0xED, "..\\BBMgr_Skip_MPF_DWMS", &BBMgr_MPF_DWSM::Construct)

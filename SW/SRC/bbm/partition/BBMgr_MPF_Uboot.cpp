@@ -5,7 +5,7 @@
 
 #include "bbm/controller/ComputeNFC_ECC.h"
 #include "bbm/controller/TwoBitTable.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Multiple Partition Uboot", 0xB8, "..\\BBMgr_MPF_Uboot", &BBMgr_MPF_Uboot::Construct)

@@ -5,7 +5,7 @@
 
 #include "bbm/Hamming.h"
 #include "bbm/controller/TwoBitTable.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("NewKLA MP With BBT", 0x139, "..\\BBMgr_NewKLA", &BBMgr_NewKLA::Construct)

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Skip ECC BL", 0x105, "..\\BBMgr_Skip_ECC_BL", &BBMgr_Skip_ECC_BL::Construct)

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "bbm/BBMErrors.h"
-#include "bbm/PartitionSkipWalk.h"
+#include "bbm/partition/PartitionSkipWalk.h"
 
 namespace mbbs {
 

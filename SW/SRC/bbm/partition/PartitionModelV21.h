@@ -8,7 +8,7 @@
 #include "bbm/BBMgr_Qualcomm.h"
 #include "bbm/BadBlockMarkList.h"
 #include "bbm/HostMem.h"
-#include "bbm/PartitionSkipWalk.h"
+#include "bbm/partition/PartitionSkipWalk.h"
 #include "bbm/partition/PartitionRefusal.h"
 
 struct V21Variant {

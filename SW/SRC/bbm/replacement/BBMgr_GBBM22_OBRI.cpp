@@ -1,7 +1,7 @@
 #include "bbm/replacement/BBMgr_GBBM22_OBRI.h"
 
 #include "bbm/replacement/Gbbm22TlrModel.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("OBRI GBBM v2.2", 0x70, "..\\BBMgr_GBBM22_OBRI", &BBMgr_GBBM22_OBRI::Construct)

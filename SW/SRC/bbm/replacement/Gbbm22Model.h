@@ -11,7 +11,7 @@
 #include "bbm/replacement/Gbbm2Model.h"
 #include "bbm/replacement/GbbmPageAssembly.h"
 #include "bbm/replacement/GbbmPartitions.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 namespace gbbm22 {

@@ -6,7 +6,7 @@
 #include "LM_Phapi.h"
 #include "bbm/replacement/AdiXsrGetECC.h"
 #include "bbm/reserved/HiffsMapSector.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("ADI With HiFFS System", 0xA3, "..\\BBMgr_HiFFS_ADI", &BBMgr_ADI_HiFFS::Construct)

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Datalight FlashFX Tera", 0x107, "..\\BBMgr_Datalight_FlashFX_Tera",

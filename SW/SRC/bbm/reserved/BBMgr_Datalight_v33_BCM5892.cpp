@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bbm/reserved/NANDCalcSwEcc.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("FlashFX Pro 3.3 with BCM5892", 0xD0, "..\\BBMgr_Datalight_v33_BCM5892",

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "bbm/reserved/DclEccGenerate.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Datalight FlashFX Pro 4.1", 0xD2, "..\\BBMgr_Datalight_v41", &BBMgrDatalight_v41::Construct)

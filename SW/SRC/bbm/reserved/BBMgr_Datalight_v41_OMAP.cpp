@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("FlashFX Pro 4.1 with OMAP", 0xD4, "..\\BBMgr_Datalight_v41_OMAP",

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("File System style", 0xB, "..\\BBMgr_FS", &BBMgrFS::Construct)

@@ -6,7 +6,7 @@
 #include "ByteOrder.h"
 #include "bbm/BadBlockMarkList.h"
 #include "bbm/Hamming.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Kelvane NAND", 0xAE, "..\\BBMgr_Kelvane_NAND", &BBMgr_Kelvane_NAND::Construct)

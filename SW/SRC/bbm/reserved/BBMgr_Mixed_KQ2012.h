@@ -6,7 +6,7 @@
 #pragma once
 #include "bbm/BadBlockMgr.h"
 #include "bbm/HostMem.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 
 struct KqPart {
   u32 start_blk;

@@ -7,7 +7,7 @@
 #include "ModHeap.h"
 #include "bbm/BlankPageSkip.h"
 #include "bbm/reserved/enc_reg.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Samsung PocketMory Filesystem", 0x6F, "..\\BBMgr_SAM_PocketMory",

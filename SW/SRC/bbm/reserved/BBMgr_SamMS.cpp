@@ -5,7 +5,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/EccGen3.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Samsung Windows CE style", 0x10, "..\\BBMgr_SamMS", &BBMgr_SamMS::Construct)

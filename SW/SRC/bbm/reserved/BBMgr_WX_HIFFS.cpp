@@ -6,7 +6,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/reserved/HiffsMapSector.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("MTK_MTD_MP", 0xD6, "..\\BBMgr_WX_HIFFS", &BBMgr_WX_HIFFS::Construct)

@@ -6,7 +6,7 @@
 #include "ByteOrder.h"
 #include "bbm/reserved/GenerateECCandCRC_512.h"
 #include "bbm/reserved/ReservedCountCheck.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Wrenfold RBA style", 0xDE, "..\\BBMgr_Wrenfold_RBA", &BBMgrWrenfoldRBA::Construct)

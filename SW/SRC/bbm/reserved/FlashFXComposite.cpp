@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bbm/HostMem.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 
 namespace ffx_composite {
 

@@ -7,7 +7,7 @@
 #include "ByteOrder.h"
 #include "bbm/Crc32.h"
 #include "bbm/reserved/NANDCalcSwEcc.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 namespace ffx_header {

@@ -5,7 +5,7 @@
 
 #include "bbm/BadBlockMarkList.h"
 #include "bbm/reserved/FlashFXParity.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "ByteOrder.h"
 #include "bbm/skip/CalculateECC_SpareArea.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Skip HCC EFFS", 0xA6, "..\\BBMgr_Skip_HCC_EFFS", &BBMgr_Skip_HCC_EFFS::Construct)

@@ -1,7 +1,7 @@
 #include "bbm/skip/BBMgr_Skip_MX31.h"
 
 #include "bbm/controller/make_ecc_512byte.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Skip_MX31", 0x86, "..\\BBMgr_Skip_MX31", &BBMgr_Skip_MX31::Construct)

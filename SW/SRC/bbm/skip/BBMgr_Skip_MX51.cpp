@@ -8,7 +8,7 @@
 #include "bbm/skip/ErasedPage.h"
 #include "bbm/skip/SkipBchCodes.h"
 #include "bbm/skip/ListRoom.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 BBM_REGISTER_SCHEME("Skip_MX51", 0xB1, "..\\BBMgr_Skip_MX51", &BBMgr_Skip_MX51::Construct)

@@ -3,7 +3,7 @@
 // bad-block table page ("BBDT") that the structure points to, filled per socket.
 #pragma once
 #include "bbm/skip/ImxBootSkip.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 
 class BBMgr_Skip_MX51 : public ImxBootSkip {
  public:

@@ -1,6 +1,6 @@
 #include "bbm/skip/BBMgr_Skip_Partition_OMAP_boot.h"
 
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "ose.h"
 
 using namespace AlgorithmTypes;

@@ -5,7 +5,7 @@
 #include "ByteOrder.h"
 #include "bbm/BadBlockMarkList.h"
 #include "bbm/skip/BootStructFields.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "bbm/skip/TopDownPlacement.h"
 #include "bbm/skip/make_ecc_256word.h"
 #include "ose.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "bbm/skip/calc_crc.h"
 #include "ose.h"
 

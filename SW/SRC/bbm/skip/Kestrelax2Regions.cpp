@@ -7,7 +7,7 @@
 #include "bbm/BBMErrors.h"
 #include "bbm/skip/ErasedPage.h"
 #include "bbm/skip/ListRoom.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "bbm/skip/tools_calculate_ecc.h"
 
 namespace {

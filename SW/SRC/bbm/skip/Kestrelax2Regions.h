@@ -12,7 +12,7 @@
 #pragma once
 #include "bbm/BBMgr_Skip.h"
 #include "bbm/HostMem.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 #include "bbm/skip/WorkSpaceCopies.h"
 
 class Kestrelax2Regions : public BBMgr_Skip {

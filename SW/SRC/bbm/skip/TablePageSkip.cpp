@@ -5,7 +5,7 @@
 #include "ByteOrder.h"
 #include "ModHeap.h"
 #include "bbm/BBMErrors.h"
-#include "bbm/skip/PseudoWindow.h"
+#include "bbm/PseudoWindow.h"
 
 using namespace AlgorithmTypes;
 

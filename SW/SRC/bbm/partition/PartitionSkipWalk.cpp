@@ -1,4 +1,4 @@
-#include "bbm/PartitionSkipWalk.h"
+#include "bbm/partition/PartitionSkipWalk.h"
 
 namespace partition_walk {
 
