@@ -272,9 +272,6 @@ SchemeFixture UbiTable(u32 id) {
 
 // Refused by the schemes built for 64-word spare areas, which carry on.
 const ExpectedError kLargePageOnly{553, "Only Large page devices supportted by this BBM now"};
-// Erased pages served from a buffer of the scheme in common mode: the
-// streaming path programs them from that buffer and raises this.
-const ExpectedError kOwnBlankPage{553, "buf_p != data_pp[0]"};
 // The composites, made for 2048-byte main areas, carry on after it.
 const ExpectedError kOnly2048{553, "Only 2048 page devices supportted by this BBM now"};
 // The engine's answer to a scheme that fails every socket after the scan.
@@ -460,8 +457,7 @@ const std::vector<SchemeFixture>& Fixtures() {
                       .ReadsBackImage(false)),
       Row(0xD5).LeavesOutAllButItsData(kPartitionsWhy).Settings(MtdPartitions()),
       // Boot code in blocks 0 .. 5, HiFFS map copies at image blocks 2006, 2007
-      // (their pages are all built); the erased later map pages are one common
-      // buffer, which the streaming path names.
+      // (their pages are all built).
       Row(0xA3)
           .LeavesOut(kSkipReserve, "the HiFFS reserved area above the map blocks")
           .Replaces({2006, 2}, "the HiFFS map copies: every page built by the scheme")
@@ -469,8 +465,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ImageBlocks(2048)
           .DataBlocks({{0, 4}, {2006, 2}})
           .SamePagesOnAllSockets(false)
-          .ReadsBackImage(false)
-          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+          .ReadsBackImage(false),
       // HiFFS reserved area 2006 .. 2047: page 0 of the map blocks (image blocks
       // 2006, 2007) is each socket's map sector, not the image's page.
       Row(0xD6)
@@ -665,9 +660,9 @@ const std::vector<SchemeFixture>& Fixtures() {
       // blocks unprogrammed (4), 150 .. 199 keeps a map and skips downward (its
       // last 4 blocks); map pages replace page 0 there, and block 199 trades
       // places with block 0 while programming (served from the scheme's own
-      // page, so the streaming path names it): block 0's data are written in
-      // block 199's turn, alone, hence its own data range. Bad blocks of the
-      // style-0 partition leave their pages out per socket.
+      // page): block 0's data are written in block 199's turn, alone, hence its
+      // own data range. Bad blocks of the style-0 partition leave their pages
+      // out per socket.
       Row(0x9C)
           .LeavesOutAllButItsData(kPartitionsWhy)
           .Replaces({196, 4}, {0, 1}, "the map pages replace page 0 of the style-2 partition's blocks")
@@ -676,7 +671,6 @@ const std::vector<SchemeFixture>& Fixtures() {
           .DataBlocks({{0, 1}, {1, 5}, {100, 4}, {196, 4}})
           .SamePagesOnAllSockets(false)
           .KeepsPageNumbers(false)
-          .ExpectErrors({{553, "buf_p != data_pp[0]"}})
           .ReadsBackImage(false)
           .Detection(2),
       // Descriptor, boot and RAW pages per socket (block 0's last page, page 0 of
@@ -698,8 +692,7 @@ const std::vector<SchemeFixture>& Fixtures() {
                          {553, "Too many bad blocks in RSC Partition\n"}}),
       // BBFI table in each socket's highest good block as image block 2007, every
       // other image page one page lower: the image reaches the table block, data
-      // only around its ends. Marks are read at spare byte 2. The last page of a
-      // window's last block comes from a buffer of the scheme in common mode.
+      // only around its ends. Marks are read at spare byte 2.
       Row(0x10)
           .LeavesOut(kSkipReserve, kReserveWhy)
           .Replaces({2007, 1}, "image block 2007 is the socket's BBFI table block")
@@ -710,8 +703,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ReadsBackImage(false)
           .KeepsPageNumbers(false)
           .MovesPagesAcrossBlocks("every image page after the first moves one page towards the device start, "
-                                  "so page 0 of each image block ends the block below")
-          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+                                  "so page 0 of each image block ends the block below"),
       // Context page per socket in block 10; packed and replaced partitions and
       // blank pages left out do not read back as the image gives them.
       Row(0x6F)
@@ -745,17 +737,14 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0x136).LeavesOut(kSkipReserve, kReserveWhy).RefusedOnDevice()
           .OnchipEccFrom(1)
           .ExpectErrors({{553, "Current only support 2048 bytes devices."}, kRefusedAfterScan}),
-      // Its update area's pages read back with their code in the spare area; the
-      // scheme serves those pages from its own buffer in common mode, which the
-      // streaming path hands to the processor.
+      // Its update area's pages read back with their code in the spare area.
       Row(0x10D)
           .LeavesOut(kSkipReserve, kReserveWhy)
           // The update area (pages 2, 3 of block 0) is written as 1024-byte
           // chunks each followed by its code: its main areas are not the image's.
           .Replaces({0, 1}, {2, 2}, "the update area, interleaved with its code")
           .Settings(VrlAreas())
-          .ReadsBackImage(false)
-          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+          .ReadsBackImage(false),
       // Skip-partition family, page addresses (64 pages per block).
       Row(0x42).LeavesOutAllButItsData(kPartitionsWhy).Settings(SmpPartitions({{0, 2048 * 64 - 1, 6 * 64}})),
       Row(0xD7).LeavesOutAllButItsData(kPartitionsWhy).Settings(With(SmpPartitions({{0, 2048 * 64 - 1, 6 * 64}}),
@@ -875,13 +864,12 @@ const std::vector<SchemeFixture>& Fixtures() {
           .DataBlocks(TemplateData())
           .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2),
       // Pages 1 and up of the two table blocks are 0xFF from the scheme's own
-      // buffers in common mode: on the streaming path the engine draws its buf_p error.
+      // buffers.
       Row(0xFC).LeavesOutAllButItsData(kPartitionsWhy).Settings(TemplatePartitions()).ImageBlocks(2048)
           .DataBlocks(TemplateData())
           .Replaces({2046, 2}, "the last two blocks are the table copies: page 0 each socket's table, the other "
                                "pages programmed erased")
-          .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2)
-          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+          .SamePagesOnAllSockets(false).ReadsBackImage(false).Detection(2),
       // Page 0 of every block of the last partition is each socket's table page.
       Row(0xA0)
           .LeavesOutAllButItsData(kPartitionsWhy)
@@ -902,8 +890,7 @@ const std::vector<SchemeFixture>& Fixtures() {
       Row(0xDD).LeavesOutAllButItsData(kPartitionsWhy).Settings(OnePartition("QMP", 6)),
       Row(0x103).LeavesOutAllButItsData(kPartitionsWhy).Settings(OnePartition("QMP", 6)),
       // Page 0 of each of the last two blocks holds the socket's two-bit table
-      // (pages 1 and up 0xFF, served from one common buffer: on the streaming
-      // path the engine draws its buf_p error for them).
+      // (pages 1 and up 0xFF, served from one common buffer).
       Row(0xB8)
           .LeavesOutAllButItsData(kPartitionsWhy)
           .Settings(OnePartition("QMP", 6))
@@ -1131,8 +1118,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ImageBlocks(8)
           .SamePagesOnAllSockets(false),
       // Fixed-position tables. 0x75: signature page and the socket's table in
-      // pages 0 and 1 of logical block 2047 (the image reaches it), the
-      // signature page from the scheme's buffer in common mode.
+      // pages 0 and 1 of logical block 2047 (the image reaches it).
       Row(0x75)
           .LeavesOutAllButItsData(kPartitionsWhy)
           .Replaces({2047, 1}, {0, 2}, "pages 0 and 1 of logical block 2047: the signature page, the socket's table")
@@ -1140,8 +1126,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ImageBlocks(2048)
           .DataBlocks({{0, 6}, {2047, 1}})
           .SamePagesOnAllSockets(false)
-          .ReadsBackImage(false)
-          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+          .ReadsBackImage(false),
       // Logical block 0 is each socket's block map.
       Row(0xF7)
           .LeavesOut(kSkipReserve, kReserveWhy)
@@ -1246,8 +1231,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .DataBlocks(TemplateData())
           .SamePagesOnAllSockets(false)
           .ReadsBackImage(false)
-          .Detection(2)
-          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+          .Detection(2),
       Row(0x134)
           .LeavesOut({6, 2042}, kPartitionsWhy)
           .Settings(OnePartition("QMP", 6))
@@ -1286,8 +1270,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .OnchipEccFrom(0),
       // On-chip code from logical block 4 on.
       FlashFxMapRow(0xD4)
-          .OnchipEccFrom(4)
-          .ExpectErrors({kOwnBlankPage}),
+          .OnchipEccFrom(4),
       // FlashFX header schemes: the top blocks are the reserved area, and
       // page 0 of logical block I - 2 (0x107: I - 1) is each socket's header
       // page, not the image page. 0xD0 knows no markers for this page size;
@@ -1360,15 +1343,13 @@ const std::vector<SchemeFixture>& Fixtures() {
       // RBA table schemes: page 0 of the table blocks holds each socket's
       // RBA table page (the verify compares it), so the image does not read
       // back there. The long images carry data only in a few leading blocks
-      // and the table blocks. The zero pages of the table blocks come from a
-      // buffer of the scheme in common mode.
+      // and the table blocks.
       Row(0x113)
           .ImageBlocks(1978)
           .DataBlocks({{0, 2}, {1976, 2}})
           .Replaces({1976, 2}, "the two table blocks: each socket's table page, then zero pages")
           .LeavesOut({1978, 70}, "past the program count: the table area's rest and the reserved area")
-          .ReadsBackImage(false)
-          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+          .ReadsBackImage(false),
       // Its layout needs 3968 blocks: refused on this device (the engine then
       // reports that no socket is left).
       ImxBoot(0x119, false),
@@ -1380,8 +1361,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Replaces({0, 1}, "logical block 0 is the table block")
           .LeavesOut({960, 1088}, "the reserved area from block 960")
           .ImageBlocks(6)
-          .ReadsBackImage(false)
-          .ExpectErrors({{553, "buf_p != data_pp[0]"}}),
+          .ReadsBackImage(false),
       Row(0xC1)
           .ImageBlocks(1984)
           .DataBlocks({{0, 2}, {1968, 1}, {1983, 1}})

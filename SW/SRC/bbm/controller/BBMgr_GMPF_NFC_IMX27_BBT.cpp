@@ -25,8 +25,10 @@ void BBMgr_GMPF_NFC_IMX27_BBT::Initialize() {
   // With no partition used the comparison meets partition 16's unused Start.
   const u32 end = m_dwUsedPartitions ? m_dwDevicePartitionEndBlock[m_dwUsedPartitions - 1]
                                      : m_dwDevicePartitionStartBlock[kParts - 1];
+  // The top blocks are the table copies': a partition reaching them would
+  // share them, its data there giving way to the tables.
   if (m_dev_blocks < kReserved + 1 || end > m_dev_blocks - kReserved - 1)
-    Raise(bbm_err::kParameter, __LINE__, "There are no enough blocks for BBTs.");
+    RefusePartitions(__LINE__, "There are no enough blocks for BBTs.");
   using AlgorithmTypes::PROGRAM_SECTOR_OP;
   m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, m_dev_blocks - 1, true);
   m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, m_dev_blocks - 2, true);

@@ -15,6 +15,7 @@ s32 max_partitions = 0;
 u32 alg_debug = 0;
 const TemplateVariant kVariant = {"BBMgr_GMPF_NFC_IMX_ECC_BBT", kSchemeFile, nullptr, nullptr, 1};
 const u8 kImageSignature[6] = {'B', 'b', 't', '0', 1, 0xFF};
+const char kUnsigned[] = "Bbt0 Signature not found in image.bin";
 }  // namespace
 
 BBMgr_GMPF_NFC_IMX_ECC_BBT::~BBMgr_GMPF_NFC_IMX_ECC_BBT() { ose::dbgprintf("BBMgr_GMPF_NFC_IMX_ECC_BBT: dtor\n"); }
@@ -76,6 +77,27 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::PrintMapping() {
   for (int d = 3; d >= 0; --d) PrintMappedBlocks(d);
 }
 
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::ReportUnsigned(u32 page) {
+  std::snprintf(m_szMsg, sizeof m_szMsg, "BB-TABLE not found in image.bin - %d", page);
+  Log();
+  Raise(bbm_err::kFailed, __LINE__, kUnsigned);
+}
+
+int BBMgr_GMPF_NFC_IMX_ECC_BBT::BadBlocksReadNotify() {
+  if (!m_partition_refusal) {
+    u8 head[sizeof kImageSignature];
+    void* dest = head;
+    const u64 at = static_cast<u64>(m_dev_blocks - 1) * m_pages_per_blk * m_page_sz_bytes;
+    const bool read = at <= 0xFFFFFFFFu &&
+                      m_flashapi_p->ImageBufGet(static_cast<u32>(at), &dest, sizeof head) == sizeof head && dest;
+    if (!read || std::memcmp(dest, kImageSignature, sizeof kImageSignature) != 0) {
+      ReportUnsigned(0);
+      return RefuseAllSockets(kUnsigned);
+    }
+  }
+  return ImxNfcTemplate::BadBlocksReadNotify();
+}
+
 int BBMgr_GMPF_NFC_IMX_ECC_BBT::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],
                                             ImagePageInfo& info) {
   const bool table = blk == m_dev_blocks - 1 && page == 0;
@@ -89,9 +111,7 @@ int BBMgr_GMPF_NFC_IMX_ECC_BBT::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode
   const u8* image = data[0];
   for (auto& b : m_pBBTPageBuf) std::memcpy(b, image, m_page_sz_bytes);
   if (m_page_sz_bytes < sizeof kImageSignature || std::memcmp(image, kImageSignature, sizeof kImageSignature) != 0) {
-    std::snprintf(m_szMsg, sizeof m_szMsg, "BB-TABLE not found in image.bin - %d", page);
-    Log();
-    Raise(bbm_err::kFailed, __LINE__, "Bbt0 Signature not found in image.bin");
+    ReportUnsigned(page);
     return r;
   }
   mode = DATA_MODE_PER_DUT;

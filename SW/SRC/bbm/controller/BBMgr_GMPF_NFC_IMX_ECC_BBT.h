@@ -12,6 +12,9 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public ImxNfcTemplate {
 
   void Initialize() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
+  // An image without its table page (the signature at page 0 of the last
+  // block) fails every socket: no socket would get its table.
+  int BadBlocksReadNotify() override;
 
  protected:
   const TemplateVariant& Var() const override;
@@ -19,6 +22,8 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public ImxNfcTemplate {
   s32& MaxPartitions() const override;
   void AfterMapping(int dut) override;
   void PrintMapping() override;
+  // The event-log line and error 552 of an image page without the signature.
+  void ReportUnsigned(u32 page);
   u32 TableCopies() const override { return 1; }
 
  private:

@@ -7,6 +7,10 @@
 BBM_REGISTER_SCHEME("NFC MPF", 0x81, "..\\BBMgr_NFC_ECC_Multiple_Partition",
                     &BBMgr_NFC_ECC_Multiple_Parition::Construct)
 
+namespace {
+const char kNoMemory[] = "Malloc is not successful.";
+}  // namespace
+
 BBMgr_NFC_ECC_Multiple_Parition::~BBMgr_NFC_ECC_Multiple_Parition() {
   modheap::DeleteArray(m_pNfcBBmark, kMarkCodes);
   m_pNfcBBmark = nullptr;
@@ -39,11 +43,11 @@ void BBMgr_NFC_ECC_Multiple_Parition::AfterPlacement() {
 
 void BBMgr_NFC_ECC_Multiple_Parition::Initialize() {
   BBMgr_GenericMPF::Initialize();
-  if (!m_pNfcBBmark) SchemeRaise(bbm_err::kParameter, __LINE__, "Malloc is not successful.");
+  if (!m_pNfcBBmark) SchemeRaise(bbm_err::kParameter, __LINE__, kNoMemory);
 }
 
 int BBMgr_NFC_ECC_Multiple_Parition::BadBlocksReadNotify() {
   // Without the mark codes the scan could not tell this controller's marks.
-  if (!m_pNfcBBmark) return RefuseAllSockets("no mark table");
+  if (!m_pNfcBBmark) return RefuseAllSockets(kNoMemory);
   return BBMgr_GenericMPF::BadBlocksReadNotify();
 }

@@ -82,7 +82,16 @@ void PartitionTemplate::ReadPartitions() {
     ReadPartitionExtra(i);
     const u32 S = m_dwDevicePartitionStartBlock[i], E = m_dwDevicePartitionEndBlock[i];
     m_dwPartitionSize[i] = E - S + 1;
-    if (E == kUnused) continue;
+    if (E == kUnused) {
+      // A used partition without an End would span everything above its
+      // Start: no shortage is seen while bad blocks walk its last image blocks
+      // off the device.
+      if (S != kUnused) {
+        PartitionFaultLine(i, kEndPastDevice);
+        RefusePartitions(__LINE__, "Partition End Address exceeds device size.");
+      }
+      continue;
+    }
     if (E >= m_dev_blocks) {
       PartitionFaultLine(i, kEndPastDevice);
       RefusePartitions(__LINE__, "Partition End Address exceeds device size.");

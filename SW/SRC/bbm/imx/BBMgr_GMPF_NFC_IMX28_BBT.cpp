@@ -34,6 +34,13 @@ const TemplateVariant kVariant = {"BBMgr_GMPF_NFC_IMX28_BBT", kSchemeFile, nullp
 // Released-table bits of the destructor line: the message bits, the logarithm
 // table and the 8-step matrix outlive the encoder's set-up.
 constexpr u32 kDtorBase = 0x40;
+
+// Settings and image pages without which a socket's DBBT or chip-identification
+// pages cannot be built: every socket fails with the first at power-up.
+const char kNoImageHeader[] = "ImageBufGet failed";
+const char kUnsignedHeader[] = "Image: DBBT signature incorrect";
+const char kStartPageRefused[] = "Parameter out of range: iMX DBBT Starting Page # ";
+const char kChipSectorRefused[] = "Parameter out of range: ChipID-Sector ";
 constexpr u32 kDtorSetUp = 0x01 | 0x04 | 0x20;
 
 // The 13 parity bytes of the last chunk of a coded page.
@@ -91,7 +98,7 @@ void BBMgr_GMPF_NFC_IMX28_BBT::ReadImxSettings() {
   }
 }
 
-void BBMgr_GMPF_NFC_IMX28_BBT::ReadImageHeader() {
+const char* BBMgr_GMPF_NFC_IMX28_BBT::ReadImageHeader() {
   const u64 offset = Imx().start_page
                          ? static_cast<u64>(m_dwDBBTStartPage) * m_rawpage_sz_bytes
                          : static_cast<u64>(m_dwFCBCopies) * m_pages_per_blk * m_rawpage_sz_bytes;
@@ -100,10 +107,12 @@ void BBMgr_GMPF_NFC_IMX28_BBT::ReadImageHeader() {
   void* dest = m_pImageDBBTPage.get();
   const bool fits = offset + m_rawpage_sz_bytes <= 0xFFFFFFFFull && m_rawpage_sz_bytes <= m_page_sz_bytes;
   if (!fits || m_flashapi_p->ImageBufGet(static_cast<u32>(offset), &dest, m_rawpage_sz_bytes) < m_rawpage_sz_bytes) {
-    Raise(bbm_err::kParameter, __LINE__, "ImageBufGet failed");
-    return;
+    Raise(bbm_err::kParameter, __LINE__, kNoImageHeader);
+    return kNoImageHeader;
   }
-  if (!imx_boot::HasSignature(m_pImageDBBTPage)) Raise(bbm_err::kParameter, __LINE__, "Image: DBBT signature incorrect");
+  if (imx_boot::HasSignature(m_pImageDBBTPage)) return nullptr;
+  Raise(bbm_err::kParameter, __LINE__, kUnsignedHeader);
+  return kUnsignedHeader;
 }
 
 void BBMgr_GMPF_NFC_IMX28_BBT::Initialize() {
@@ -126,18 +135,23 @@ void BBMgr_GMPF_NFC_IMX28_BBT::Initialize() {
   }
   if (!m_pImageDBBTPage && !m_pImageDBBTPage.Alloc(m_flashapi_p, m_page_sz_bytes))
     Raise(bbm_err::kParameter, __LINE__, "Malloc is not successful.");
+  // Without a signed header page, or with no room for the built pages in their
+  // block, each socket's DBBT would be the image's page or nothing.
+  const char* refused = nullptr;
   if (m_pImageDBBTPage) {
     std::memset(m_pImageDBBTPage, 0, m_page_sz_bytes);
-    if (m_dwDBBTCreate != 0) ReadImageHeader();
+    if (m_dwDBBTCreate != 0) refused = ReadImageHeader();
   }
   if (Imx().start_page && m_dwDBBTCreate != 0 && HeaderPageInBlock() == kNoBlock) {
     char msg[64];
     std::snprintf(msg, sizeof msg, "Parameter out of range: %s ", "iMX DBBT Starting Page #");
     Raise(bbm_err::kParameter, __LINE__, msg);
+    if (!refused) refused = kStartPageRefused;
   }
   if (!m_bbt.m_pBadBlkFlags && !m_bbt.AllocFlags(m_flashapi_p, m_dev_blocks))
     Raise(bbm_err::kParameter, __LINE__, "Malloc is not successful.");
   ReadPartitions();
+  if (refused) m_partition_refusal = refused;
   if (m_dwDBBTLastPartition > kParts) {
     char msg[80];
     std::snprintf(msg, sizeof msg, "Parameter out of range: %s ", "iMX DBBT last partition included in DBBT");
@@ -173,6 +187,8 @@ void BBMgr_GMPF_NFC_IMX28_BBT::AnnounceChipId() {
       char msg[64];
       std::snprintf(msg, sizeof msg, "Parameter out of range: %s ", "ChipID-Sector");
       Raise(bbm_err::kParameter, __LINE__, msg);
+      // The chip-identification page would be programmed nowhere.
+      if (!m_partition_refusal) m_partition_refusal = kChipSectorRefused;
     } else {
       m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, m_dwChipIDSector, true);
       std::snprintf(m_szMsg, sizeof m_szMsg, "iMX28 - Enabled CHIP_ID Block: %d", m_dwChipIDSector);

@@ -84,7 +84,9 @@ class BBMgr_GMPF_NFC_IMX28_BBT : public PartitionTemplate {
   u32& Once() { return Imx().once ? *Imx().once : m_once; }
   u32& Programming() { return Imx().programming ? *Imx().programming : m_programming; }
   void ReadImxSettings();
-  void ReadImageHeader();
+  // The image's DBBT header page; what makes it unusable for the DBBT pages
+  // (its error raised), or null.
+  const char* ReadImageHeader();
   void AnnounceChipId();
   void CheckFcb(u32 blk, u32 page, const u8* p);
   // Page numbers of the built pages inside a DBBT block (kNoBlock: none).

@@ -37,13 +37,15 @@ bool BBMgr_MTK_RFN_V306::LastIsBImage() const {
 
 void BBMgr_MTK_RFN_V306::CheckImages() {
   m_uImageIdx = -1;
+  // The list and space pages name a U-Image only beside a B-Image in the last
+  // place: images laid out otherwise are refused.
   for (u32 i = 0; i + 1 < m_num_code_partitions; ++i) {
-    if (m_dwPartitionAttribute[i] & 0x80u) SchemeRaise(bbm_err::kParameter, __LINE__, kBImage);
+    if (m_dwPartitionAttribute[i] & 0x80u) Refuse(kBImage, 0, true);
     if (!(m_dwPartitionAttribute[i] & 0x10u)) continue;
     if (LastIsBImage())
       m_uImageIdx = static_cast<int>(i);
     else
-      SchemeRaise(bbm_err::kParameter, __LINE__, kUImage);
+      Refuse(kUImage, 0, true);
   }
 }
 

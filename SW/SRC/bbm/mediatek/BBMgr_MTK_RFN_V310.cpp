@@ -121,10 +121,16 @@ void BBMgr_MTK_RFN_V310::Initialize() {
     refuse(why);
     return;
   }
-  if (f.notes & mtk_im::kBImageNotLast)
-    SchemeRaise(bbm_err::kParameter, __LINE__, "B-Image is not the last code image");
-  if (f.notes & mtk_im::kUImageNotLast)
-    SchemeRaise(bbm_err::kParameter, __LINE__, "U-Image is not the last code image");
+  // The space and list pages name a U-Image only beside a B-Image in the last
+  // place: the target would not find images laid out otherwise.
+  if (f.notes & mtk_im::kBImageNotLast) {
+    refuse("B-Image is not the last code image");
+    return;
+  }
+  if (f.notes & mtk_im::kUImageNotLast) {
+    refuse("U-Image is not the last code image");
+    return;
+  }
   // Table copies: each region's table pages, one after the other.
   m_fsCopyPages = 0;
   for (u32 r = 0; r < f.region_count; ++r) {

@@ -18,7 +18,7 @@ void UbiPartitionScheme::Raise(u32 code, int line, const char* text) const {
 
 bool UbiPartitionScheme::AllocPage(HostMem<unsigned char>& page, int line) {
   if (!page.Alloc(m_flashapi_p, m_page_sz_bytes)) {
-    Raise(bbm_err::kParameter, line, kNoMemory);
+    m_refusal.Raise(Var().file, static_cast<u16>(line), kNoMemory);
     return false;
   }
   std::memset(page, 0xFF, m_page_sz_bytes);
@@ -29,6 +29,7 @@ void UbiPartitionScheme::Initialize() {
   const Variant& v = Var();
   ose::dbgprintf("%s::Initialize\n", v.class_name);
   BadBlockMgr::Initialize();
+  m_refusal.Clear();
   std::memset(m_Blank_info, 0, sizeof m_Blank_info);
   blankdatacheck = 0;
   currentblocknum = 0;
@@ -142,6 +143,7 @@ int UbiPartitionScheme::BadBlocksReadNotify() {
   if (Var().notify_trace) ose::dbgprintf("%s::BadBlocksReadNotify\n", Var().class_name);
   int result = BadBlockMgr::BadBlocksReadNotify();
   if (result == 0 && m_header.Refusal()[0]) result = RefuseAllSockets(m_header.Refusal());
+  if (result == 0 && m_refusal.Refused()) result = RefuseAllSockets(m_refusal.Text());
   if (result == 0) {
     MapBlocks();
     // A socket without a map has no block for any data: it fails here.
@@ -186,7 +188,9 @@ void UbiPartitionScheme::MapData(int d, u32 p) {
   ose::dbgprintf("part: %d, logBlock = %d, logEnd = %d, PhyBlock = %d, phyEnd = %d\n", static_cast<int>(p),
                  static_cast<int>(log_block), static_cast<int>(log_end), static_cast<int>(r.PStart),
                  static_cast<int>(phy_end));
-  if (log_end >= m_dev_blocks) {
+  // log_end is exclusive: data up to the device's last block fit, and a
+  // partition left unmapped for it would lose all its data.
+  if (log_end > m_dev_blocks) {
     Raise(bbm_err::kAssert, __LINE__, "assert failed: endPart<m_dev_blocks");
     if (Var().endpart_skips) return;
   }
@@ -338,7 +342,7 @@ bool UbiPartitionScheme::ReadImageSequence(u32 p, unsigned char seq[4]) {
   const u64 at = u64{ubi::UbiImageHeader::FirstDataBlock(m_header.Part(p))} * m_pages_per_blk * m_page_sz_bytes + 24;
   void* dst = seq;
   if (at + 4 > 0xFFFFFFFFull || m_flashapi_p->ImageBufGet(static_cast<u32>(at), &dst, 4) != 4) {
-    Raise(bbm_err::kParameter, __LINE__, "Image Error: UBI image sequence could not be read.");
+    m_refusal.Raise(Var().file, __LINE__, "Image Error: UBI image sequence could not be read.");
     return false;
   }
   ose::dbgprintf("UBI[%d]'s img_seq = %02X%02X%02X%02X\n", static_cast<int>(p), seq[0], seq[1], seq[2], seq[3]);
@@ -349,7 +353,7 @@ bool UbiPartitionScheme::ReadHeaderPage(u64 at, unsigned char* page) {
   void* dst = page;
   if (at + m_page_sz_bytes > 0xFFFFFFFFull ||
       m_flashapi_p->ImageBufGet(static_cast<u32>(at), &dst, m_page_sz_bytes) != m_page_sz_bytes) {
-    Raise(bbm_err::kParameter, __LINE__, "Image Error: UBI header page could not be read.");
+    m_refusal.Raise(Var().file, __LINE__, "Image Error: UBI header page could not be read.");
     return false;
   }
   return true;

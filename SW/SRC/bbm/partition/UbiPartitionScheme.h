@@ -7,6 +7,7 @@
 #pragma once
 #include "bbm/BBMgr_Qualcomm.h"
 #include "bbm/HostMem.h"
+#include "bbm/partition/PartitionRefusal.h"
 #include "bbm/partition/UbiImageHeader.h"
 
 class UbiPartitionScheme : public BBMgr_Qualcomm {
@@ -104,6 +105,10 @@ class UbiPartitionScheme : public BBMgr_Qualcomm {
   bool ReadHeaderPage(u64 at, unsigned char* page);
   // One raw page of 0xFF in host memory, reported when there is none.
   bool AllocPage(HostMem<unsigned char>& page, int line);
+  // The first page Initialize could not have (a buffer, an image read): the
+  // partitions' header pages or the blank reference would be missing, so
+  // every socket fails with its text at power-up.
+  partition_refusal::Refusal m_refusal;
 
  private:
   void AnnounceSpareRanges();

@@ -69,8 +69,8 @@ void BBMgr_Skip_iMX51_2Kpage::Initialize() {
   BBMgr_Skip::Initialize();
   const sp::SmpArrays a{m_dwDevicePartitionStartBlock, m_dwDevicePartitionEndBlock, m_dwPartitionLength,
                         m_dwPartitionSize, kParts};
-  if (!sp::ReadSmp(*this, sp::Unit::kMainBytes, &m_dwPartitionCount, a, kSchemeFile) && !m_refusal)
-    m_refusal = sp::kCountRefused;
+  if (const char* refused = sp::ReadSmp(*this, sp::Unit::kMainBytes, &m_dwPartitionCount, a, kSchemeFile))
+    if (!m_refusal) m_refusal = refused;
   if (m_mainarea_sz_bytes != 2048) {
     ose::dbgprintf("%s", kPageSizeText);
     SchemeRaise(bbm_err::kNoBlock, __LINE__);

@@ -9,13 +9,14 @@ using namespace AlgorithmTypes;
 BBM_REGISTER_SCHEME("Zarn MultiPartition", 0x5D, "..\\BBMgr_Zarn_MultiPartition", &BBMgr_ZarnMP::Construct)
 
 namespace {
-// An absent setting is reported and leaves the value as it was.
-void ReadSetting(FlashProgAPI* api, const char* name, const char* missing, u32* value, int line) {
+// An absent setting is reported, refused and leaves the value as it was.
+void ReadSetting(FlashProgAPI* api, partition_refusal::Refusal& refusal, const char* name, const char* missing,
+                 u32* value, int line) {
   u32 v = 0;
   if (api->SFValueGet(name, &v))
     *value = v;
   else
-    SchemeRaise(bbm_err::kParameter, line, missing);
+    refusal.Raise(kSchemeFile, static_cast<u16>(line), missing);
 }
 }  // namespace
 
@@ -27,18 +28,28 @@ void BBMgr_ZarnMP::AfterPlacement() { ose::dbgprintf("BBMgr_ZarnMP: contruct\n")
 
 void BBMgr_ZarnMP::Initialize() {
   BadBlockMgr::Initialize();
-  ReadSetting(m_flashapi_p, "ZMP: BootCode Parition MaxBB", "Missed Special Feature 'ZMP: BootCode Parition MaxBB'",
+  // Without the four settings, or with reserves that do not fit their
+  // partitions, the partitions are not where the target looks for them: a
+  // boot code reserve above the tokens start lets a bad block push boot code
+  // onto the tokens' first block.
+  m_refusal.Clear();
+  ReadSetting(m_flashapi_p, m_refusal, "ZMP: BootCode Parition MaxBB", "Missed Special Feature 'ZMP: BootCode Parition MaxBB'",
               &m_dwBootCodeMaxBB, __LINE__);
-  ReadSetting(m_flashapi_p, "ZMP: Tokens Parition MaxBB", "Missed Special Feature 'ZMP: Tokens Parition MaxBB'",
+  ReadSetting(m_flashapi_p, m_refusal, "ZMP: Tokens Parition MaxBB", "Missed Special Feature 'ZMP: Tokens Parition MaxBB'",
               &m_dwTokensMaxBB, __LINE__);
-  ReadSetting(m_flashapi_p, "ZMP: Tokens Parition Physical Block starts",
+  ReadSetting(m_flashapi_p, m_refusal, "ZMP: Tokens Parition Physical Block starts",
               "Missed ZMP: Tokens Parition Physical Block starts'", &m_dwTokensPhyStartBlock, __LINE__);
-  ReadSetting(m_flashapi_p, "ZMP: OS Image Parition Physical Block starts",
+  ReadSetting(m_flashapi_p, m_refusal, "ZMP: OS Image Parition Physical Block starts",
               "Missed ZMP: OS Image Parition Physical Block starts'", &m_dwOSImagePhyStartBlock, __LINE__);
   const u32 bcm = m_dwBootCodeMaxBB, tmb = m_dwTokensMaxBB;
   const u32 tps = m_dwTokensPhyStartBlock, ops = m_dwOSImagePhyStartBlock;
-  if (bcm > tps) SchemeRaise(bbm_err::kParameter, __LINE__, "ERROR: m_dwBootCodeMaxBB>m_dwTokensPhyStartBlock");
-  if (tmb >= ops - tps) SchemeRaise(bbm_err::kParameter, __LINE__, "ERROR: m_dwTokensMaxBB>=m_dwOSImagePhyStartBlock-m_dwTokensPhyStartBlock");
+  if (bcm > tps) m_refusal.Raise(kSchemeFile, __LINE__, "ERROR: m_dwBootCodeMaxBB>m_dwTokensPhyStartBlock");
+  if (tmb >= ops - tps)
+    m_refusal.Raise(kSchemeFile, __LINE__, "ERROR: m_dwTokensMaxBB>=m_dwOSImagePhyStartBlock-m_dwTokensPhyStartBlock");
+  // The check above wraps past an OS image start below the tokens start,
+  // whose reserve would then take blocks of the boot code partition.
+  if (ops < tps)
+    m_refusal.Raise(kSchemeFile, __LINE__, "Parameter out of range: ZMP: OS Image Parition Physical Block starts ");
   // Only blocks on the device: the settings may place the areas far past it.
   for (u32 b = tps - bcm; b < tps && b < m_dev_blocks; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
   for (u32 b = ops - tmb; b < ops && b < m_dev_blocks; ++b) m_flashapi_p->SectorSelectSet(PROGRAM_SECTOR_OP, b, false);
@@ -91,6 +102,7 @@ bool BBMgr_ZarnMP::PartitionFail(const char* fmt, u32 count, int dut) {
 }
 
 int BBMgr_ZarnMP::BadBlocksReadNotify() {
+  if (m_refusal.Refused()) return RefuseAllSockets(m_refusal.Text());
   int result = BadBlockMgr::BadBlocksReadNotify();
   if (result) return result;
   const u32 tps = m_dwTokensPhyStartBlock, ops = m_dwOSImagePhyStartBlock;

@@ -4,6 +4,7 @@
 // selection and map to the highest block good on all sockets.
 #pragma once
 #include "bbm/BadBlockMgr.h"
+#include "bbm/partition/PartitionRefusal.h"
 
 class BBMgr_ZarnMP : public BadBlockMgr {
  public:
@@ -30,4 +31,7 @@ class BBMgr_ZarnMP : public BadBlockMgr {
   // Event log and socket failure of a partition with too many bad blocks; false
   // when no socket is left.
   bool PartitionFail(const char* fmt, u32 count, int dut);
+  // The first setting or layout Initialize refused: every socket fails with
+  // it at power-up.
+  partition_refusal::Refusal m_refusal;
 };

@@ -29,8 +29,8 @@ void SkipMPFModel::Initialize() {
   BBMgr_Skip::Initialize();
   const Variant& v = Var();
   BeforePartitions();
-  if (!sp::ReadSmp(*this, sp::Unit::kPages, &m_dwPartitionCount, Arrays(), v.file)) {
-    if (!m_refusal) m_refusal = sp::kCountRefused;
+  if (const char* refused = sp::ReadSmp(*this, sp::Unit::kPages, &m_dwPartitionCount, Arrays(), v.file)) {
+    if (!m_refusal) m_refusal = refused;
     return;
   }
   AfterPartitions();

@@ -6,18 +6,19 @@
 
 namespace skip_partition {
 
-bool ReadSmp(BadBlockMgr& s, Unit unit, u32* count, const SmpArrays& a, const char* file) {
+const char* ReadSmp(BadBlockMgr& s, Unit unit, u32* count, const SmpArrays& a, const char* file) {
   u32 n = *count;
   s.SFValueGetPrivate("SMP Partition Number", &n, static_cast<u16>(__LINE__), file);
   if (n > a.capacity) {
     bbm_err::Raise(file, bbm_err::kParameter, __LINE__, kCountRefused);
     *count = 0;
-    return false;
+    return kCountRefused;
   }
   *count = n;
   const u64 unit_size = unit == Unit::kPages ? s.m_pages_per_blk
                                              : static_cast<u64>(s.m_pages_per_blk) * s.m_mainarea_sz_bytes;
-  if (unit_size == 0) return true;
+  if (unit_size == 0) return nullptr;
+  const char* refused = nullptr;
   for (u32 i = 0; i < n; ++i) {
     char name[48];
     u32 v = 0;
@@ -33,10 +34,15 @@ bool ReadSmp(BadBlockMgr& s, Unit unit, u32* count, const SmpArrays& a, const ch
     if (s.SFValueGetPrivate(name, &v, static_cast<u16>(__LINE__), file))
       a.length[i] = static_cast<u32>((v + unit_size - 1) / unit_size);
     a.size[i] = a.end[i] - a.start[i] + 1;
-    if (a.end[i] > s.m_dev_blocks)
-      bbm_err::Raise(file, bbm_err::kParameter, __LINE__, "Partition End Address exceeds device size.");
+    // End is inclusive: an End at the device size (the page count given as
+    // End) already names a block the device lacks, and the partition's last
+    // blocks would walk off the device unprogrammed.
+    if (a.end[i] >= s.m_dev_blocks) {
+      bbm_err::Raise(file, bbm_err::kParameter, __LINE__, kEndRefused);
+      refused = kEndRefused;
+    }
   }
-  return true;
+  return refused;
 }
 
 bool Fits(const SmpArrays& a, u32 i) { return a.end[i] >= a.start[i] && a.length[i] <= a.size[i]; }

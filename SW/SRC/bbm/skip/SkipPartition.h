@@ -23,11 +23,13 @@ struct SmpArrays {
 
 // Reads "SMP Partition Number" into count, then partitions 1 .. count into
 // entries 0 .. count - 1 (Start, End, Length; Size = End - Start + 1). An
-// absent setting raises its missing-parameter error and keeps the entry. A
-// count above capacity is refused: 553 "Parameter out of range: SMP Partition
-// Number ", count 0, false. An End beyond the device raises 553.
-bool ReadSmp(BadBlockMgr& s, Unit unit, u32* count, const SmpArrays& a, const char* file);
+// absent setting raises its missing-parameter error and keeps the entry. What
+// is refused is answered (null: nothing): a count above capacity (553, count
+// 0, nothing more read), an End at or beyond the device (553 for each, the
+// others still read); the scheme cannot place the image then.
+const char* ReadSmp(BadBlockMgr& s, Unit unit, u32* count, const SmpArrays& a, const char* file);
 constexpr char kCountRefused[] = "Parameter out of range: SMP Partition Number ";
+constexpr char kEndRefused[] = "Partition End Address exceeds device size.";
 
 // Whether entry i can hold its image blocks at all: End not below Start and
 // Length not above Size.

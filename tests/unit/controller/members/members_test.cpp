@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ModHeap.h"
 #include "Rig.h"
 #include "RsRowCheck.h"
 #include "TemplateSettings.h"
@@ -66,6 +67,23 @@ TEST(InternalEcc, StartBlockSetsTheDevicesOwnCorrection) {
     for (const auto& e : c.expect) EXPECT_EQ(s->QueryExpOnChipECCState(e.first), e.second) << c.setting;
     EXPECT_EQ(s->BB_TableGetNumPages(), 0);
   }
+}
+
+// Without its mark codes (the module heap full when the scheme is placed) the
+// scan cannot tell this controller's marks: every socket fails at power-up with
+// the text of the allocation error.
+TEST(NfcMpf, WithoutTheMarkTableEverySocketFails) {
+  Rig r;
+  r.Settings(Parts({{0, 99, 6}}));
+  std::vector<void*> held;
+  while (void* p = modheap::Alloc(64)) held.push_back(p);
+  const bool placed = r.drv.Construct(0x81) != nullptr;
+  for (void* p : held) modheap::Free(p);
+  ASSERT_TRUE(placed);
+  r.drv.Initialize();
+  EXPECT_NE(r.drv.PowerUp(), 0);
+  EXPECT_EQ(r.Failed(), 0xF);
+  EXPECT_TRUE(r.host.EventLogContains("Malloc is not successful."));
 }
 
 TEST(NfcMpf, MarkTableByBusWidthAndZeroFill) {
@@ -191,19 +209,31 @@ TEST(ImxNfc, GoldenTablePageFromTheImage) {
   EXPECT_TRUE(r.host.ErrorTexts(552).empty());
 }
 
-TEST(ImxNfc, ImageWithoutSignatureRaisesAndEverySocketGetsTheImagePage) {
+// Without the table page in the image no socket would get its table: every
+// socket fails at power-up, before anything is programmed.
+TEST(ImxNfc, ImageWithoutSignatureFailsEverySocket) {
   Rig r;
   ImxImage(r, false);
   schemerig::Bad bad;
   bad[0] = {5};
-  ASSERT_TRUE(Up(r, 0xAD, {{0, 9, 2}, {2044, 2047, 4}}, bad));
-  r.drv.Program();
+  r.Settings(Parts({{0, 9, 2}, {2044, 2047, 4}}));
+  int notify = 0;
+  ASSERT_TRUE(r.Up(0xAD, bad, &notify));
+  EXPECT_NE(notify, 0);
   EXPECT_EQ(r.host.ErrorTexts(552), (std::vector<std::string>{"Bbt0 Signature not found in image.bin"}));
-  for (int d : {0, 1}) EXPECT_EQ(r.drv.Device().Page(d, r.Map(2047)[d], 0), r.drv.ImagePage(2047, 0));
+  EXPECT_EQ(r.Failed(), 0xF);
+  EXPECT_TRUE(r.host.EventLogContains("BB-TABLE not found in image.bin - 0"));
+  r.drv.Program();
+  for (int d = 0; d < 4; ++d) EXPECT_TRUE(r.drv.Device().ProgrammedBlocks(d).empty()) << d;
 }
 
 TEST(ImxNfc, LastPartitionWithBadBlocksSharesNoBlock) {
   Rig r;
+  // An image that holds only the table page's signature.
+  auto img = std::make_shared<simhost::SparseImage>();
+  img->size = static_cast<u64>(2048) * r.drv.Geo().BlockBytes();
+  img->extents[static_cast<u64>(2047) * r.drv.Geo().BlockBytes()] = {'B', 'b', 't', '0', 1, 0xFF};
+  r.host.SetSparseImage(img);
   schemerig::Bad bad;
   bad[0] = {2040, 2047};
   // Last partition 2040..2047, six blocks announced: 2041..2046 take the data.
@@ -245,20 +275,21 @@ TEST(Imx27, TableCopiesInTheTopFourBlocks) {
   EXPECT_TRUE(r.host.ErrorTexts(553).empty());
 }
 
-TEST(Imx27, LastPartitionReachingTheTableBlocks) {
-  {
+// A last partition reaching the four table blocks would share them with the
+// table copies (its data in logical blocks 2046, 2047 would give way to the
+// tables' pages): every socket fails at power-up, before anything is programmed.
+TEST(Imx27, LastPartitionReachingTheTableBlocksFailsEverySocket) {
+  for (const Part last : {Part{1900, 2044, 4}, Part{1948, 2047, 100}}) {
+    SCOPED_TRACE(last.end);
     Rig r;
-    ASSERT_TRUE(Up(r, 0x10E, {{0, 9, 2}, {1900, 2044, 4}}, {}));
+    r.PatternImage(8);
+    ASSERT_TRUE(Up(r, 0x10E, {{0, 9, 2}, last}, {}));
     EXPECT_EQ(r.host.ErrorTexts(553), (std::vector<std::string>{"There are no enough blocks for BBTs."}));
+    EXPECT_EQ(r.Failed(), 0xF);
+    EXPECT_TRUE(r.host.EventLogContains("There are no enough blocks for BBTs."));
+    r.drv.Program();
+    for (int d = 0; d < 4; ++d) EXPECT_TRUE(r.drv.Device().ProgrammedBlocks(d).empty()) << d;
   }
-  // Its data pushed onto the mirror's block by a bad block: the socket fails.
-  Rig r;
-  schemerig::Bad bad;
-  bad[0] = {1950};
-  ASSERT_TRUE(Up(r, 0x10E, {{0, 9, 2}, {1948, 2045, 98}}, bad));
-  EXPECT_EQ(r.Map(2045)[0], 2046u);
-  EXPECT_FALSE(Fails(r, 1).empty());
-  EXPECT_TRUE(Fails(r, 2).empty());
 }
 
 TEST(Imx27, TablePagesAndReadBack) {

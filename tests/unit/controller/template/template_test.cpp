@@ -3,6 +3,7 @@
 // and the two Hamming packings.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,13 +83,26 @@ TEST(Template, PartitionConfigurations) {
   }
 }
 
-TEST(Template, StartWithoutEndAssertsAndWritesNothingPastTheMaps) {
+// A used partition without an End would span everything above its Start: no
+// shortage is ever seen while a bad block walks its last image block off the
+// device (here 2047 on DUT 0). It is refused as an End past the device, every
+// socket failing at the scan, nothing programmed.
+TEST(Template, StartWithoutEndIsRefused) {
   Rig r;
-  ASSERT_TRUE(Up(r, 0x123, {{2000, 0xFFFFFFFF, 2}}, {}, 1));
-  ASSERT_FALSE(r.host.ErrorsWith(32).empty());
-  EXPECT_EQ(r.host.ErrorsWith(32)[0].text, "assert failed: endPart<m_dev_blocks");
-  EXPECT_EQ(r.Map(2047)[0], 2047u);
-  EXPECT_EQ(OnBlocks(r.host), (std::vector<u32>{2000, 2001}));
+  auto img = std::make_shared<simhost::SparseImage>();
+  img->size = static_cast<u64>(2048) * r.drv.Geo().BlockBytes();
+  img->extents[static_cast<u64>(2047) * r.drv.Geo().BlockBytes()] = std::vector<u8>(64, 0x5A);
+  r.host.SetSparseImage(img);
+  schemerig::Bad bad;
+  bad[0] = {2010};
+  ASSERT_TRUE(Up(r, 0x123, {{2000, 0xFFFFFFFF, 48}}, bad, 1));
+  EXPECT_TRUE(r.host.ErrorsWith(32).empty());
+  std::vector<std::string> errs;
+  for (const auto& e : r.host.ErrorsWith(553)) errs.push_back(e.text);
+  EXPECT_EQ(errs, std::vector<std::string>{"Partition End Address exceeds device size."});
+  EXPECT_EQ(r.Failed(), 0xF);
+  r.drv.Program();
+  for (int d = 0; d < 4; ++d) EXPECT_TRUE(r.drv.Device().ProgrammedBlocks(d).empty()) << d;
 }
 
 TEST(Template, MarkTables) {

@@ -268,19 +268,24 @@ TEST(Imx28, ChipIdBlockThroughWindows) {
     }
 }
 
+// A setting without which the chip-identification or DBBT pages cannot be
+// built fails every socket at power-up with the first error's text, before
+// anything is programmed; a last DBBT partition out of range lists every bad
+// block instead, and the job goes on.
 TEST(Imx28, SettingsRefused) {
   const struct Case {
     u32 id;
     std::vector<std::string> settings;
     bool attributes;
     std::vector<std::string> errors;
+    bool refused;
   } cases[] = {
-      {0x119, {"ChipID-Programming=1"}, false, {"Parameter out of range: ChipID-Sector "}},
+      {0x119, {"ChipID-Programming=1"}, false, {"Parameter out of range: ChipID-Sector "}, true},
       {0x119, {"iMX DBBT last partition included in DBBT=17"}, false,
-       {"Parameter out of range: iMX DBBT last partition included in DBBT "}},
+       {"Parameter out of range: iMX DBBT last partition included in DBBT "}, false},
       // Image page 60 holds no header either.
       {0x146, {"iMX DBBT Create?=1", "iMX DBBT Starting Page #=60"}, false,
-       {"Image: DBBT signature incorrect", "Parameter out of range: iMX DBBT Starting Page # "}},
+       {"Image: DBBT signature incorrect", "Parameter out of range: iMX DBBT Starting Page # "}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.errors.back());
@@ -288,6 +293,11 @@ TEST(Imx28, SettingsRefused) {
     ASSERT_TRUE(j.s);
     EXPECT_EQ(j.Errors(553), c.errors);
     EXPECT_EQ(j.s->NumBlocksProgGet(), 2048u);
+    EXPECT_EQ(j.r.Failed(), c.refused ? 0xF : 0x0);
+    if (!c.refused) continue;
+    EXPECT_TRUE(j.r.host.EventLogContains(c.errors.front()));
+    j.r.drv.Program();
+    for (int d = 0; d < 4; ++d) EXPECT_TRUE(j.r.drv.Device().ProgrammedBlocks(d).empty()) << d;
   }
   // 0x145 requires each partition's attribute.
   Rig r;
@@ -333,13 +343,15 @@ TEST(Imx6, StartPageAndEveryFcbBlock) {
     EXPECT_EQ(j.Dev(1, 5, 4), j.Built(j.s->m_pDBBTListPage[1]));
     EXPECT_EQ(j.LogLines("GMPF_NFC_IMX6_BBT: ctor "), 1u);
   }
-  // Start page 0: the header comes from image page 0, which has no "DBBT".
+  // Start page 0: the header would come from image page 0, which has no
+  // "DBBT": no socket could get its DBBT, every socket fails.
   {
     Job j(0x146, {"iMX DBBT Create?=1", "iMX DBBT Starting Page #=0"});
     ASSERT_TRUE(j.s);
     EXPECT_EQ(j.Errors(553), std::vector<std::string>{"Image: DBBT signature incorrect"});
+    EXPECT_EQ(j.r.Failed(), 0xF);
     j.r.drv.Program();
-    EXPECT_EQ(j.Dev(0, 4, 0), j.Built(j.s->m_pDBBTHeaderPage[0]));
+    for (int d = 0; d < 4; ++d) EXPECT_TRUE(j.r.drv.Device().ProgrammedBlocks(d).empty()) << d;
   }
   // A flipped check byte in block 2: only the i.MX6 scheme checks it.
   for (u32 id : {0x146u, 0x119u}) {

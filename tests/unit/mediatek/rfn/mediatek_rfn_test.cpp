@@ -272,22 +272,23 @@ TEST(RfnRefusals, AllocationFailureRefuses) {
 
 // ---- V306 ---------------------------------------------------------------------------
 
+// A U-Image without a B-Image last, or a B-Image before the last code
+// partition: the list and space pages cannot describe them, so every socket
+// fails at power-up with the text.
 TEST(RfnV306, ImageChecksAndUImageRecords) {
-  {
-    RfnRig r(mtkrfn::Style1Fmd5(), {"MTK Partition 1 Attribute=16"});
+  for (const auto& c : {std::pair<const char*, const char*>{"MTK Partition 1 Attribute=16",
+                                                            "U-Image is not the last code image"},
+                        std::pair<const char*, const char*>{"MTK Partition 1 Attribute=128",
+                                                            "B-Image is not the last code image"}}) {
+    SCOPED_TRACE(c.second);
+    RfnRig r(mtkrfn::Style1Fmd5(), {c.first});
     Bad bad;
     r.Up(0xB9, bad);
     bool found = false;
-    for (const auto& e : r.host.ErrorsWith(553)) found = found || e.text == "U-Image is not the last code image";
+    for (const auto& e : r.host.ErrorsWith(553)) found = found || e.text == c.second;
     EXPECT_TRUE(found);
-  }
-  {
-    RfnRig r(mtkrfn::Style1Fmd5(), {"MTK Partition 1 Attribute=128"});
-    Bad bad;
-    r.Up(0xB9, bad);
-    bool found = false;
-    for (const auto& e : r.host.ErrorsWith(553)) found = found || e.text == "B-Image is not the last code image";
-    EXPECT_TRUE(found);
+    EXPECT_EQ(r.Failed(), 0xF);
+    EXPECT_TRUE(r.host.EventLogContains(c.second));
   }
   // Partitions 0..6 code, U-Image at 5, B-Image last (6); file system 7.
   mtkrfn::Layout l;

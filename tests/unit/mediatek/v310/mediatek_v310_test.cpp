@@ -94,6 +94,11 @@ const FileCase kFiles[] = {
     {"record beyond the image", [](ImFile& f) { f.images[1].blocks = 200; }, "IM File Error.\n", true},
     {"records overlap", [](ImFile& f) { f.images[2].start = 8; }, "IM File Error.\n", true},
     {"record over block 0", [](ImFile& f) { f.boot[0].start = 0; }, "DummyBlk shouldn't be programmed!", true},
+    // Images the generated pages cannot describe: a B-Image before the last
+    // code image, a U-Image without a B-Image last.
+    {"B-Image not last", [](ImFile& f) { f.images[1].attr |= 0x80; }, "B-Image is not the last code image", true},
+    {"U-Image without a B-Image", [](ImFile& f) { f.images[1].attr |= 0x10; }, "U-Image is not the last code image",
+     true},
     {"list block beyond the device", [](ImFile& f) { f.list[7] = 2048; }, "IM File Error.\n", true},
     {"control-block image too short", [](ImFile& f) { f.normal_cbr = 3; }, "Invalid mImage[0] blocks", true},
     {"GroupNum 0", [](ImFile& f) { f.regions[0].groups = 0; }, "IM File Error.\n", true},

@@ -171,6 +171,46 @@ TEST(Zarn, SettingErrors) {
   for (const auto& e : m.host.ErrorsWith(553)) EXPECT_EQ(e.file, "..\\BBMgr_Zarn_MultiPartition");
 }
 
+// A layout the four settings do not give (one of them missing, a reserve
+// larger than its partition, partitions out of order) fails every socket
+// with its text at power-up, before anything is programmed: with a bad block
+// in a boot code partition smaller than its reserve, its last block would
+// land on the tokens partition's first.
+TEST(Zarn, LayoutRefusalsFailEverySocket) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    const char* reason;
+  } cases[] = {
+      {"boot_reserve_past_tokens", Zmp(12, 3, 10, 50), "ERROR: m_dwBootCodeMaxBB>m_dwTokensPhyStartBlock"},
+      {"tokens_all_reserve", Zmp(2, 40, 10, 50),
+       "ERROR: m_dwTokensMaxBB>=m_dwOSImagePhyStartBlock-m_dwTokensPhyStartBlock"},
+      // The tokens reserve 7 .. 9 would deselect boot code blocks.
+      {"os_below_tokens", Zmp(2, 3, 50, 10), "Parameter out of range: ZMP: OS Image Parition Physical Block starts "},
+      {"no_os_start",
+       {"ZMP: BootCode Parition MaxBB=2", "ZMP: Tokens Parition MaxBB=3",
+        "ZMP: Tokens Parition Physical Block starts=10"},
+       "Missed ZMP: OS Image Parition Physical Block starts'"},
+      {"no_boot_reserve",
+       {"ZMP: Tokens Parition MaxBB=3", "ZMP: Tokens Parition Physical Block starts=10",
+        "ZMP: OS Image Parition Physical Block starts=50"},
+       "Missed Special Feature 'ZMP: BootCode Parition MaxBB'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    r.Settings(c.settings);
+    r.PatternImage(60);
+    int notify = 0;
+    ASSERT_NE(r.Up(0x5D, {{5}, {}, {}, {}}, &notify), nullptr);
+    EXPECT_NE(notify, 0);
+    EXPECT_EQ(r.Failed(), 0xF);
+    EXPECT_TRUE(r.host.EventLogContains(c.reason));
+    r.drv.Program();
+    for (int d = 0; d < 4; ++d) EXPECT_TRUE(r.drv.Device().ProgrammedBlocks(d).empty()) << d;
+  }
+}
+
 TEST(Zarn, ProgramsEachPartitionInPlace) {
   Rig r;
   r.Settings(Zmp(2, 3, 10, 50));

@@ -158,6 +158,28 @@ TEST(UbiImageSize, OneBlockShortAndExact) {
   }
 }
 
+// A table whose last partition's data end at the device's last block: the
+// partition is mapped and programmed like any other, without an assertion.
+TEST(UbiImageSize, DataUpToTheDeviceEnd) {
+  schemekit::Geometry g = kG;
+  g.blocks = g.img_blocks = 64;
+  g.blk_bad_max = 4;
+  for (u32 id : {0x11Au, 0x104u, 0xFAu, 0xFDu}) {
+    SCOPED_TRACE(id);
+    Rig r(g);
+    Image img(g, 64);
+    img.Table(2, {{0, 12, 1, 12, 0}, {12, 51, 13, 51, 0}});
+    r.host.SetImage(img.Bytes());
+    ASSERT_EQ(r.Up(id, {{}, {}, {}, {}}), 0);
+    EXPECT_TRUE(r.host.ErrorTexts(32).empty());
+    EXPECT_TRUE(r.host.ErrorTexts(553).empty());
+    EXPECT_EQ(r.Map(63), (std::vector<u32>{63, 63, 63, 63}));
+    r.drv.Program();
+    EXPECT_EQ(r.DevicePage(1, 63, 5), Bytes(img.At(63, 5), img.At(63, 5) + g.RawPageBytes()));
+    EXPECT_EQ(r.host.ActiveDutMask(), 0xF);
+  }
+}
+
 // ---- the header page built in the words-reversed form ----
 
 TEST(PelloxUbi, PlacementHeaderPageAndSpareCode) {
@@ -357,6 +379,29 @@ TEST(UbiSchemes, NoHostMemoryIsReportedAndNothingRunsOnIt) {
     EXPECT_TRUE(r.drv.Writes().empty());
     r.drv.Destroy();
     EXPECT_EQ(r.host.LiveAllocations(), 0u);
+  }
+}
+
+// The block maps given, the header or blank pages refused: the UBI
+// partitions' header pages cannot be programmed, so no socket passes without
+// them; nothing is programmed.
+TEST(UbiSchemes, WithoutHeaderPagesEverySocketFails) {
+  for (u32 id : {0x11Au, 0x104u, 0xFAu, 0xFDu}) {
+    for (long given : {4L, 5L}) {
+      SCOPED_TRACE(std::to_string(id) + " after " + std::to_string(given));
+      Rig r(Geo(50));
+      r.host.SetImage(XrImage(kG, 50).Bytes());
+      ASSERT_NE(r.drv.Construct(id), nullptr);
+      r.host.FailAllocationAfter(given);
+      r.drv.Initialize();
+      r.host.FailAllocationAfter(-1);
+      EXPECT_FALSE(r.host.ErrorTexts(553).empty());
+      EXPECT_NE(r.drv.PowerUp(), 0);
+      EXPECT_EQ(r.host.ActiveDutMask(), 0);
+      EXPECT_TRUE(r.host.EventLogContains("No Enough memory allocated"));
+      r.drv.Program();
+      EXPECT_TRUE(r.drv.Writes().empty());
+    }
   }
 }
 

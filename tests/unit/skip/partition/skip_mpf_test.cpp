@@ -271,7 +271,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"count_17_0x95", 0x95, {}, 17, 0, -1, 553, "Parameter out of range: SMP Partition Number "},
         RefusalCase{"work_space_short", 0x78, {Blocks(0, 3, 4)}, -1, 276479, -1, 545,
                     "Work Space not large enough, check Database !!!"},
-        RefusalCase{"image_read_short", 0x78, {Blocks(0, 3, 4)}, -1, 0, 4096, 552, "ImageBufGet Failed"}),
+        RefusalCase{"image_read_short", 0x78, {Blocks(0, 3, 4)}, -1, 0, 4096, 552, "ImageBufGet Failed"},
+        // An End at the device size (the page count, one past the last page)
+        // names a block the device lacks: the partition's last block would
+        // walk off the device past a bad block, so it is refused as one past it.
+        RefusalCase{"end_at_device_size_0x42", 0x42, {{0, 2048 * 64, 2047 * 64}}, -1, 0, -1, 553,
+                    "Partition End Address exceeds device size."},
+        RefusalCase{"end_past_device_0x42", 0x42, {Blocks(0, 9, 10), Blocks(10, 2048, 2000)}, -1, 0, -1, 553,
+                    "Partition End Address exceeds device size."},
+        RefusalCase{"end_at_device_size_0x95", 0x95, {{0, 2048 * 64, 2047 * 64}}, -1, 0, -1, 553,
+                    "Partition End Address exceeds device size."}),
     [](const ::testing::TestParamInfo<RefusalCase>& i) { return std::string(i.param.name); });
 
 // A partition with no room for its image gives back no spare blocks and fails
@@ -295,18 +304,6 @@ TEST(SkipMpf, PartitionWithoutRoom) {
     EXPECT_TRUE(Logged(r.host, "Not enough blocks in partition 1 on DUT4 \n"));
     EXPECT_EQ(r.Map(5)[0], 5u);
   }
-}
-
-// End at or beyond the device: reported, and the map is not written past its end.
-TEST(SkipMpf, EndBeyondTheDevice) {
-  Rig r;
-  SetSmp(r.host, {Blocks(0, 2047, 4), {2040 * 64, 2048 * 64, 64}});
-  ASSERT_NE(r.Up(0x42, {{2045}}), nullptr);
-  EXPECT_EQ(r.host.ErrorTexts(32), std::vector<std::string>(4, "assert failed: endPart<m_dev_blocks"));
-  EXPECT_EQ(r.Map(2044)[0], 2044u);
-  EXPECT_EQ(r.Map(2046)[0], 2047u);
-  EXPECT_EQ(r.Map(2047)[0], 2048u);  // walked past the device: the engine keeps it off
-  for (u32 b : r.host.OffCalls()) EXPECT_LT(b, 2048u);
 }
 
 TEST(SkipMpf, DestructorLines) {
