@@ -22,7 +22,8 @@ const char* const kBlockNames[BBMgr_ICERA::kFSParts] = {
 constexpr u32 kFragment = 528;
 }  // namespace
 
-const BBMgr_ICERA::Options BBMgr_ICERA::kPlain = {"BBMgr_ICERA", false, false};
+const BBMgr_ICERA::Options BBMgr_ICERA::kPlain = {
+    .name = "BBMgr_ICERA", .last_copy_block = false, .four_bit_code = false};
 
 BBMgr_ICERA::~BBMgr_ICERA() { ose::dbgprintf("%s: dtor\n", m_opt->name); }
 

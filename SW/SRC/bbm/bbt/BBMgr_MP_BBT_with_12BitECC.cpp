@@ -155,7 +155,9 @@ int BBMgr_MP_BBT_with_12BitECC::BadBlocksReadNotify() {
   if (mask) return mask;
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) GenBBTPage(d);
   // Partition 3's walk may run past its End onto partition 4's blocks.
-  return placement_check::Check(*this, NumBlocksProgGet(), placement_check::Rules{nullptr, 0, &Unmapped});
+  return placement_check::Check(
+      *this, NumBlocksProgGet(),
+      placement_check::Rules{.table_blocks = nullptr, .table_count = 0, .withheld = &Unmapped});
 }
 
 bool BBMgr_MP_BBT_with_12BitECC::Unmapped(const BadBlockMgr& s, u32 blk, int) {

@@ -358,7 +358,9 @@ int BBMgr_MixedStyleMPF::BadBlocksReadNotify() {
   }
   // A maxBB above what a partition can hold lets a skip leave it: such
   // sockets fail here, before anything is programmed.
-  return placement_check::Check(*this, NumBlocksProgGet(), placement_check::Rules{nullptr, 0, &Withheld});
+  return placement_check::Check(
+      *this, NumBlocksProgGet(),
+      placement_check::Rules{.table_blocks = nullptr, .table_count = 0, .withheld = &Withheld});
 }
 
 int BBMgr_MixedStyleMPF::BBMDisturbBlankCheck() {

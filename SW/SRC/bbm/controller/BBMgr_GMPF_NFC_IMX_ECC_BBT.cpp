@@ -13,7 +13,8 @@ namespace {
 // Shared by every object of the class and kept from one job to the next.
 s32 max_partitions = 0;
 u32 alg_debug = 0;
-const TemplateVariant kVariant = {"BBMgr_GMPF_NFC_IMX_ECC_BBT", kSchemeFile, nullptr, nullptr, 1};
+const TemplateVariant kVariant = {
+    .class_name = "BBMgr_GMPF_NFC_IMX_ECC_BBT", .file = kSchemeFile, .pre_prog_blocks = 1};
 const u8 kImageSignature[6] = {'B', 'b', 't', '0', 1, 0xFF};
 }  // namespace
 

@@ -8,7 +8,7 @@
 BBM_REGISTER_SCHEME("MPF - Davinci", 0x11C, "..\\BBMgr_MPF_DaVinci", &BBMgr_MPF_DaVinci::Construct)
 
 namespace {
-const TemplateVariant kVariant = {"BBMgr_MPF_DaVinci", kSchemeFile, nullptr, nullptr, 0};
+const TemplateVariant kVariant = {.class_name = "BBMgr_MPF_DaVinci", .file = kSchemeFile};
 // The boot descriptor's signature, bytes 1..3 of page 0 of block 1.
 constexpr u8 kDescriptor[3] = {0xED, 0xAC, 0xA1};
 }  // namespace

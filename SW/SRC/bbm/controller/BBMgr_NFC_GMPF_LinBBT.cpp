@@ -14,10 +14,9 @@ BBM_REGISTER_SCHEME("Multi-Partition w NFC an BBT", 0xA0, "..\\BBMgr_NFC_GMPF_Li
                     &BBMgr_NFC_GMPF_LinBBT::Construct)
 
 namespace {
-const MPFModel::Variant kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d  ", MPFModel::ANNOUNCE_ALL, nullptr,
-};
+const MPFModel::Variant kVariant = {.file = kSchemeFile,
+                                    .shortage_fmt = "Not enough blocks in partition %d on DUT%d  ",
+                                    .announce = MPFModel::ANNOUNCE_ALL};
 // The bit map fills the data bytes of the one coded sector.
 constexpr u32 kTableBytes = two_bit_table::kSectorData;
 }  // namespace

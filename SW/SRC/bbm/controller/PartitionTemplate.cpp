@@ -289,7 +289,8 @@ int PartitionTemplate::BadBlocksReadNotify() {
   PrintMapping();
   const u32 tables[2] = {m_dev_blocks - 1, m_dev_blocks - 2};
   const u32 copies = TableCopies();
-  const placement_check::Rules rules = {tables, copies < 2 ? copies : 2u, &WithheldRule};
+  const placement_check::Rules rules = {
+      .table_blocks = tables, .table_count = copies < 2 ? copies : 2u, .withheld = &WithheldRule};
   return placement_check::Check(*this, m_dev_blocks, rules);
 }
 

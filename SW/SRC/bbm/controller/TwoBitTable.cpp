@@ -13,9 +13,12 @@ const u8 kMainSig[kSignatureBytes] = {'B', 'b', 't', '0'};
 const u8 kMirrorSig[kSignatureBytes] = {'1', 't', 'b', 'B'};
 }  // namespace
 
-const ReadLayout kStraightTable = {
-    0, false, 0, ReadLayout::kMainOnly, kStraight, kBadUnlessUsable, kOwnFlagged, nullptr, 0,
-};
+const ReadLayout kStraightTable = {.sig_pos = 0,
+                                   .check_version = false,
+                                   .ff_after_version = 0,
+                                   .positions = kStraight,
+                                   .own_block = kOwnFlagged,
+                                   .found_level = 0};
 
 const u8* Signature(int kind) {
   if (kind == kMain) return kMainSig;

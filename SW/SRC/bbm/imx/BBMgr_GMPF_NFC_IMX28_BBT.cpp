@@ -18,18 +18,18 @@ namespace {
 u32 once = 0;
 u32 programming = 0;
 
-const ImxVariant kImx = {"BBMgr_GMPF_NFC_IMX28_BBT",
-                         "BBMgr_IMX28_BBT built on %s %s - FW Blk:%d FCB:%x DBBT:%x %x %d %d dbg:%d",
-                         "IMX28 dtor %x",
-                         imx_boot::kImx28Form,
-                         false,
-                         false,
-                         false,
-                         &once,
-                         &programming,
-                         2,
-                         1};
-const TemplateVariant kVariant = {"BBMgr_GMPF_NFC_IMX28_BBT", kSchemeFile, nullptr, nullptr, 0};
+const ImxVariant kImx = {.class_name = "BBMgr_GMPF_NFC_IMX28_BBT",
+                         .banner = "BBMgr_IMX28_BBT built on %s %s - FW Blk:%d FCB:%x DBBT:%x %x %d %d dbg:%d",
+                         .dtor_line = "IMX28 dtor %x",
+                         .form = imx_boot::kImx28Form,
+                         .start_page = false,
+                         .check_every_fcb = false,
+                         .attributes = false,
+                         .once = &once,
+                         .programming = &programming,
+                         .query_above = 2,
+                         .entry_above = 1};
+const TemplateVariant kVariant = {.class_name = "BBMgr_GMPF_NFC_IMX28_BBT", .file = kSchemeFile};
 
 // Released-table bits of the destructor line: the message bits, the logarithm
 // table and the 8-step matrix outlive the encoder's set-up.
@@ -239,7 +239,7 @@ int BBMgr_GMPF_NFC_IMX28_BBT::BadBlocksReadNotify() {
   MapBlocks();
   CreateDBBTPage();
   if (m_dwDebugLevel > 1) PrintMapping();
-  const placement_check::Rules rules = {nullptr, 0, &WithheldRule};
+  const placement_check::Rules rules = {.table_blocks = nullptr, .table_count = 0, .withheld = &WithheldRule};
   return placement_check::Check(*this, m_dev_blocks, rules);
 }
 

@@ -12,11 +12,12 @@ BBM_REGISTER_SCHEME("BBM PYR", 0x12C, "..\\BBMgr_BBM_PYR", &BBMgr_BBM_PYR::Const
 
 using namespace AlgorithmTypes;
 
-const MPFModel::Variant BBMgr_BBM_PYR::kVariant = {
-    kSchemeFile, "PYR Partition %d Start", "PYR Partition %d End", "PYR Partition %d Size", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, nullptr, nullptr, true,
-    "Partition End Address exceeds device ID.",
-};
+const MPFModel::Variant BBMgr_BBM_PYR::kVariant = {.file = kSchemeFile,
+                                                   .start_fmt = "PYR Partition %d Start",
+                                                   .end_fmt = "PYR Partition %d End",
+                                                   .length_fmt = "PYR Partition %d Size",
+                                                   .shortage_fmt = MPFVariant::kSktShortage,
+                                                   .end_past_device = "Partition End Address exceeds device ID."};
 
 BBMgr_BBM_PYR::~BBMgr_BBM_PYR() { ose::dbgprintf("BBMgr_BBM_PYR: dtor\n"); }
 

@@ -14,17 +14,21 @@ BBM_REGISTER_SCHEME("BBM VIMG", 0x4B, "..\\BBMgr_BBM_VIMG", &BBMgr_BBM_VIMG::Con
 
 using namespace AlgorithmTypes;
 
-const MPFModel::Variant BBMgr_BBM_VIMG::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, nullptr,
-};
+const MPFModel::Variant BBMgr_BBM_VIMG::kVariant = {.file = kSchemeFile, .shortage_fmt = MPFVariant::kSktShortage};
 
 // Signature and version at spare bytes 8 to 12, the mirror while the DUT has
 // no table yet; a table listing the block it was read from has that block
 // rewritten, whatever the message level.
 const two_bit_table::ReadLayout BBMgr_BBM_VIMG::kReadLayout = {
-    0, true, 0, two_bit_table::ReadLayout::kMirrorUntabled, two_bit_table::kStraight,
-    two_bit_table::kBadUnlessUsable, two_bit_table::kOwnSelectRead, nullptr, 2,
+    .sig_pos = 0,
+    .check_version = true,
+    .ff_after_version = 0,
+    .mirror = two_bit_table::ReadLayout::kMirrorUntabled,
+    .positions = two_bit_table::kStraight,
+    .bad_pairs = two_bit_table::kBadUnlessUsable,
+    .own_block = two_bit_table::kOwnSelectRead,
+    .prefix = nullptr,
+    .found_level = 2,
 };
 
 namespace {

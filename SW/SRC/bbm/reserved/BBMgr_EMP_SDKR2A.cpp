@@ -14,10 +14,10 @@ using namespace mark_list;
 // Words 0, 1 and 5 on either bus; words 2 to 4 are not examined.
 const MarkAt kMarks[] = {
     {0, SPECIAL_BBMARK_LOW_GOOD, kAlways}, {1, SPECIAL_BBMARK_LOW_GOOD, kAlways}, {5, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
-const MarkLayout kLayout = {
-    kFixedLength, BBMgr_EMP_SDKR2A::kMarkEntries, {true, kMarks, 3, kLastEntry}, {true, kMarks, 3, kLastEntry},
-    kNoUser, kKeepList,
-};
+const MarkLayout kLayout = {.length = kFixedLength,
+                            .entries = BBMgr_EMP_SDKR2A::kMarkEntries,
+                            .byte_bus = {.marks = kMarks, .n = 3},
+                            .word_bus = {.marks = kMarks, .n = 3}};
 }  // namespace
 
 BadBlockMgr* BBMgr_EMP_SDKR2A::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_EMP_SDKR2A>(params); }
