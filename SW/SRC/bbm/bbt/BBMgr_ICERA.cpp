@@ -72,7 +72,7 @@ void BBMgr_ICERA::Initialize() {
   }
   if (!mem_ok) Refuse(__LINE__, kNoMemory);
   if (!m_BadBlockInfo_p && !m_BadBlockInfo_p.Alloc(api, m_dev_blocks ? m_dev_blocks : 1)) {
-    LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, kSchemeFile, "assert failed: m_BadBlockInfo_p");
+    SchemeRaise(bbm_err::kAssert, __LINE__, "assert failed: m_BadBlockInfo_p");
     // Without it the bad blocks the devices' headers record are not known.
     if (!m_refusal) m_refusal = "assert failed: m_BadBlockInfo_p";
   }

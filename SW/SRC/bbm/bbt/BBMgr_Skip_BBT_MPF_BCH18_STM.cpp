@@ -333,7 +333,7 @@ int BBMgr_Skip_BBT_MPF_BCH18_STM::BB_TableAnalyzeResult(int q, u16** pages) {
     u8* buf = m_pReadPage[d];
     if (!buf || !pages || !pages[d]) {
       // Nothing to read into or from: the socket cannot be judged.
-      m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << d), 0, 1);
+      FailSocket(d, nullptr);
       continue;
     }
     BBTable_Flexmemcpy(buf, reinterpret_cast<const unsigned char*>(pages[d]), 0, 0);

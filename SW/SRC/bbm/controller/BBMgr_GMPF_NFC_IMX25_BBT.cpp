@@ -67,7 +67,7 @@ void BBMgr_GMPF_NFC_IMX25_BBT::FailTableArea(int s, u32 n) {
   std::snprintf(m_szMsg, sizeof m_szMsg, "Too many bad (%d) blocks in part %d on DUT%d", bad, n,
                 SocketNumChange(s + 1));
   Log();
-  m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), bad, kTableAreaFail);
+  FailSockets(static_cast<u8>(1u << s), nullptr, bad, kTableAreaFail);
 }
 
 // The four top logical blocks onto the four highest unlisted blocks, in order,

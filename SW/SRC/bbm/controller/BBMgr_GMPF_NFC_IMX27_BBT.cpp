@@ -55,7 +55,7 @@ void BBMgr_GMPF_NFC_IMX27_BBT::AfterMapping(int s) {
   std::snprintf(m_szMsg, sizeof m_szMsg, "Too many bad (%d) blocks in BBTs reserved blocks on DUT%d", kReserved - k,
                 SocketNumChange(s + 1));
   Log();
-  m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), kReserved - k, kReservedFail);
+  FailSockets(static_cast<u8>(1u << s), nullptr, kReserved - k, kReservedFail);
 }
 
 void BBMgr_GMPF_NFC_IMX27_BBT::PrintMapping() {

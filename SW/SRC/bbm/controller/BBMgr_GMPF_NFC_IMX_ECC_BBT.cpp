@@ -50,8 +50,7 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::AfterMapping(int s) {
     std::snprintf(m_szMsg, sizeof m_szMsg, "Too many bad (%d) blocks in partition %d on DUT%d",
                   m_BadBlksInPartition[s][n], n, SocketNumChange(s + 1));
     Log();
-    m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), m_BadBlksInPartition[s][n],
-                                   kTableAreaFail);
+    FailSockets(static_cast<u8>(1u << s), nullptr, m_BadBlksInPartition[s][n], kTableAreaFail);
     return;
   }
   map[last] = static_cast<u32>(cand);

@@ -99,9 +99,7 @@ int BBMgr_NFC_GMPF_LinBBT::BadBlocksReadNotify() {
   for (int s = 0; s < 4; ++s) {
     if (!m_pBBTPageBuf[s] || !m_dwBlockMap[s]) {
       // A socket without its table page or map cannot be programmed.
-      if ((active & (1u << s)) &&
-          !m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), 0, 1))
-        r = 1;
+      if ((active & (1u << s)) && FailSocket(s, nullptr)) r = 1;
       continue;
     }
     if (sector_fits) BuildTablePage(s);

@@ -153,6 +153,9 @@ class PartitionTemplate : public BBMgr_Qualcomm {
   virtual void TablePageLine(u32 blk, u32 page);
   void Log();  // m_szMsg to the event log
   void Raise(u32 code, int line, const char* text) const;
+  // A line for each of DUT dut's listed blocks inside partition n, a partition
+  // whose bad blocks stay where they are.
+  void LogIgnoredBadBlocks(int dut, u32 n);
   // Fails the active sockets for a buffer the operation cannot have.
   void FailActive();
 

@@ -229,9 +229,8 @@ void BBMgr_BBM_VIMG::SocketMapped(int d) {
       char line[96];
       std::snprintf(line, sizeof line, "Dut %d BB in the BBT area exceed 2, cause BBT to block %d", d,
                     static_cast<int>(blk));
-      m_flashapi_p->EvtLogWrite(line);
-      m_flashapi_p->SocketFailReport(static_cast<DEV_OP_E>(3), static_cast<u8>(1u << d), m_dev_blocks - 1,
-                                     static_cast<u16>(m_dev_blocks - 5));
+      FailSockets(static_cast<u8>(1u << d), line, m_dev_blocks - 1, static_cast<u16>(m_dev_blocks - 5),
+                  static_cast<DEV_OP_E>(3));
     }
     if (cand == 0) break;
   }
@@ -245,8 +244,7 @@ void BBMgr_BBM_VIMG::SocketMapped(int d) {
     const u64 to = from + m_dwPartitionLength[n];
     for (u64 l = from; l < to && l + 2 < m_dev_blocks; ++l) {
       if (map[l] != m_dwTableBlock[d][0] && map[l] != m_dwTableBlock[d][1]) continue;
-      m_flashapi_p->SocketFailReport(static_cast<DEV_OP_E>(bbm_err::kFailOp), static_cast<u8>(1u << d),
-                                     ListedCount(d), 0x4444);
+      FailSockets(static_cast<u8>(1u << d), nullptr, ListedCount(d), 0x4444);
       return;
     }
   }

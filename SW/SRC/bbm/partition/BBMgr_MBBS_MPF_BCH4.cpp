@@ -187,7 +187,7 @@ int BBMgr_MBBS_MPF_BCH4::BadBlocksReadNotify() {
       }
     }
   }
-  if (failed && !m_flashapi_p->SocketFailReport(bbm_err::kFailOp, failed, 0, 0xFF)) r = 1;
+  if (failed && FailSockets(failed, nullptr, 0, 0xFF)) r = 1;
   if (r == 0 && m_refusal.Refused()) return RefuseAllSockets(m_refusal.Text());
   if (r == 0) {
     MapBlocks();

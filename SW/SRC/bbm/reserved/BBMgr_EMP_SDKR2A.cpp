@@ -50,8 +50,7 @@ int BBMgr_EMP_SDKR2A::BadBlocksReadNotify() {
       char msg[48];
       std::snprintf(msg, sizeof msg, b == 0 ? "\tMBBS block of DUT%d\tis bad\n" : "\tIFBS block of DUT%d\tis bad\n",
                     s + 1);
-      m_flashapi_p->EvtLogWrite(msg);
-      if (!m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), 0, 0)) gone = 1;
+      if (FailSockets(static_cast<u8>(1u << s), msg, 0, 0)) gone = 1;
     }
   }
   return gone;
