@@ -274,12 +274,14 @@ const MarkAt kByteMarks[] = {{5, SPECIAL_BBMARK_LOW_GOOD, kSmallPage},
 const MarkAt kWordMarks[] = {{0, SPECIAL_BBMARK_WORD_GOOD, kAlways}, {kUserEntry, SPECIAL_BBMARK_WORD_GOOD, kAlways}};
 }  // namespace
 
-const MarkLayout kV21Marks = {
-    kFixedLength, 64, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 2, kLastEntry}, kMarkPositionHalved,
-    kKeepList,
-};
-const MarkLayout kV21MarksUnhalved = {
-    kFixedLength, 64, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 2, kLastEntry}, kMarkPosition,
-    kKeepList,
-};
+const MarkLayout kV21Marks = {.length = kFixedLength,
+                              .entries = 64,
+                              .byte_bus = {.marks = kByteMarks, .n = 3},
+                              .word_bus = {.marks = kWordMarks, .n = 2},
+                              .user = kMarkPositionHalved};
+const MarkLayout kV21MarksUnhalved = {.length = kFixedLength,
+                                      .entries = 64,
+                                      .byte_bus = {.marks = kByteMarks, .n = 3},
+                                      .word_bus = {.marks = kWordMarks, .n = 2},
+                                      .user = kMarkPosition};
 }  // namespace mark_list

@@ -201,7 +201,9 @@ int BBMgr_Mixed_KQ2012::BadBlocksReadNotify() {
   // twice or into a bad block.
   for (int s = 0; s < MAX_SOCKET_NUM && !none_left; ++s)
     if (ActiveDUTMask() & (1u << s)) WithholdBlankBlocks(s);
-  if (!none_left) none_left = placement_check::Check(*this, m_img_blocks, placement_check::Rules{nullptr, 0, &Unmapped});
+  if (!none_left)
+    none_left = placement_check::Check(
+        *this, m_img_blocks, placement_check::Rules{.table_blocks = nullptr, .table_count = 0, .withheld = &Unmapped});
   BuildBootPages();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) BuildDescPage(s);
   return none_left ? 1 : 0;

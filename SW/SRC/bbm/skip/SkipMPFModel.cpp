@@ -16,8 +16,11 @@ const char kNoMemory[] = "No Enough Memory!";
 }  // namespace
 
 sp::SmpArrays SkipMPFModel::Arrays() {
-  return sp::SmpArrays{m_dwDevicePartitionStartBlock, m_dwDevicePartitionEndBlock, m_dwPartitionLength,
-                       m_dwPartitionSize, Var().parts};
+  return sp::SmpArrays{.start = m_dwDevicePartitionStartBlock,
+                       .end = m_dwDevicePartitionEndBlock,
+                       .length = m_dwPartitionLength,
+                       .size = m_dwPartitionSize,
+                       .capacity = Var().parts};
 }
 
 void SkipMPFModel::Refuse(u32 code, int line, const char* reason) {
