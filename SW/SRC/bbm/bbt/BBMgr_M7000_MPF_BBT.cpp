@@ -112,7 +112,7 @@ int BBMgr_M7000_MPF_BBT::BadBlocksReadNotify() {
   if (const int refused = MapBlocks()) return refused;
   // The table block may be one a partition reaching the top also maps onto.
   return placement_check::Check(*this, NumBlocksProgGet(),
-                                placement_check::Rules{.table_blocks = nullptr, .table_count = 0, .withheld = nullptr});
+                                placement_check::Rules{});
 }
 
 void BBMgr_M7000_MPF_BBT::SocketMapped(int d) {

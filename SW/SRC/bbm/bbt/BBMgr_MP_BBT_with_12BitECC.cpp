@@ -157,7 +157,7 @@ int BBMgr_MP_BBT_with_12BitECC::BadBlocksReadNotify() {
   // Partition 3's walk may run past its End onto partition 4's blocks.
   return placement_check::Check(
       *this, NumBlocksProgGet(),
-      placement_check::Rules{.table_blocks = nullptr, .table_count = 0, .withheld = &Unmapped});
+      placement_check::Rules{.withheld = &Unmapped});
 }
 
 bool BBMgr_MP_BBT_with_12BitECC::Unmapped(const BadBlockMgr& s, u32 blk, int) {

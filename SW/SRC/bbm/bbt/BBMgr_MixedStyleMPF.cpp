@@ -359,7 +359,7 @@ int BBMgr_MixedStyleMPF::BadBlocksReadNotify() {
   // sockets fail here, before anything is programmed.
   return placement_check::Check(
       *this, NumBlocksProgGet(),
-      placement_check::Rules{.table_blocks = nullptr, .table_count = 0, .withheld = &Withheld});
+      placement_check::Rules{.withheld = &Withheld});
 }
 
 int BBMgr_MixedStyleMPF::BBMDisturbBlankCheck() {

@@ -170,7 +170,7 @@ int BBMgr_ST_SKIP_BBT::BadBlocksReadNotify() {
   // A table copy must not share a block with image data.
   return placement_check::Check(
       *this, m_dwMainBBTBlock + 1,
-      placement_check::Rules{.table_blocks = nullptr, .table_count = 0, .withheld = &Withheld});
+      placement_check::Rules{.withheld = &Withheld});
 }
 
 int BBMgr_ST_SKIP_BBT::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],

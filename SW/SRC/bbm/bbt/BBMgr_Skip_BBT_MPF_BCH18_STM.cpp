@@ -257,7 +257,7 @@ int BBMgr_Skip_BBT_MPF_BCH18_STM::BadBlocksReadNotify() {
   }
   // A table copy must not share a block with a partition's data.
   return placement_check::Check(
-      *this, m_dev_blocks, placement_check::Rules{.table_blocks = nullptr, .table_count = 0, .withheld = &Withheld});
+      *this, m_dev_blocks, placement_check::Rules{.withheld = &Withheld});
 }
 
 // ---- pages ---------------------------------------------------------------------

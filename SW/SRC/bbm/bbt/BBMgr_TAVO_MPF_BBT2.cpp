@@ -136,7 +136,7 @@ int BBMgr_TAVO_MPF_BBT2::BadBlocksReadNotify() {
   if (result) return result;
   // A partition block must not land on a table copy.
   return placement_check::Check(*this, m_dev_blocks,
-                                placement_check::Rules{.table_blocks = nullptr, .table_count = 0, .withheld = nullptr});
+                                placement_check::Rules{});
 }
 
 int BBMgr_TAVO_MPF_BBT2::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],

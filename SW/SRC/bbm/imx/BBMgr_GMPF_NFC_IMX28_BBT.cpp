@@ -248,7 +248,7 @@ int BBMgr_GMPF_NFC_IMX28_BBT::BadBlocksReadNotify() {
   CreateDBBTPage();
   if (m_dwDebugLevel > 1) PrintMapping();
   const placement_check::Rules rules = {
-      .table_blocks = nullptr, .table_count = 0, .withheld = &WithheldRule, .data_lost = true, .copies = &BootCopies};
+      .withheld = &WithheldRule, .data_lost = true, .copies = &BootCopies};
   return placement_check::Check(*this, m_dev_blocks, rules);
 }
 

@@ -63,7 +63,7 @@ int BBMgr_MBBS_MPF::BadBlocksReadNotify() {
   if (m_refusal.Refused()) return RefuseAllSockets(m_refusal.Text());
   MapBlocks();
   // Groups 1 and 2 keep a bad block in place, unprogrammed: its image data would be lost there.
-  return placement_check::WithheldData(*this, m_dev_blocks, placement_check::Rules{nullptr, 0, &Unplaced, true});
+  return placement_check::WithheldData(*this, m_dev_blocks, placement_check::Rules{.withheld = &Unplaced, .data_lost = true});
 }
 
 bool BBMgr_MBBS_MPF::Unplaced(const BadBlockMgr& s, u32 blk, int dut) {

@@ -167,7 +167,7 @@ int PartitionModelV21::BadBlocksReadNotify() {
   if (const int r = MapBlocks()) return r;
   if (!Var().first_in_place) return 0;
   // Partition 0 keeps a bad block in place, unprogrammed: its image data would be lost there.
-  return placement_check::WithheldData(*this, m_dev_blocks, placement_check::Rules{nullptr, 0, &Unplaced, true});
+  return placement_check::WithheldData(*this, m_dev_blocks, placement_check::Rules{.withheld = &Unplaced, .data_lost = true});
 }
 
 bool PartitionModelV21::Unplaced(const BadBlockMgr& s, u32 blk, int dut) {

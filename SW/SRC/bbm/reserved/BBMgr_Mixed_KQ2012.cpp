@@ -203,7 +203,7 @@ int BBMgr_Mixed_KQ2012::BadBlocksReadNotify() {
     if (ActiveDUTMask() & (1u << s)) WithholdBlankBlocks(s);
   if (!none_left)
     none_left = placement_check::Check(
-        *this, m_img_blocks, placement_check::Rules{.table_blocks = nullptr, .table_count = 0, .withheld = &Unmapped});
+        *this, m_img_blocks, placement_check::Rules{.withheld = &Unmapped});
   BuildBootPages();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) BuildDescPage(s);
   return none_left ? 1 : 0;
