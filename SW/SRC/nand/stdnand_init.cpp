@@ -171,8 +171,9 @@ void StdNand::KeepHostSelection() {
       m_HostSelection_p[b / 8] = static_cast<u8>(m_HostSelection_p[b / 8] | (1u << (b % 8)));
 }
 
-// What the scheme's Initialize took out of the host's selection; blocks that
-// leave it later are the host's own choice or the scheme's pre-program blocks.
+// What the scheme's layout, set up by its Initialize, took out of the host's
+// selection: blocks that leave it later are the host's own choice or the power
+// cycle's (pre-program blocks done, a socket's bad blocks).
 void StdNand::KeepSchemeDeselection() {
   if (!m_HostSelection_p) return;
   u8* out = m_HostSelection_p + (m_ImgBlocks + 7) / 8;
