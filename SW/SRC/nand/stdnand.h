@@ -131,9 +131,10 @@ class StdNand : public FlashAlg64 {
   u8 QueryExpOnChipECCState(int blk);
   void AddNewBadBlocksToTable(u8* map);
   void WriteNewBadBlocks();
-  // Image data the scheme would drop: a non-blank page in a selected logical
-  // block from `limit` up that the host selected for programming and that is
-  // no pre-program block refuses the job on every active socket before
+  // Image data the scheme would drop: a non-blank page in a logical block the
+  // host selected for programming that lies from `limit` up or that the
+  // scheme's Initialize took out of the selection, and that is no pre-program
+  // block still selected, refuses the job on every active socket before
   // anything is programmed (error 41). Data in a range the scheme leaves out
   // or replaces by design is noted in the event log instead, wherever it lies
   // (kLeftOutByDesignLead, one line per range). Checked once per power cycle;
@@ -143,7 +144,7 @@ class StdNand : public FlashAlg64 {
   // scheme ran (the selection as it is now when that was not kept).
   bool HostSelected(u32 blk);
   // The image scan of the check: the first non-blank page (into found_*,
-  // kNoBlock when none) in a selected block from `limit` up outside the
+  // kNoBlock when none) the scheme drops, outside the
   // scheme's ranges left out by design, and the note for each such range that
   // holds data (once a power cycle). False when it could not read.
   bool ImageScan(u32 limit, u32* found_blk, u32* found_page);
@@ -375,7 +376,8 @@ class StdNand : public FlashAlg64 {
   bool m_ImageTailChecked;
   bool m_ImageTailRefused;
   // The host's program selection of the image blocks before the scheme was
-  // built, one bit per block (null when it could not be kept).
+  // built, one bit per block, followed by the blocks of it that the scheme's
+  // Initialize took out (null when it could not be kept).
   u8* m_HostSelection_p = nullptr;
   // The power cycle's notes of image data left out by design are written.
   bool m_LeftOutNoted = false;
@@ -389,6 +391,9 @@ class StdNand : public FlashAlg64 {
   // Builds and initialises the scheme only while there is none.
   void InitScheme();
   void KeepHostSelection();
+  void KeepSchemeDeselection();
+  // Whether the scheme's Initialize took image block `blk` out of the host's selection.
+  bool SchemeDeselected(u32 blk) const;
   void InitImageMarkCheck();
   void InitBitErrorLimits();
   void InitJobOptions();

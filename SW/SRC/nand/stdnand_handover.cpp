@@ -414,16 +414,18 @@ bool StdNand::ImageScan(u32 limit, u32* found_blk, u32* found_page) {
     SectorLocate(m_groups_p, b, &addr, &size);
     const u64 at = addr * m_DataWidth / 8;
     if (!size || at >= user_size) break;
-    // Blocks the host left out are its own to name; image data in blocks the
-    // scheme took out of the selection the host refuses before it programs.
+    // Blocks the host left out are its own to name; data the host selected is
+    // lost past the program count or where the scheme took it out.
     if (!HostSelected(b)) continue;
-    bool dropped = b >= limit && api->SectorSelectGet(PROGRAM_SECTOR_OP, b + m_SectorBase);
+    const bool selected = api->SectorSelectGet(PROGRAM_SECTOR_OP, b + m_SectorBase);
+    bool dropped = selected ? b >= limit : SchemeDeselected(b);
     bool by_design = false;
     for (u32 k = 0; k < designs && !by_design; ++k)
       by_design = b >= design[k].first_block && u64{b} < u64{design[k].first_block} + design[k].blocks;
     if (!dropped && !by_design) continue;
-    // The scheme programs its pre-program blocks itself, wherever they lie.
-    if (dropped && IsPreProgBlock(b)) dropped = false;
+    // The scheme programs its pre-program blocks itself, wherever they lie,
+    // but only those still selected.
+    if (dropped && selected && IsPreProgBlock(b)) dropped = false;
     if (!dropped && !by_design) continue;
     if (!page && !(page = static_cast<u8*>(api->MemAlloc(raw)))) {
       Err(553, __LINE__, "No Enough Memory!");
@@ -491,7 +493,9 @@ u32 StdNand::UnprogrammedImageCheck(DEV_OP_E op, u32 limit, u32 fail) {
                         static_cast<unsigned>(found_blk), static_cast<unsigned>(found_page));
   if (n > 0 && static_cast<size_t>(n) < sizeof text) {
     const size_t room = sizeof text - static_cast<size_t>(n);
-    if (limit)
+    if (found_blk < limit)
+      std::snprintf(text + n, room, "takes block %u out of the program selection", static_cast<unsigned>(found_blk));
+    else if (limit)
       std::snprintf(text + n, room, "programs blocks 0 to %u only", static_cast<unsigned>(limit - 1));
     else
       std::snprintf(text + n, room, "programs no blocks");

@@ -151,6 +151,7 @@ void StdNand::InitScheme() {
       else if (off) m_BadBlkmarkOffset = off;
       m_bb_mgr_p->Initialize();
       m_bb_mgr_p->NewImageDataNotify();
+      KeepSchemeDeselection();
       m_SchemeReady = true;
     }
   }
@@ -162,12 +163,28 @@ void StdNand::InitScheme() {
 void StdNand::KeepHostSelection() {
   FlashProgAPI* api = m_flash_api_p;
   const u32 bytes = (m_ImgBlocks + 7) / 8;
-  if (!m_HostSelection_p) m_HostSelection_p = static_cast<u8*>(api->MemAlloc(bytes ? bytes : 1));
+  if (!m_HostSelection_p) m_HostSelection_p = static_cast<u8*>(api->MemAlloc(2 * bytes + 1));
   if (!m_HostSelection_p) return;
-  std::memset(m_HostSelection_p, 0, bytes);
+  std::memset(m_HostSelection_p, 0, 2 * bytes);
   for (u32 b = 0; b < m_ImgBlocks; ++b)
     if (api->SectorSelectGet(PROGRAM_SECTOR_OP, b + m_SectorBase))
       m_HostSelection_p[b / 8] = static_cast<u8>(m_HostSelection_p[b / 8] | (1u << (b % 8)));
+}
+
+// What the scheme's layout, set up by its Initialize, took out of the host's
+// selection: blocks that leave it later are the host's own choice or the power
+// cycle's (pre-program blocks done, a socket's bad blocks).
+void StdNand::KeepSchemeDeselection() {
+  if (!m_HostSelection_p) return;
+  u8* out = m_HostSelection_p + (m_ImgBlocks + 7) / 8;
+  for (u32 b = 0; b < m_ImgBlocks; ++b)
+    if (HostSelected(b) && !m_flash_api_p->SectorSelectGet(PROGRAM_SECTOR_OP, b + m_SectorBase))
+      out[b / 8] = static_cast<u8>(out[b / 8] | (1u << (b % 8)));
+}
+
+bool StdNand::SchemeDeselected(u32 blk) const {
+  if (!m_HostSelection_p || blk >= m_ImgBlocks) return false;
+  return ((m_HostSelection_p[(m_ImgBlocks + 7) / 8 + blk / 8] >> (blk % 8)) & 1) != 0;
 }
 
 void StdNand::InitImageMarkCheck() {

@@ -354,6 +354,31 @@ TEST(BoardFixtureCapabilities, FullDeviceCheckNamesLostPages) {
   }
 }
 
+// A row whose image holds data in blocks its scheme takes out of the program
+// selection loses it: 0x5D's image over all of its blocks, the boot-code
+// partition's reserve blocks 8 and 9 included, fails every socket before
+// anything is programmed, naming the first such block.
+TEST(BoardFixtureCapabilities, ImageDataInADeselectedBlockFailsTheJob) {
+  const auto row = std::find_if(Fixtures().begin(), Fixtures().end(), [](const SchemeFixture& f) { return f.id == 0x5D; });
+  ASSERT_NE(row, Fixtures().end());
+  SchemeFixture f = *row;
+  f.data_blocks.clear();
+  const std::shared_ptr<const simhost::SparseImage> img = RowImage(f, kBoardLayout, f.id + 17, false);
+  Job j(f, BadSet{"none", {}}, img, Path::kStandard);
+  const std::string why =
+      "Image data in block 8 page 0: the bad block handling takes block 8 out of the program selection";
+  EXPECT_EQ(j.program, u32{ALG_PROGRAM_FAIL});
+  EXPECT_EQ(j.verify, u32{ALG_VERIFY_FAIL});
+  const auto& errors = j.rig->Host().Errors();
+  EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                          [&](const simhost::ErrorRecord& e) { return e.code == 41 && e.text == why; }),
+            1);
+  ASSERT_FALSE(j.rig->Host().SocketFails().empty());
+  EXPECT_EQ(j.rig->Host().SocketFails()[0].text, why + "\n");
+  EXPECT_EQ(j.rig->Host().SocketFails()[0].dut_mask, 0xF);
+  for (int d = 0; d < 4; ++d) EXPECT_EQ(j.Dut(d).Programs(), 0u) << "DUT" << d << " was programmed";
+}
+
 // The row's work space is what the module's host hands out, all of it usable.
 TEST(BoardFixtureCapabilities, WorkSpaceReachesTheModule) {
   constexpr u32 kBytes = 0x233333;  // 2.2 MiB, above the host's default

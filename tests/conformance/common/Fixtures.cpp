@@ -584,7 +584,9 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ProtectedBlocks(4)
           .OwnMarkBytes()  // marks at spare bytes 5, 21, 37, 53
           .ExpectErrors({kLargePageOnly}),
-      // Boot code [0, 10) with 2 reserve blocks, tokens [10, 50) with 3, OS image from 50.
+      // Boot code [0, 10) with 2 reserve blocks, tokens [10, 50) with 3, OS image
+      // from 50. The reserve blocks are deselected and never programmed: the
+      // image holds nothing there.
       Row(0x5D)
           .LeavesOut({2013, 35}, "past the OS image partition's program count")
           .LeavesOut({8, 2}, "the boot-code partition's two reserve blocks")
@@ -593,6 +595,7 @@ const std::vector<SchemeFixture>& Fixtures() {
                      "ZMP: Tokens Parition Physical Block starts=10",
                      "ZMP: OS Image Parition Physical Block starts=50"})
           .ImageBlocks(54)
+          .DataBlocks({{0, 8}, {10, 37}, {50, 4}})
           .ReadsBackImage(false),  // partitions keep reserve blocks
       // Fixed pages of logical block 0 are left unprogrammed by design.
       Row(0x62).LeavesOut(kSkipReserve, kReserveWhy).Replaces({0, 1}, {2, 4}, kBlockZeroPagesWhy).ReadsBackImage(false),
@@ -645,6 +648,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Replaces({0, 4}, {0, 2}, "pages 0 and 1 of the header blocks are the socket's header and bitmap pages")
           .LeavesOut({8, 8}, "the boot copies leave blocks 8 to 15 out")
           .ImageBlocks(24)
+          .DataBlocks({{0, 8}, {16, 8}})  // 8 .. 15: the boot area's spare blocks, never programmed
           .ProtectedBlocks(4)
           .ReadsBackImage(false)
           .Detection(2),
@@ -653,6 +657,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Replaces({0, 4}, {0, 2}, "pages 0 and 1 of the header blocks are the socket's header and bitmap pages")
           .LeavesOut({8, 8}, "the boot copies leave blocks 8 to 15 out")
           .ImageBlocks(24)
+          .DataBlocks({{0, 8}, {16, 8}})  // 8 .. 15: the boot area's spare blocks, never programmed
           .ProtectedBlocks(4)
           .ReadsBackImage(false)
           .Detection(2),
@@ -713,7 +718,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Replaces({10, 1}, {0, 1}, "the socket's context page")
           .Settings(PocketMoryBank())
           .ImageBlocks(64)
-          .DataBlocks({{0, 11}, {62, 2}})
+          .DataBlocks({{0, 2}, {3, 2}, {7, 4}, {62, 2}})  // none in the pad blocks
           .SamePagesOnAllSockets(false)
           .ReadsBackImage(false),
       // List page per socket; three bad blocks among blocks 0-3 fail a socket.
@@ -771,6 +776,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Settings({"SPWT:Table Partition Start Block=64", "SPWT:Table Partition Block Number=1776",
                      "SPWT:Data Partition Start Block=112", "SPWT:Free Block Numer=208"})
           .ImageBlocks(72)
+          .DataBlocks({{64, 8}})  // partition 0 has no image blocks
           .ReadsBackImage(false),
       // Page 0 of block 0 is the per-socket partition header.
       Row(0x10B)
@@ -815,13 +821,15 @@ const std::vector<SchemeFixture>& Fixtures() {
           .OnchipEccFrom(3),
       // Boot areas 0..9 and 10..19 keep bad blocks in place (their pages withheld
       // on that socket, which fails at power-up when they hold image data); block 1
-      // carries the boot descriptor's signature.
+      // carries the boot descriptor's signature. Each partition's blocks past its
+      // Length are deselected: the image holds nothing there.
       Row(0x11C)
           .LeavesOut({2, 8}, kPartitionsWhy)
           .LeavesOut({12, 8}, kPartitionsWhy)
           .LeavesOut({22, 2026}, kPartitionsWhy)
           .Settings(TemplateParts({{0, 9, 2}, {10, 19, 2}, {20, 99, 2}}))
           .ImageBlocks(22)
+          .DataBlocks({{0, 2}, {10, 2}, {20, 2}})
           .Lay(1, 0, 0, {0x00, 0xED, 0xAC, 0xA1}).SamePagesOnAllSockets(false).ReadsBackImage(false),
       // The table page comes from the image's last block; the table copy sits
       // on the highest free good block of the last partition.
@@ -1116,6 +1124,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .Settings(PyrPartitions({{0, 1, 1, 0x4D42}, {2, 3, 2, 1}, {4, 29, 4, 0x534F}, {30, 39, 0, 0x524F},
                                    {40, 99, 0, 2}}))
           .ImageBlocks(8)
+          .DataBlocks({{0, 1}, {2, 6}})  // block 1 is deselected, never programmed
           .SamePagesOnAllSockets(false),
       // Fixed-position tables. 0x75: signature page and the socket's table in
       // pages 0 and 1 of logical block 2047 (the image reaches it).
@@ -1217,11 +1226,13 @@ const std::vector<SchemeFixture>& Fixtures() {
       // pre-programs its main table; 0x143 puts a JFFS2 clean marker into page
       // 0 of every block, the image's included (a copy served in common mode).
       Row(0x11D).LeavesOut(kSkipReserve, kReserveWhy).SamePagesOnAllSockets(false).Detection(2),
+      // Outside the one partition only the table blocks are selected: the
+      // image holds data there and in the partition's six blocks only.
       Row(0x13F)
           .LeavesOut({6, 2042}, kPartitionsWhy)
           .Settings(DwsmPartitions())
           .ImageBlocks(2048)
-          .DataBlocks(TemplateData())
+          .DataBlocks({{0, 6}, {2046, 2}})
           .SamePagesOnAllSockets(false)
           .Detection(2),
       Row(0x143)
@@ -1236,7 +1247,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .LeavesOut({6, 2042}, kPartitionsWhy)
           .Settings(OnePartition("QMP", 6))
           .ImageBlocks(2048)
-          .DataBlocks(TemplateData())
+          .DataBlocks({{0, 6}, {2046, 2}})
           .SamePagesOnAllSockets(false),
       // Reserved-area schemes: the last page of logical block 0 holds each
       // socket's NR table page (the verify compares it), not the image page

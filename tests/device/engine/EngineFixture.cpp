@@ -13,6 +13,8 @@ SchemeScript g_script;
 void TestScheme::Initialize() {
   ++g_script.initialize_calls;
   BBMgr_Skip::Initialize();
+  for (u32 b : g_script.deselect) m_flashapi_p->SectorSelectSet(AlgorithmTypes::PROGRAM_SECTOR_OP, b, false);
+  if (!g_script.deselect.empty()) m_flashapi_p->SectorSelectUpdate();
 }
 
 int TestScheme::BlockNumTranslate(u32 blk, u32* phys) {

@@ -39,6 +39,7 @@ struct SchemeScript {
   u32 prog_blocks = 0;                                   // NumBlocksProgGet (0: the skip scheme's)
   bool zero_mark_page = false;                           // mark pages carry 0x00 at spare byte 0
   std::vector<BadBlockMgr::ImageLeftOut> left_out;       // ImageLeftOutByDesign's ranges
+  std::vector<u32> deselect;                             // blocks Initialize takes out of the program selection
   std::function<void(int blk)> on_mark_query;            // page check: called for each page asked
   // Recorded.
   int initialize_calls = 0;

@@ -1,7 +1,8 @@
 // Image data that the scheme would not program (logical blocks past its
-// program count) refuses the job on every socket before anything is
-// programmed; data below the count, in blocks the host leaves out or in a
-// block the scheme pre-programs itself goes through. Data in a range the
+// program count or that it takes out of the program selection) refuses the
+// job on every socket before anything is programmed; data below the count,
+// in blocks the host leaves out or in a block the scheme pre-programs itself
+// goes through. Data in a range the
 // scheme leaves out or replaces by design is named in one event-log line per
 // range instead; a blank range is not named.
 #include <algorithm>
@@ -27,6 +28,7 @@ struct TailCase {
   std::string refusal;                    // the reason every socket fails with ("": the job passes)
   std::vector<BadBlockMgr::ImageLeftOut> left_out = {};  // test scheme: ranges left out by design
   std::vector<std::string> notes = {};    // the event-log lines naming data left out by design
+  std::vector<u32> scheme_deselected = {};  // test scheme: blocks it takes out of the program selection
 };
 
 void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
@@ -45,6 +47,7 @@ class UnprogrammedImageTest : public OpsTest, public ::testing::WithParamInterfa
     }
     for (u32 b : c.pre) g_script.pre_blocks.push_back({b, {b + 20, b + 20, b + 20, b + 20}});
     g_script.left_out = c.left_out;
+    g_script.deselect = c.scheme_deselected;
     Set("Bad block handling type", c.scheme);
     Build(cfg);
     Host().SetSparseImage(img);
@@ -104,7 +107,8 @@ TEST_P(UnprogrammedImageTest, RefusedBeforeAnythingIsProgrammed) {
   for (size_t i = 0; i < c.data.size(); ++i) {
     const auto [blk, page] = c.data[i];
     const bool pre = std::find(c.pre.begin(), c.pre.end(), blk) != c.pre.end();
-    const bool left_out = std::find(c.deselected.begin(), c.deselected.end(), blk) != c.deselected.end() || blk >= 2008;
+    const auto in = [blk = blk](const std::vector<u32>& v) { return std::find(v.begin(), v.end(), blk) != v.end(); };
+    const bool left_out = in(c.deselected) || in(c.scheme_deselected) || blk >= 2008;
     for (int d = 0; d < 4; ++d) {
       if (left_out) {
         EXPECT_TRUE(Dut(d).PageErased(blk, page)) << d << " block " << blk;
@@ -126,6 +130,7 @@ TEST_P(UnprogrammedImageTest, VerifyAloneFailsAlike) {
 }
 
 const char kPast2010[] = "Image data in block 2010 page 3: the bad block handling programs blocks 0 to 2007 only";
+const char kTakenOut5[] = "Image data in block 5 page 2: the bad block handling takes block 5 out of the program selection";
 
 INSTANTIATE_TEST_SUITE_P(
     Images, UnprogrammedImageTest,
@@ -150,7 +155,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Data past the count outside the declared pages is refused as before.
         TailCase{"PastTheCountBesideADeclaredRange", kTestSchemeId, {{2010, 0}, {2010, 3}}, {}, {}, kPast2010,
                  {{2010, 1, 0, 2, "the first two pages"}},
-                 {"Image data left out by design: blocks 2010-2010, pages 0-1: the first two pages\n"}}),
+                 {"Image data left out by design: blocks 2010-2010, pages 0-1: the first two pages\n"}},
+        // Below the count in a block the scheme takes out of the selection: refused.
+        TailCase{"TakenOutByTheScheme", kTestSchemeId, {{0, 0}, {5, 2}, {7, 0}}, {}, {}, kTakenOut5, {}, {}, {5, 7}},
+        TailCase{"TakenOutByTheSchemePastTheCount", kTestSchemeId, {{0, 0}, {2010, 3}}, {}, {}, kPast2010, {}, {},
+                 {2010}},
+        // The host left it out as well: its own choice.
+        TailCase{"TakenOutByTheSchemeAndTheHost", kTestSchemeId, {{0, 0}, {5, 2}}, {5}, {}, "", {}, {}, {5}},
+        // Blank there: nothing is lost.
+        TailCase{"BlankBlockTakenOutByTheScheme", kTestSchemeId, {{0, 0}, {6, 2}}, {}, {}, "", {}, {}, {5}},
+        // A block the scheme pre-programs below the count goes through; one it
+        // also took out of the selection is not pre-programmed either.
+        TailCase{"PreProgrammedBelowTheCount", kTestSchemeId, {{0, 0}, {5, 2}}, {}, {5}, ""},
+        TailCase{"PreProgramBlockTakenOut", kTestSchemeId, {{0, 0}, {5, 2}}, {}, {5}, kTakenOut5, {}, {}, {5}},
+        // Taken out in a range left out by design: named, not refused.
+        TailCase{"TakenOutByDesign", kTestSchemeId, {{0, 0}, {5, 2}}, {}, {}, "",
+                 {{5, 1, 0, 64, "the scheme's own block"}},
+                 {"Image data left out by design: blocks 5-5, pages 0-63: the scheme's own block\n"}, {5}}),
     [](const ::testing::TestParamInfo<TailCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

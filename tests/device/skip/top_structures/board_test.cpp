@@ -64,7 +64,8 @@ TEST_F(TopStructuresBoard, RegionManagementPage) {
 
 // At the limit the reserve's first block (2004, holding data) has no room on
 // socket 4: left out of the selection, every socket passes with the boot
-// structure programmed once; selected, socket 4 alone fails, saying why.
+// structure programmed once; selected, socket 4 alone fails, saying why. The
+// rest of the reserve the scheme never programs: the host leaves it out.
 TEST_F(TopStructuresBoard, Mx51AtTheBadBlockLimitProgramsNoPageTwice) {
   std::vector<u32> forty;
   for (u32 b = 100; b < 140; ++b) forty.push_back(b);
@@ -74,7 +75,7 @@ TEST_F(TopStructuresBoard, Mx51AtTheBadBlockLimitProgramsNoPageTwice) {
     settings_.clear();
     std::vector<u32> top;
     for (u32 b = 1990; b < 2048; ++b)
-      if (reserve || b != 2004) top.push_back(b);
+      if ((reserve || b != 2004) && (b <= 2004 || b >= 2044)) top.push_back(b);
     Up(0xB1, 2048, 5 * 4 * kRaw, bad, top);
     ASSERT_EQ(ProgramAll(1990, 58, 2), 0u);
     EXPECT_EQ(Breaches(), 0u);
