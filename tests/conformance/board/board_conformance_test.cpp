@@ -10,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string>
 
 #include "BoardJob.h"
+#include "nand/stdnand.h"
 
 namespace conformance {
 namespace {
@@ -209,6 +212,53 @@ FullDeviceRun RunFullDevice(const SchemeFixture& f, Path path) {
   return r;
 }
 
+// Rows whose replaced pages the module does not name yet.
+const std::set<u32> kReplacesNotNamedYet = {
+    0xA3, 0xD6, 0x94, 0xAE, 0xB, 0x98, 0xF0, 0x9C, 0x11F, 0x10, 0x6F, 0x76, 0x10D, 0xB7,
+    0x10B, 0xAD, 0xFC, 0xA0, 0xED, 0x105, 0x54, 0x33, 0x41, 0x86, 0xB1, 0x12C, 0x75, 0xF7, 0x133,
+    0x12E, 0x131, 0x4B, 0x139, 0xEC, 0x113, 0x115, 0xC1, 0xDA, 0xE8, 0x63, 0x9D, 0xB2,
+    0xB9, 0xFA, 0x104, 0xFD,
+};
+
+// The image ranges the module named at power-up as left out or replaced by design.
+std::vector<NotKept> NamedByDesign(const simhost::SimHost& h) {
+  std::vector<NotKept> named;
+  const std::string lead = StdNand::kLeftOutByDesignLead;
+  for (const std::string& line : h.EventLog()) {
+    const size_t at = line.find(lead);
+    if (at == std::string::npos) continue;
+    unsigned b0 = 0, b1 = 0, p0 = 0, p1 = 0;
+    if (std::sscanf(line.c_str() + at + lead.size(), "blocks %u-%u, pages %u-%u", &b0, &b1, &p0, &p1) != 4) continue;
+    named.push_back({{b0, b1 - b0 + 1}, {p0, p1 - p0 + 1}, true, line});
+  }
+  return named;
+}
+
+// The first page of a range the row declares replaced, with image data there,
+// that no range the module named covers ("" when every such page is named).
+std::string ReplacedButNotNamed(const SchemeFixture& full, const std::vector<NotKept>& named) {
+  std::vector<bool> data(full.image_blocks, false);
+  for (const BlockRange& r : DataRanges(full))
+    for (u64 b = r.first; b < u64{r.first} + r.count && b < data.size(); ++b) data[b] = true;
+  const auto covered = [&named](u32 b, u32 p) {
+    for (const NotKept& n : named)
+      if (b >= n.blocks.first && b - n.blocks.first < n.blocks.count && p >= n.pages.first &&
+          p - n.pages.first < n.pages.count)
+        return true;
+    return false;
+  };
+  for (const NotKept& n : full.not_kept) {
+    if (!n.keeps_data) continue;
+    for (u64 b = n.blocks.first; b < u64{n.blocks.first} + n.blocks.count && b < data.size(); ++b) {
+      if (!data[b]) continue;
+      for (u64 p = n.pages.first; p < u64{n.pages.first} + n.pages.count && p < simhw::kPagesPerBlock; ++p)
+        if (!covered(static_cast<u32>(b), static_cast<u32>(p)))
+          return "block " + std::to_string(b) + " page " + std::to_string(p) + " (" + n.why + ")";
+    }
+  }
+  return "";
+}
+
 // Every socket that passes a full-device job holds every image page the row
 // does not declare left out or replaced.
 void FullDeviceJob(const SchemeFixture& f, Path path) {
@@ -220,6 +270,10 @@ void FullDeviceJob(const SchemeFixture& f, Path path) {
   if (f.refused_on_device) {
     EXPECT_EQ(active, 0) << "a refused scheme must fail every socket";
     return;
+  }
+  // Image data in pages the scheme replaces by its own is named at power-up.
+  if (!kReplacesNotNamedYet.count(f.id)) {
+    EXPECT_EQ(ReplacedButNotNamed(r.full, NamedByDesign(j.rig->Host())), "") << "replaced page not named";
   }
   const u32 no_socket = j.failed_at_powerup == 0xF;
   EXPECT_EQ(j.program, no_socket * ALG_PROGRAM_FAIL) << j.Errors();

@@ -1217,7 +1217,7 @@ const std::vector<SchemeFixture>& Fixtures() {
           .ReadsBackImage(false)
           .ExpectErrors({kZvGeometry}),
       ZvReadBack(0x110).LeavesOut({6, 2040}, kPartitionsWhy).Replaces({2046, 2}, {0, 4}, kZvTableWhy),
-      ZvReadBack(0x12F).LeavesOut({6, 2040}, kPartitionsWhy).Replaces({2046, 2}, {0, 4}, kZvTableWhy),
+      ZvReadBack(0x12F).LeavesOut({6, 2040}, kPartitionsWhy).Replaces({2046, 2}, {0, 2}, kZvTableWhy),
       Row(0x135).LeavesOutAllButItsData(kPartitionsWhy).Settings(ZvPartitions(false)).ExpectErrors({kZvGeometry}),
       Row(0x13A).LeavesOutAllButItsData(kPartitionsWhy).Settings(ZvPartitions(false)),
       // Main and mirror tables on each socket's two highest good blocks, read

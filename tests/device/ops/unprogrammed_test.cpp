@@ -29,6 +29,7 @@ struct TailCase {
   std::vector<BadBlockMgr::ImageLeftOut> left_out = {};  // test scheme: ranges left out by design
   std::vector<std::string> notes = {};    // the event-log lines naming data left out by design
   std::vector<u32> scheme_deselected = {};  // test scheme: blocks it takes out of the program selection
+  bool own_placement = false;             // the scheme's own placement: device pages not compared here
 };
 
 void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
@@ -104,7 +105,7 @@ TEST_P(UnprogrammedImageTest, RefusedBeforeAnythingIsProgrammed) {
   EXPECT_TRUE(Host().SocketFails().empty());
   EXPECT_TRUE(Host().Errors().empty()) << Host().Errors()[0].code << " " << Host().Errors()[0].text;
   // No bad blocks: a programmed block lands on its own number, a pre-programmed one 20 higher.
-  for (size_t i = 0; i < c.data.size(); ++i) {
+  for (size_t i = 0; i < c.data.size() && !c.own_placement; ++i) {
     const auto [blk, page] = c.data[i];
     const bool pre = std::find(c.pre.begin(), c.pre.end(), blk) != c.pre.end();
     const auto in = [blk = blk](const std::vector<u32>& v) { return std::find(v.begin(), v.end(), blk) != v.end(); };
@@ -149,6 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"ReplacedPageBelowTheCount", kTestSchemeId, {{0, 0}, {3, 0}}, {}, {}, "",
                  {{3, 1, 0, 1, "the header page"}, {2040, 8, 0, 64, "the table blocks"}},
                  {"Image data left out by design: blocks 3-3, pages 0-0: the header page\n"}},
+        // Mode5's table block, the last it programs, carries the socket's table page
+        // in every page (the board suite checks where the blocks land).
+        TailCase{"TableBlockReplaced", 0x48, {{0, 0}, {2007, 5}}, {}, {}, "", {},
+                 {"Image data left out by design: blocks 2007-2007, pages 0-63: the last block the scheme programs "
+                  "is the socket's table block\n"},
+                 {}, true},
         // Blank ranges are not named.
         TailCase{"BlankRangesLeftOutByDesign", kTestSchemeId, {{0, 0}, {3, 1}}, {}, {}, "",
                  {{3, 1, 0, 1, "the header page"}, {2040, 8, 0, 64, "the table blocks"}}, {}},

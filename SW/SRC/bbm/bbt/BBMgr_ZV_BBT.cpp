@@ -81,3 +81,5 @@ int BBMgr_ZV_BBT::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned cha
 void BBMgr_ZV_BBT::NAND_m_Ecc1Calculate(u32* data, u16* code, u32 length) {
   zv::NAND_m_Ecc1Calculate(reinterpret_cast<const u8*>(data), code, length);
 }
+
+bool BBMgr_ZV_BBT::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const { return zv::LeftOut(*this, 2, k, out); }

@@ -22,6 +22,7 @@ class BBMgr_ZV_BBT : public BBMgr_Skip {
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   void NewDevicesNotify() override;
   int BadBlocksReadNotify() override;
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
   void NAND_m_Ecc1Calculate(u32* data, u16* code, u32 length);
 
   u32 m_dwMainBytes = 0;

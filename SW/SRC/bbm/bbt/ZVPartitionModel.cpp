@@ -145,3 +145,7 @@ int ZVPartitionModel::BB_TableAnalyzeResult(int i, u16** words) {
   }
   return (active & kAllDuts) ? 1 : 0;
 }
+
+bool ZVPartitionModel::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  return zv::LeftOut(*this, ZVVar().pages_served, k, out);
+}

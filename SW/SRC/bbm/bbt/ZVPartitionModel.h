@@ -34,6 +34,7 @@ class ZVPartitionModel : public MPFModelOn<BBMgr_Skip> {
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   void NewDevicesNotify() override;
   int BadBlocksReadNotify() override;
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
   int BB_QueryStyle() override { return ZVVar().reads_back ? BBMARK_TABLE : BBMARK_DEFAULT; }
   int BB_InitialHandleBBMark() override;
   int BB_TableQueryPage(int i, int& block, int& page) override;

@@ -145,6 +145,13 @@ bool Serve(const Table& t, const BadBlockMgr& s, u32 pages, const bool has_map[4
   return true;
 }
 
+bool LeftOut(const BadBlockMgr& s, u32 pages, u32 k, BadBlockMgr::ImageLeftOut* out) {
+  if (k != 0 || s.m_dev_blocks < 2 || !pages) return false;
+  const u32 n = pages < s.m_pages_per_blk ? pages : s.m_pages_per_blk;
+  *out = {s.m_dev_blocks - 2, 2, 0, n, "the first pages of the two highest good blocks are the socket's ZV table"};
+  return true;
+}
+
 int CheckPlacement(BadBlockMgr& s) {
   if (s.m_dev_blocks < 2) return 0;
   const u32 tables[2] = {CopyBlock(s, 0), CopyBlock(s, 1)};

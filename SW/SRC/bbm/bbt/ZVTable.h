@@ -76,6 +76,10 @@ void MapTableBlocks(const BadBlockMgr& s, u32* const maps[4]);
 bool Serve(const Table& t, const BadBlockMgr& s, u32 pages, const bool has_map[4], u32 blk, u32 page,
            BadBlockMgr::DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info);
 
+// The range Serve answers (the first `pages` pages of the two logical table
+// blocks) as the range the scheme replaces by its table; false past entry 0.
+bool LeftOut(const BadBlockMgr& s, u32 pages, u32 k, BadBlockMgr::ImageLeftOut* out);
+
 // Fails, before anything is programmed, each socket on which a selected
 // logical block lands off the device, on a listed bad block or on a block that
 // another one (a table copy too) uses. 1 when no socket is left.

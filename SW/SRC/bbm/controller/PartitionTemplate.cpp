@@ -425,6 +425,12 @@ int PartitionTemplate::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
   return r;
 }
 
+bool PartitionTemplate::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  if (k != 0 || !Var().writer || m_dwBBTEnabled || m_dev_blocks < 2) return false;
+  *out = {m_dev_blocks - 2, 2, 0, 1, "page 0 of the two table blocks is the socket's two-bit table"};
+  return true;
+}
+
 int PartitionTemplate::ServeBuiltPages(DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info, u16 duts) {
   mode = DATA_MODE_PER_DUT;
   for (int s = 0; s < 4; ++s)

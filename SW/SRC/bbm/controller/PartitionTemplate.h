@@ -47,6 +47,8 @@ class PartitionTemplate : public BBMgr_Qualcomm {
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   int BadBlocksReadNotify() override;
+  // Page 0 of the two logical table blocks, where the writer builds each socket's table.
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
   bool HasSpecialBBmark() override { return m_pSpecialBBmark != nullptr; }
   u16* GetSpecialBBmark() override { return m_pSpecialBBmark; }
   u32 GetNumBlocksPreProg() override { return Var().pre_prog_blocks; }

@@ -170,6 +170,15 @@ u32 BBMgr_GMPF_NFC_IMX28_BBT::HeaderPageInBlock() const {
   return static_cast<u64>(p) + 4 < m_pages_per_blk ? p : kNoBlock;
 }
 
+bool BBMgr_GMPF_NFC_IMX28_BBT::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  const u32 hp = HeaderPageInBlock();
+  if (k > 1 || !m_dwDBBTCreate || hp == kNoBlock || m_dwFWStartBlock <= m_dwFCBCopies) return false;
+  const u32 blocks = m_dwFWStartBlock - m_dwFCBCopies;
+  if (k == 0) *out = {m_dwFCBCopies, blocks, hp, 1, "the DBBT header page of each socket"};
+  else *out = {m_dwFCBCopies, blocks, hp + 4, 1, "the DBBT list page of each socket"};
+  return true;
+}
+
 void BBMgr_GMPF_NFC_IMX28_BBT::AnnounceChipId() {
   using AlgorithmTypes::PROGRAM_SECTOR_OP;
   // The host's selection stands, but for the blocks after a skipping

@@ -37,6 +37,8 @@ class BBMgr_GMPF_NFC_IMX28_BBT : public PartitionTemplate {
   u32 NumBlocksProgGet() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   int BadBlocksReadNotify() override;
+  // The DBBT header and list pages built per socket in the boot area's blocks after the FCB copies.
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
   u32 GetNumBlocksPreProg() override { return 0; }
   u32 GetPreProgBlock(u32, u32*) override { return kNoBlock; }
   int BBMDisturbBlankCheck() override { return 1; }

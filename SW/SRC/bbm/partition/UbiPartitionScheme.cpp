@@ -360,8 +360,20 @@ bool UbiPartitionScheme::ReadHeaderPage(u64 at, unsigned char* page) {
 }
 
 // Where block 0 is the boot page, the header blocks share the lead with it.
+// A spare block's stand-in gets at most the partition's header page in page 0.
 bool UbiPartitionScheme::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
-  if (k != 0 || Var().boot_block0 || !m_HdrBlocks) return false;
-  *out = {0, m_HdrBlocks, 0, m_pages_per_blk, "the image header: read by the scheme, not programmed"};
-  return true;
+  const bool header = !Var().boot_block0 && m_HdrBlocks;
+  if (header && k == 0) {
+    *out = {0, m_HdrBlocks, 0, m_pages_per_blk, "the image header: read by the scheme, not programmed"};
+    return true;
+  }
+  u32 n = header ? 1 : 0;
+  for (u32 p = 0; p < m_header.Count(); ++p) {
+    const u32 end = m_Blank_info[p].end < m_tot_img_blks + 1 ? m_Blank_info[p].end : m_tot_img_blks + 1;
+    if (!m_header.IsUbi(p) || m_Blank_info[p].start >= end || n++ != k) continue;
+    *out = {m_Blank_info[p].start, end - m_Blank_info[p].start, 0, m_pages_per_blk,
+            "the spare blocks' stand-ins: only their header page is programmed"};
+    return true;
+  }
+  return false;
 }

@@ -62,6 +62,14 @@ bool FlashFXHeaderModel::IsHeaderPage(u32 blk, u32 page) const {
          static_cast<u64>(page) * m_mainarea_sz_bytes <= m_HeaderSize;
 }
 
+bool FlashFXHeaderModel::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  if (k != 0 || !m_image_ok || !m_var || !m_mainarea_sz_bytes || m_img_blocks < m_var->header_from_end) return false;
+  const u32 pages = m_HeaderSize / m_mainarea_sz_bytes + 1;
+  *out = {HeaderBlock(), 1, 0, pages < m_pages_per_blk ? pages : m_pages_per_blk,
+          "the socket's FlashFX header page in the header block"};
+  return true;
+}
+
 void FlashFXHeaderModel::PutSectorCodes(unsigned char* page, u32 from) const {
   const u32 m = m_mainarea_sz_bytes;
   const u32 sp = m_spare_sz_bytes;

@@ -52,6 +52,8 @@ class FlashFXHeaderModel : public BadBlockMgr {
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   int BadBlocksReadNotify() override;
   void NewImageDataNotify() override {}
+  // The header pages in the header block: the socket's header over their main area.
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
 
   // Every socket's header; 0 on success, 15 when a buffer is missing.
   virtual u32 BMPBufferGenerate();

@@ -318,6 +318,19 @@ int ReservedAreaModel::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigne
   return 0;
 }
 
+bool ReservedAreaModel::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  if (!m_pages_per_blk) return false;
+  if (k == 0) {
+    *out = {0, 1, m_pages_per_blk - 1, 1, "the last page of logical block 0 is the socket's NR table page"};
+    return true;
+  }
+  if (k != 1 || !m_bForceFFTables) return false;
+  const u32 first = m_pages_per_blk > kForcedPages ? m_pages_per_blk - kForcedPages : 0;
+  if (first + 1 >= m_pages_per_blk) return false;
+  *out = {0, 1, first, m_pages_per_blk - 1 - first, "pages of logical block 0 kept erased below the NR table page"};
+  return true;
+}
+
 int ReservedAreaModel::BlockNumTranslate(u32 blk, u32* phys, u32) {
   int result = 0;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {

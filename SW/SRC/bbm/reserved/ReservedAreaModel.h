@@ -18,6 +18,8 @@ class ReservedAreaModel : public BadBlockMgr {
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   int BadBlocksReadNotify() override;
+  // The NR table page, and the pages kept erased when the tables are forced blank.
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
 
   // A bad block goes to its replacement, every other block stays; `start` is not used.
   virtual int BlockNumTranslate(u32 blk, u32* phys, u32 start);

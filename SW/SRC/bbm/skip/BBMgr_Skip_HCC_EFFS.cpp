@@ -67,6 +67,12 @@ void BBMgr_Skip_HCC_EFFS::BuildPage(int dut, u32 n) {
   hcc_effs::CalculateECC_SpareArea(p + kSumAt, p, kCoveredBytes);
 }
 
+bool BBMgr_Skip_HCC_EFFS::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  if (k != 0 || !m_pages_per_blk) return false;
+  *out = {0, 1, m_pages_per_blk - 1, 1, "the last page of logical block 0 is the socket's list page"};
+  return true;
+}
+
 int BBMgr_Skip_HCC_EFFS::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],
                                      ImagePageInfo& info) {
   if (blk != 0 || page + 1 != m_pages_per_blk) return BadBlockMgr::PageDataGet(blk, page, mode, data, info);

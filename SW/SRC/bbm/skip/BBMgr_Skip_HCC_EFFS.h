@@ -13,6 +13,7 @@ class BBMgr_Skip_HCC_EFFS : public BBMgr_Skip {
 
   void Initialize() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
   int BadBlocksReadNotify() override;
 
   u32 m_dwRawPageBytes = 0;

@@ -99,6 +99,12 @@ void BBMgr_Skip_Zarnwick::BuildListPage(int dut) {
   if (at + 4 <= m_rawpage_sz_bytes) bo::PutLE32(p + at, zarnwick::calc_crc(p, m_mainarea_sz_bytes));
 }
 
+bool BBMgr_Skip_Zarnwick::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  if (k != 0) return false;
+  *out = {kListBlock, 1, kListPage, 1, "page 15 of logical block 0 is the socket's list page"};
+  return true;
+}
+
 int BBMgr_Skip_Zarnwick::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],
                                      ImagePageInfo& info) {
   if (blk != kListBlock || page != kListPage) return BadBlockMgr::PageDataGet(blk, page, mode, data, info);

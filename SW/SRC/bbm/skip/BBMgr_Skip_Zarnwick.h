@@ -15,6 +15,7 @@ class BBMgr_Skip_Zarnwick : public SkipScheme {
 
   void Initialize() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
   int BadBlocksReadNotify() override;
 
   // List entries the list page holds between its head and tail words.

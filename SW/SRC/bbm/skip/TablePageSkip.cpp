@@ -56,11 +56,20 @@ u32 TablePageSkip::Limit() const {
   return reserved < m_dev_blocks ? static_cast<u32>(m_dev_blocks - reserved) : 0;
 }
 
-u32 TablePageSkip::NumBlocksProgGet() {
+u32 TablePageSkip::NumBlocksProgGet() { return ProgCount(); }
+
+u32 TablePageSkip::ProgCount() const {
   const u32 limit = Limit();
   const u32 table = m_dev_blocks_offset == 0 ? 1 : 0;
   if (TableFormat().table_in_last_image_block) return m_img_blocks < limit ? m_img_blocks : limit + table;
   return (m_img_blocks < limit ? m_img_blocks : limit) + table;
+}
+
+bool TablePageSkip::ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const {
+  const u32 n = ProgCount();
+  if (k != 0 || m_dev_blocks_offset != 0 || !n) return false;
+  *out = {n - 1, 1, 0, m_pages_per_blk, "the last block the scheme programs is the socket's table block"};
+  return true;
 }
 
 u32 TablePageSkip::NumBlocksReadGet() {

@@ -24,6 +24,8 @@ class TablePageSkip : public BBMgr_Skip {
   u32 NumBlocksReadGet() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4], ImagePageInfo& info) override;
   int BadBlocksReadNotify() override;
+  // The table block, every page of which carries the socket's table page.
+  bool ImageLeftOutByDesign(u32 k, ImageLeftOut* out) const override;
 
   unsigned char* m_table_page[4] = {nullptr, nullptr, nullptr, nullptr};
   u32 m_dev_blocks_offset = 0;
@@ -34,6 +36,7 @@ class TablePageSkip : public BBMgr_Skip {
  private:
   // Image blocks the good blocks hold beside the table and the offset.
   u32 Limit() const;
+  u32 ProgCount() const;
   bool TableBlock(u32 blk) { return m_dev_blocks_offset == 0 && blk + 1 == NumBlocksProgGet(); }
   void BuildTable(int dut);
 
