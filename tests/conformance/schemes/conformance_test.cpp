@@ -179,7 +179,6 @@ void FullDeviceJob(const SchemeFixture& f) {
 }
 
 TEST_P(SchemeConformance, FullDeviceJob) {
-  if (DataLostUntilMended(GetParam().id)) GTEST_SKIP() << "data lost until mended";
   FullDeviceJob(GetParam());
 }
 
