@@ -51,7 +51,8 @@ bool BlankWith(BadBlockMgr& s, u32 blk, u8* page) {
 }
 
 // Raw-page buffers for the withheld blocks' reads, taken before any socket is
-// judged: without them a memory shortage would read as lost data.
+// judged: without them every socket fails, where a memory shortage would
+// otherwise read as lost data on some.
 struct PageBufs {
   HostMem<u8> a, b;
   bool Alloc(BadBlockMgr& s) {
@@ -106,8 +107,13 @@ int Run(BadBlockMgr& s, u32 blocks, const Rules& rules, bool placement) {
   if (blocks > s.m_dev_blocks) blocks = s.m_dev_blocks;
   HostMem<u8> used;
   const bool have_used = !placement || used.Alloc(host, s.m_dev_blocks ? s.m_dev_blocks : 1) != nullptr;
+  // Buffers only where some socket withholds a block whose data may be lost.
+  bool need_bufs = false;
+  for (int d = 0; d < 4 && rules.data_lost && rules.withheld && !need_bufs; ++d)
+    for (u32 l = 0; l < blocks && !need_bufs && (BadBlockMgr::ActiveDUTMask() & (1u << d)); ++l)
+      need_bufs = host->SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, l) && rules.withheld(s, l, d);
   PageBufs buf;
-  const bool have_bufs = !rules.data_lost || buf.Alloc(s);
+  const bool have_bufs = !need_bufs || buf.Alloc(s);
   BlankCache blank;
   if (blank.state.Alloc(host, s.m_dev_blocks ? s.m_dev_blocks : 1))
     std::memset(blank.state, 0, s.m_dev_blocks ? s.m_dev_blocks : 1);
