@@ -7,9 +7,7 @@
 BBM_REGISTER_SCHEME("Generic Multiple Partition", 0x74, "..\\BBMgr_GenericMPF", &BBMgr_GenericMPF::Construct)
 
 const MPFModel::Variant BBMgr_GenericMPF::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_ALL, &mark_list::kWords0And5,
-};
+    .file = kSchemeFile, .announce = ANNOUNCE_ALL, .marks = &mark_list::kWords0And5};
 
 BBMgr_GenericMPF::~BBMgr_GenericMPF() { ose::dbgprintf("BBMgr_GenericMPF: dtor\n"); }
 

@@ -43,7 +43,7 @@ int BBMgr_None_IgnoreBB::BadBlocksReadNotify() {
   }
   if (result) return result;
   // A bad block is not replaced: its image data would be lost on that socket.
-  return placement_check::WithheldData(*this, NumBlocksProgGet(), placement_check::Rules{nullptr, 0, &Dropped, true});
+  return placement_check::WithheldData(*this, NumBlocksProgGet(), placement_check::Rules{.withheld = &Dropped, .data_lost = true});
 }
 
 bool BBMgr_None_IgnoreBB::Dropped(const BadBlockMgr& s, u32 blk, int dut) {

@@ -5,9 +5,7 @@
 BBM_REGISTER_SCHEME("Qualcomm Multiple Partition style", 0x1A, "..\\BBMgr_QualcommMPF", &BBMgr_QualcommMPF::Construct)
 
 const MPFModel::Variant BBMgr_QualcommMPF::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks,
-};
+    .file = kSchemeFile, .shortage_fmt = MPFVariant::kSktShortage, .marks = &mark_list::kPartitionMarks};
 
 BBMgr_QualcommMPF::~BBMgr_QualcommMPF() { ose::dbgprintf("BBMgr_QualcommMPF: dtor\n"); }
 

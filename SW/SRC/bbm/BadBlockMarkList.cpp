@@ -113,9 +113,11 @@ namespace {
 const MarkAt kGenericByte[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways}, {5, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
 const MarkAt kGenericWord[] = {{0, SPECIAL_BBMARK_WORD_GOOD, kAlways}, {5, SPECIAL_BBMARK_WORD_GOOD, kAlways}};
 }  // namespace
-const MarkLayout kWords0And5 = {
-    kFixedLength, 7, {true, kGenericByte, 2, kLastEntry}, {true, kGenericWord, 2, kLastEntry}, kNoUser, kCheckFirst,
-};
+const MarkLayout kWords0And5 = {.length = kFixedLength,
+                                .entries = 7,
+                                .byte_bus = {.marks = kGenericByte, .n = 2},
+                                .word_bus = {.marks = kGenericWord, .n = 2},
+                                .other_width = kCheckFirst};
 
 namespace {
 const MarkAt kUserByte[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways},
@@ -123,8 +125,9 @@ const MarkAt kUserByte[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways},
                             {kUserEntry, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
 const MarkAt kUserWord[] = {{0, kMaskCode, kAlways}, {5, kMaskCode, kSmallPage}, {kUserEntry, kMaskCode, kAlways}};
 }  // namespace
-const MarkLayout kValidUserMark64 = {
-    kFixedLength, 64, {true, kUserByte, 3, kLastEntry}, {true, kUserWord, 3, kLastEntry}, kValidOffsetMasks,
-    kKeepList,
-};
+const MarkLayout kValidUserMark64 = {.length = kFixedLength,
+                                     .entries = 64,
+                                     .byte_bus = {.marks = kUserByte, .n = 3},
+                                     .word_bus = {.marks = kUserWord, .n = 3},
+                                     .user = kValidOffsetMasks};
 }  // namespace mark_list

@@ -32,12 +32,12 @@ struct MarkAt {
 
 // The positions and codes of one bus width, placed in this order.
 struct BusMarks {
-  bool supported;  // false: error 553 for this width, as for any other
-  const MarkAt* marks;
-  u32 n;
+  bool supported = true;  // false: error 553 for this width, as for any other
+  const MarkAt* marks = nullptr;
+  u32 n = 0;
   // Where SPECIAL_BBMARK_END stands (kLastEntry: the last entry); never past
   // the last spare-area word, the last code the scan takes.
-  u32 end_entry;
+  u32 end_entry = kLastEntry;
 };
 
 enum LengthRule : u8 {
@@ -74,13 +74,14 @@ enum WidthRule : u8 {
   kCheckFirst = 2,   // the width is checked first: 553 and no list is made
 };
 
+// A layout names its length and buses and what it changes of these defaults.
 struct MarkLayout {
   LengthRule length;
-  u32 entries;  // kFixedLength only
+  u32 entries = 0;  // kFixedLength only
   BusMarks byte_bus;
   BusMarks word_bus;
-  UserRule user;
-  WidthRule other_width;
+  UserRule user = kNoUser;
+  WidthRule other_width = kKeepList;
 };
 
 // The list `layout` describes for scheme s, from the host's memory: all SKIP,

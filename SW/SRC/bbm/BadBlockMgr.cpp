@@ -224,9 +224,11 @@ int BadBlockMgr::CheckBadBlockLists(bool block0_must_be_good) {
   return result;
 }
 
-int BadBlockMgr::FailSocket(int dut, const char* reason) {
+int BadBlockMgr::FailSocket(int dut, const char* reason) { return FailSockets(static_cast<u8>(1u << dut), reason); }
+
+int BadBlockMgr::FailSockets(u8 mask, const char* reason, u32 address, u16 data, AlgorithmTypes::DEV_OP_E op) {
   if (reason) m_flashapi_p->EvtLogWrite(reason);
-  return m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << dut), 0, 1) ? 0 : 1;
+  return m_flashapi_p->SocketFailReport(op, mask, address, data) ? 0 : 1;
 }
 
 int BadBlockMgr::FailTooManyBadBlocks(int dut, u32 listed) {

@@ -190,6 +190,10 @@ class BadBlockMgr {
   // A socket failed by the scheme: `reason` (when given) to the event log, then
   // SocketFailReport(kFailOp, the DUT's bit, 0, 1). 1 when no socket is left.
   int FailSocket(int dut, const char* reason);
+  // The same for the sockets of `mask`, with the report's own address, data and
+  // operation where the scheme gives them.
+  int FailSockets(u8 mask, const char* reason, u32 address = 0, u16 data = 1,
+                  AlgorithmTypes::DEV_OP_E op = bbm_err::kFailOp);
   // A socket whose list is longer than the scheme's table can hold fails as
   // the too-many case of the list checks (its label, listed + 1).
   int FailTooManyBadBlocks(int dut, u32 listed);

@@ -164,11 +164,8 @@ int Run(BadBlockMgr& s, u32 blocks, const Rules& rules, bool placement) {
     else
       std::snprintf(msg, sizeof msg, "Block placement failed on Skt%d: block %d mapped to %d %s", 4 - d, bad_logical,
                     bad_phys, why);
-    host->EvtLogWrite(msg);
     const u8 mask = static_cast<u8>(1u << d);
-    const bool left = table ? host->SocketFailReport(bbm_err::kFailOp, mask, s.ListedCount(d), 0x4444)
-                            : host->SocketFailReport(bbm_err::kFailOp, mask, 0, 1);
-    if (!left) none_left = 1;
+    if (table ? s.FailSockets(mask, msg, s.ListedCount(d), 0x4444) : s.FailSockets(mask, msg)) none_left = 1;
   }
   return none_left;
 }

@@ -15,11 +15,11 @@ namespace placement_check {
 struct Rules {
   // Logical blocks holding a table copy: a socket failing on one of them is
   // reported with address = its bad count and data 0x4444.
-  const u32* table_blocks;
-  u32 table_count;
+  const u32* table_blocks = nullptr;
+  u32 table_count = 0;
   // Whether logical block `blk` is withheld on DUT `dut`: none of its pages
   // is programmed there. Null: none is.
-  bool (*withheld)(const BadBlockMgr& s, u32 blk, int dut);
+  bool (*withheld)(const BadBlockMgr& s, u32 blk, int dut) = nullptr;
   // Whether the image data of a withheld block is lost on that socket (the
   // scheme places it nowhere else); false: the rule names blocks whose pages
   // the scheme leaves out or replaces by design.

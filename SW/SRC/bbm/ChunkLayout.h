@@ -21,7 +21,8 @@ struct ChunkLayout {
 };
 
 // The layout of a scheme whose image brings its codes: nothing is filled.
-inline constexpr ChunkLayout kImageCodes = {0, 0, 0, 0, nullptr};
+inline constexpr ChunkLayout kImageCodes = {
+    .chunk_bytes = 0, .parity_offset = 0, .parity_stride = 0, .parity_bytes = 0, .encode = nullptr};
 
 // Chunks of the main area (0 for kImageCodes).
 u32 ChunkCount(const ChunkLayout& layout, u32 main_bytes);

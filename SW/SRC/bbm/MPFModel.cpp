@@ -182,8 +182,12 @@ u64 MPFModelOn<Base>::DataEnd(u32 n) const { return u64{m_dwDevicePartitionStart
 
 template <class Base>
 void MPFModelOn<Base>::AnnounceGaps(bool tail_and_updates) {
-  const partition_gaps::Table t{m_max_parts,          m_dwDevicePartitionStartBlock, m_dwPartitionLength,
-                                m_dwPartitionGapBlocks, m_dwDevicePartitionEndBlock,  m_dwPartitionDataStart};
+  const partition_gaps::Table t{.parts = m_max_parts,
+                                .start = m_dwDevicePartitionStartBlock,
+                                .length = m_dwPartitionLength,
+                                .gaps = m_dwPartitionGapBlocks,
+                                .end = m_dwDevicePartitionEndBlock,
+                                .data_start = m_dwPartitionDataStart};
   partition_gaps::Announce(m_flashapi_p, m_dev_blocks, t, tail_and_updates,
                            [](void* ctx, u32 n) { static_cast<MPFModelOn*>(ctx)->GapNoted(n); }, this);
 }
@@ -330,16 +334,23 @@ const MarkAt kWordMarks[] = {{0, kMaskCode, kAlways}, {5, kMaskCode, kSmallPage}
 }  // namespace
 
 MarkLayout PartitionMarksOf(u32 entries) {
-  return {kFixedLength,      entries, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 3, kLastEntry},
-          kValidOffsetMasks, kDropList};
+  return {.length = kFixedLength,
+          .entries = entries,
+          .byte_bus = {.marks = kByteMarks, .n = 3},
+          .word_bus = {.marks = kWordMarks, .n = 3},
+          .user = kValidOffsetMasks,
+          .other_width = kDropList};
 }
 
-const MarkLayout kPartitionMarks = {
-    kSpareBytes, 0, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 3, kLastEntry}, kValidOffsetMasks,
-    kDropList,
-};
-const MarkLayout kPartitionMarks64 = {
-    kFixedLength, 64, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 3, kLastEntry}, kValidOffsetMasks,
-    kDropList,
-};
+const MarkLayout kPartitionMarks = {.length = kSpareBytes,
+                                    .byte_bus = {.marks = kByteMarks, .n = 3},
+                                    .word_bus = {.marks = kWordMarks, .n = 3},
+                                    .user = kValidOffsetMasks,
+                                    .other_width = kDropList};
+const MarkLayout kPartitionMarks64 = {.length = kFixedLength,
+                                      .entries = 64,
+                                      .byte_bus = {.marks = kByteMarks, .n = 3},
+                                      .word_bus = {.marks = kWordMarks, .n = 3},
+                                      .user = kValidOffsetMasks,
+                                      .other_width = kDropList};
 }  // namespace mark_list

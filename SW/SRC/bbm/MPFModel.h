@@ -24,16 +24,22 @@ struct MPFVariant {
     ANNOUNCE_ALL = 2,
   };
 
-  const char* file;           // file text of the carrier's error reports
-  const char* start_fmt;      // setting names, "%d" = partition number from 1
-  const char* end_fmt;
-  const char* length_fmt;
-  u32 max_parts;              // 16 (or 256)
-  const char* shortage_fmt;   // "%d" partition index from 0, "%d" socket label
+  // The two shortage texts of the carriers.
+  static constexpr const char* kDutShortage = "Not enough blocks in partition %d on DUT%d \n";
+  static constexpr const char* kSktShortage = "Not enough blocks in partition %d on SKT %d \n";
+
+  // A carrier's record names its file and what it changes of these defaults.
+  const char* file;  // file text of the carrier's error reports
+  // Setting names, "%d" = partition number from 1.
+  const char* start_fmt = "QMP Partition %d Start";
+  const char* end_fmt = "QMP Partition %d End";
+  const char* length_fmt = "QMP Partition %d Length";
+  u32 max_parts = 16;                       // (or 256)
+  const char* shortage_fmt = kDutShortage;  // "%d" partition index from 0, "%d" socket label
   // ANNOUNCE_ALL also refuses a Start or Start + Length beyond the device.
-  AnnounceStyle announce;
+  AnnounceStyle announce = ANNOUNCE_GAPS;
   // The special-mark list, built at the first Initialize (null: none).
-  const mark_list::MarkLayout* marks;
+  const mark_list::MarkLayout* marks = nullptr;
   // Per-partition attribute setting, read after each Length ("%d" = partition
   // number from 1; null: none). A partition whose attribute is not 0xFFFFFFFF
   // is filled from its End downward, its image data at End - Length + 1 .. End.

@@ -15,8 +15,8 @@ using namespace AlgorithmTypes;
 // ---------------------------------------------------------------- cycles
 
 void StdNand::Spin(u32 rounds) {
-  for (volatile u32 i = 0; i < rounds; i = i + 1) {
-  }
+  // A volatile counter keeps the delay loop from being optimised away.
+  for (volatile u32 i = 0; i < rounds;) i = i + 1;
 }
 
 void StdNand::GangWrite(u16 v) { hw::Write16(m_gang_addr1, v); }

@@ -1,6 +1,7 @@
 // Binary BCH codes of the controllers, boot ROMs and table schemes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -301,8 +302,10 @@ TEST(BrcmBch, SectorLayout) {
   GenEccReConstruct(page.data(), 2048);
   EXPECT_TRUE(std::equal(src.begin(), src.begin() + 2048, page.begin()));
   for (int i = 0; i < 4; ++i) {
-    Bytes msg(src.begin() + 512 * i, src.begin() + 512 * i + 512);
-    msg.resize(521, 0xFF);
+    // The sector, then nine 0xFF bytes (built whole: GCC 12 at -O3 sees a
+    // false out-of-bounds move in a resize of it).
+    Bytes msg(521, 0xFF);
+    std::copy(src.begin() + 512 * i, src.begin() + 512 * i + 512, msg.begin());
     const uint8_t* spare = page.data() + 2048 + 16 * i;
     EXPECT_EQ(Bytes(spare + 9, spare + 16), Brcm(msg, 14, 4224, 4168, 4, 7)) << i;
     EXPECT_TRUE(std::equal(spare, spare + 9, src.begin() + 2048 + 16 * i)) << i;

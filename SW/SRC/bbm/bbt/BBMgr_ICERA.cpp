@@ -22,7 +22,8 @@ const char* const kBlockNames[BBMgr_ICERA::kFSParts] = {
 constexpr u32 kFragment = 528;
 }  // namespace
 
-const BBMgr_ICERA::Options BBMgr_ICERA::kPlain = {"BBMgr_ICERA", false, false};
+const BBMgr_ICERA::Options BBMgr_ICERA::kPlain = {
+    .name = "BBMgr_ICERA", .last_copy_block = false, .four_bit_code = false};
 
 BBMgr_ICERA::~BBMgr_ICERA() { ose::dbgprintf("%s: dtor\n", m_opt->name); }
 
@@ -71,7 +72,7 @@ void BBMgr_ICERA::Initialize() {
   }
   if (!mem_ok) Refuse(__LINE__, kNoMemory);
   if (!m_BadBlockInfo_p && !m_BadBlockInfo_p.Alloc(api, m_dev_blocks ? m_dev_blocks : 1)) {
-    LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, kSchemeFile, "assert failed: m_BadBlockInfo_p");
+    SchemeRaise(bbm_err::kAssert, __LINE__, "assert failed: m_BadBlockInfo_p");
     // Without it the bad blocks the devices' headers record are not known.
     if (!m_refusal) m_refusal = "assert failed: m_BadBlockInfo_p";
   }

@@ -10,10 +10,12 @@
 
 BBM_REGISTER_SCHEME("M7000 Multiple Partition style", 0x75, "..\\BBMgr_M7000_MPF_BBT", &BBMgr_M7000_MPF_BBT::Construct)
 
-const MPFModel::Variant BBMgr_M7000_MPF_BBT::kVariant = {
-    kSchemeFile, "SMP Partition %d Start", "SMP Partition %d End", "SMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks,
-};
+const MPFModel::Variant BBMgr_M7000_MPF_BBT::kVariant = {.file = kSchemeFile,
+                                                         .start_fmt = "SMP Partition %d Start",
+                                                         .end_fmt = "SMP Partition %d End",
+                                                         .length_fmt = "SMP Partition %d Length",
+                                                         .shortage_fmt = MPFVariant::kSktShortage,
+                                                         .marks = &mark_list::kPartitionMarks};
 
 namespace {
 constexpr u32 kUnit = 519;
@@ -109,7 +111,8 @@ int BBMgr_M7000_MPF_BBT::BadBlocksReadNotify() {
   if (result) return result;
   if (const int refused = MapBlocks()) return refused;
   // The table block may be one a partition reaching the top also maps onto.
-  return placement_check::Check(*this, NumBlocksProgGet(), placement_check::Rules{nullptr, 0, nullptr});
+  return placement_check::Check(*this, NumBlocksProgGet(),
+                                placement_check::Rules{});
 }
 
 void BBMgr_M7000_MPF_BBT::SocketMapped(int d) {

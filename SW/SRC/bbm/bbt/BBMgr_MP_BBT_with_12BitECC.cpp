@@ -147,7 +147,7 @@ int BBMgr_MP_BBT_with_12BitECC::BadBlocksReadNotify() {
   int result = BadBlockMgr::BadBlocksReadNotify();
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
     if (!(ActiveDUTMask() & (1u << d)) || ListedCount(d) == 0 || ListedBlock(d, 0) >= 3) continue;
-    if (!m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << d), 0, 1)) result = 1;
+    if (FailSocket(d, nullptr)) result = 1;
   }
   if (result) return result;
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) MakeBRTable(d);
@@ -155,7 +155,9 @@ int BBMgr_MP_BBT_with_12BitECC::BadBlocksReadNotify() {
   if (mask) return mask;
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) GenBBTPage(d);
   // Partition 3's walk may run past its End onto partition 4's blocks.
-  return placement_check::Check(*this, NumBlocksProgGet(), placement_check::Rules{nullptr, 0, &Unmapped});
+  return placement_check::Check(
+      *this, NumBlocksProgGet(),
+      placement_check::Rules{.withheld = &Unmapped});
 }
 
 bool BBMgr_MP_BBT_with_12BitECC::Unmapped(const BadBlockMgr& s, u32 blk, int) {

@@ -161,7 +161,7 @@ void BBMgr_MixedStyleMPF::Initialize() {
   api->SectorSelectUpdate();
 
   if (!m_BadBlockInfo_p && !m_BadBlockInfo_p.Alloc(api, m_dev_blocks ? m_dev_blocks : 1)) {
-    LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, kSchemeFile, "assert failed: m_BadBlockInfo_p");
+    SchemeRaise(bbm_err::kAssert, __LINE__, "assert failed: m_BadBlockInfo_p");
     // Without it the bad blocks the devices' map pages record are not known.
     if (!m_refusal) m_refusal = "assert failed: m_BadBlockInfo_p";
   }
@@ -352,13 +352,14 @@ int BBMgr_MixedStyleMPF::BadBlocksReadNotify() {
       std::snprintf(line, sizeof line,
                     "There are too many bad blocks(%d) in partition#%d on DUT%d, only #%d BB allowed\n",
                     static_cast<int>(count[p]), static_cast<int>(p), i, static_cast<int>(m_dwPartitionMaxBB[p]));
-      m_flashapi_p->EvtLogWrite(line);
-      if (!m_flashapi_p->SocketFailReport(static_cast<DEV_OP_E>(7), static_cast<u8>(1u << i), 0, 1)) return 1;
+      if (FailSockets(static_cast<u8>(1u << i), line, 0, 1, static_cast<DEV_OP_E>(7))) return 1;
     }
   }
   // A maxBB above what a partition can hold lets a skip leave it: such
   // sockets fail here, before anything is programmed.
-  return placement_check::Check(*this, NumBlocksProgGet(), placement_check::Rules{nullptr, 0, &Withheld});
+  return placement_check::Check(
+      *this, NumBlocksProgGet(),
+      placement_check::Rules{.withheld = &Withheld});
 }
 
 int BBMgr_MixedStyleMPF::BBMDisturbBlankCheck() {

@@ -168,7 +168,9 @@ int BBMgr_ST_SKIP_BBT::BadBlocksReadNotify() {
   if (result) return result;
   MapBlocks();
   // A table copy must not share a block with image data.
-  return placement_check::Check(*this, m_dwMainBBTBlock + 1, placement_check::Rules{nullptr, 0, &Withheld});
+  return placement_check::Check(
+      *this, m_dwMainBBTBlock + 1,
+      placement_check::Rules{.withheld = &Withheld});
 }
 
 int BBMgr_ST_SKIP_BBT::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],
@@ -221,7 +223,7 @@ int BBMgr_ST_SKIP_BBT::BB_TableAnalyzeResult(int q, u16** pages) {
     u8* buf = m_pReadPageBuf[d];
     if (!buf || !pages || !pages[d]) {
       // Nothing to read into or from: the socket cannot be judged.
-      m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << d), 0, 1);
+      FailSocket(d, nullptr);
       continue;
     }
     std::memset(buf, 0xFF, m_page_sz_bytes);
@@ -264,8 +266,7 @@ bool BBMgr_ST_SKIP_BBT::BB_GetBadBlockInfo(unsigned char* info) {
   if (reprogrammed) {
     ose::dbgprintf("The devices are mixed.\n");
     std::snprintf(m_szMsg, sizeof m_szMsg, "BYTE %d will to disable re-program ones\n", static_cast<int>(reprogrammed));
-    m_flashapi_p->EvtLogWrite(m_szMsg);
-    m_flashapi_p->SocketFailReport(static_cast<DEV_OP_E>(3), static_cast<u8>(reprogrammed), 0, 1);
+    FailSockets(static_cast<u8>(reprogrammed), m_szMsg, 0, 1, static_cast<DEV_OP_E>(3));
   }
   return false;
 }

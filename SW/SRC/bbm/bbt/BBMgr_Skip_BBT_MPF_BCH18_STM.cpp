@@ -16,13 +16,15 @@ using namespace AlgorithmTypes;
 
 // The attribute is read and kept; every partition fills from its Start.
 const MPFVariant BBMgr_Skip_BBT_MPF_BCH18_STM::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d \n", MPFVariant::ANNOUNCE_GAPS, nullptr,
-    "QMP Partition %d Attribute", false,
-};
+    .file = kSchemeFile, .attribute_fmt = "QMP Partition %d Attribute", .attribute_reverses = false};
 
 const BBMgr_Skip_BBT_MPF_BCH18_STM::Options BBMgr_Skip_BBT_MPF_BCH18_STM::kOptions = {
-    true, true, false, false, false, "Reject NAND as more than 2 blocks are bad among blocks 4092-4095, for BBT!",
+    .coded = true,
+    .boot_check = true,
+    .clean_markers = false,
+    .reserve_follows = false,
+    .page0_reader = false,
+    .area_text = "Reject NAND as more than 2 blocks are bad among blocks 4092-4095, for BBT!",
 };
 
 const u8 BBMgr_Skip_BBT_MPF_BCH18_STM::kHeaderText[] = "    STM NAND Tools (0.6.0)";
@@ -254,7 +256,8 @@ int BBMgr_Skip_BBT_MPF_BCH18_STM::BadBlocksReadNotify() {
       std::memcpy(marker + m_dwMainBytes + kSpareSigAt, kCleanMarker, sizeof kCleanMarker);
   }
   // A table copy must not share a block with a partition's data.
-  return placement_check::Check(*this, m_dev_blocks, placement_check::Rules{nullptr, 0, &Withheld});
+  return placement_check::Check(
+      *this, m_dev_blocks, placement_check::Rules{.withheld = &Withheld});
 }
 
 // ---- pages ---------------------------------------------------------------------
@@ -330,7 +333,7 @@ int BBMgr_Skip_BBT_MPF_BCH18_STM::BB_TableAnalyzeResult(int q, u16** pages) {
     u8* buf = m_pReadPage[d];
     if (!buf || !pages || !pages[d]) {
       // Nothing to read into or from: the socket cannot be judged.
-      m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << d), 0, 1);
+      FailSocket(d, nullptr);
       continue;
     }
     BBTable_Flexmemcpy(buf, reinterpret_cast<const unsigned char*>(pages[d]), 0, 0);

@@ -6,13 +6,15 @@ BBM_REGISTER_SCHEME("Skip BBT MPF QP47ECC HCC", 0x143, "..\\BBMgr_Skip_BBT_MPF_Q
                     &BBMgr_Skip_BBT_MPF_QP47ECC_HCC::Construct)
 
 const MPFVariant BBMgr_Skip_BBT_MPF_QP47ECC_HCC::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d \n", MPFVariant::ANNOUNCE_GAPS, nullptr,
-    "QMP Partition %d Attribute", false,
-};
+    .file = kSchemeFile, .attribute_fmt = "QMP Partition %d Attribute", .attribute_reverses = false};
 
 const BBMgr_Skip_BBT_MPF_BCH18_STM::Options BBMgr_Skip_BBT_MPF_QP47ECC_HCC::kOptions = {
-    false, false, true, true, true, "Reject NAND as more than 2 blocks are bad, for BBT!",
+    .coded = false,
+    .boot_check = false,
+    .clean_markers = true,
+    .reserve_follows = true,
+    .page0_reader = true,
+    .area_text = "Reject NAND as more than 2 blocks are bad, for BBT!",
 };
 
 BBMgr_Skip_BBT_MPF_QP47ECC_HCC::~BBMgr_Skip_BBT_MPF_QP47ECC_HCC() {

@@ -87,7 +87,7 @@ int BBMgr_Skip_With_Block0_BBT::BadBlocksReadNotify() {
     for (u32 b = 1; b <= kFreeBlocks && all; ++b) all = IsListedBad(d, b);
     if (all) mask = static_cast<u8>(mask | (1u << d));
   }
-  if (mask && !m_flashapi_p->SocketFailReport(bbm_err::kFailOp, mask, 0, 1)) result = 1;
+  if (mask && FailSockets(mask, nullptr)) result = 1;
   for (int d = 0; d < MAX_SOCKET_NUM; ++d) {
     u8* t = m_pBBTable[d];
     std::memset(t, 0xFF, m_dev_blocks);

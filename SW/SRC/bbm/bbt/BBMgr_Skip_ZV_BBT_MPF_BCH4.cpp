@@ -8,19 +8,7 @@ BBM_REGISTER_SCHEME("Skip ZV BBT MPF BCH4", 0x135, "..\\BBMgr_Skip_ZV_BBT_MPF_BC
 
 namespace {
 const ZVVariant kVariant = {
-    {kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-     "Not enough blocks in partition %d on DUT%d \n", MPFVariant::ANNOUNCE_GAPS, nullptr},
-    true,   // geometry check
-    false,  // "Hardware ECC"
-    zv::kFormatV2,
-    true,   // page-size check
-    true,   // map memory text
-    true,   // table blocks
-    false,  // selected
-    true,   // work space
-    0,      // table pages served
-    false,  // read back
-};
+    .mpf = {.file = kSchemeFile}, .selects_tables = false, .pages_served = 0, .reads_back = false};
 }  // namespace
 
 BBMgr_Skip_ZV_BBT_MPF_BCH4::~BBMgr_Skip_ZV_BBT_MPF_BCH4() {

@@ -6,20 +6,13 @@ BBM_REGISTER_SCHEME("Skip ZV BBT MPF BCH8", 0x13A, "..\\BBMgr_Skip_ZV_BBT_MPF_BC
                     &BBMgr_Skip_ZV_BBT_MPF_BCH8::Construct)
 
 namespace {
-const ZVVariant kVariant = {
-    {kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-     "Not enough blocks in partition %d on DUT%d \n", MPFVariant::ANNOUNCE_GAPS, nullptr},
-    false,  // geometry check
-    false,  // "Hardware ECC"
-    zv::kFormatV2,
-    true,   // page-size check
-    true,   // map memory text
-    false,  // table blocks
-    false,  // selected
-    false,  // work space
-    0,      // table pages served
-    false,  // read back
-};
+const ZVVariant kVariant = {.mpf = {.file = kSchemeFile},
+                            .geometry_check = false,
+                            .table_blocks = false,
+                            .selects_tables = false,
+                            .work_space = false,
+                            .pages_served = 0,
+                            .reads_back = false};
 }  // namespace
 
 BBMgr_Skip_ZV_BBT_MPF_BCH8::~BBMgr_Skip_ZV_BBT_MPF_BCH8() {

@@ -6,20 +6,8 @@ BBM_REGISTER_SCHEME("Skip ZV BBT MPF V2", 0x110, "..\\BBMgr_Skip_ZV_BBT_MPF_V2",
                     &BBMgr_Skip_ZV_BBT_MPF_V2::Construct)
 
 namespace {
-const ZVVariant kVariant = {
-    {kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-     "Not enough blocks in partition %d on DUT%d \n", MPFVariant::ANNOUNCE_GAPS, nullptr},
-    true,   // geometry check
-    false,  // "Hardware ECC"
-    zv::kFormatV2,
-    true,   // page-size check
-    true,   // map memory text
-    true,   // table blocks
-    true,   // selected
-    true,   // work space
-    4,      // table pages served
-    true,   // read back
-};
+// The ZV defaults are this member's record.
+const ZVVariant kVariant = {.mpf = {.file = kSchemeFile}};
 }  // namespace
 
 BBMgr_Skip_ZV_BBT_MPF_V2::~BBMgr_Skip_ZV_BBT_MPF_V2() {

@@ -6,20 +6,8 @@ BBM_REGISTER_SCHEME("Skip ZV BBT MPF V2 2PBBT", 0x12F, "..\\BBMgr_Skip_ZV_BBT_MP
                     &BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT::Construct)
 
 namespace {
-const ZVVariant kVariant = {
-    {kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-     "Not enough blocks in partition %d on DUT%d \n", MPFVariant::ANNOUNCE_GAPS, nullptr},
-    true,   // geometry check
-    false,  // "Hardware ECC"
-    zv::kFormatV2,
-    true,   // page-size check
-    true,   // map memory text
-    true,   // table blocks
-    true,   // selected
-    true,   // work space
-    2,      // table pages served
-    true,   // read back
-};
+// Skip ZV BBT MPF V2 with the table in two pages of each table block.
+const ZVVariant kVariant = {.mpf = {.file = kSchemeFile}, .pages_served = 2};
 }  // namespace
 
 BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT::~BBMgr_Skip_ZV_BBT_MPF_V2_2PBBT() {

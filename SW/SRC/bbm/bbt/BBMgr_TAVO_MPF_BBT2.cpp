@@ -15,9 +15,7 @@ BBM_REGISTER_SCHEME("TAVO Multiple Partition style", 0x134, "..\\BBMgr_TAVO_MPF_
 using namespace AlgorithmTypes;
 
 const MPFModel::Variant BBMgr_TAVO_MPF_BBT2::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks,
-};
+    .file = kSchemeFile, .shortage_fmt = MPFVariant::kSktShortage, .marks = &mark_list::kPartitionMarks};
 
 // Version, signature, three 0xFF and their code, stored as the layout gives them.
 const u8 BBMgr_TAVO_MPF_BBT2::kMainId[18] = {0x01, 0x42, 0x62, 0x74, 0x30, 0xFF, 0xFF, 0xFF, 0x75,
@@ -137,7 +135,8 @@ int BBMgr_TAVO_MPF_BBT2::BadBlocksReadNotify() {
     if ((ActiveDUTMask() & (1u << d)) && (!m_pMirrorBBTPage[d] || !m_pMainBBTPage[d])) result = FailSocket(d, nullptr);
   if (result) return result;
   // A partition block must not land on a table copy.
-  return placement_check::Check(*this, m_dev_blocks, placement_check::Rules{nullptr, 0, nullptr});
+  return placement_check::Check(*this, m_dev_blocks,
+                                placement_check::Rules{});
 }
 
 int BBMgr_TAVO_MPF_BBT2::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned char* data[4],

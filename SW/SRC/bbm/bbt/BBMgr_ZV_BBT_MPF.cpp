@@ -5,20 +5,13 @@
 BBM_REGISTER_SCHEME("Skip_ZV_BBT_MPF", 0xF4, "..\\BBMgr_Skip_ZV_BBT_MPF", &BBMgr_ZV_BBT_MPF::Construct)
 
 namespace {
-const ZVVariant kVariant = {
-    {kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-     "Not enough blocks in partition %d on DUT%d \n", MPFVariant::ANNOUNCE_ALL, nullptr},
-    true,   // geometry check
-    true,   // "Hardware ECC"
-    zv::kFormatV1,
-    false,  // page-size check
-    false,  // map memory text
-    true,   // table blocks
-    true,   // selected
-    true,   // work space
-    2,      // table pages served
-    false,  // read back
-};
+const ZVVariant kVariant = {.mpf = {.file = kSchemeFile, .announce = MPFVariant::ANNOUNCE_ALL},
+                            .hardware_ecc = true,
+                            .format = zv::kFormatV1,
+                            .page_size_check = false,
+                            .map_memory_text = false,
+                            .pages_served = 2,
+                            .reads_back = false};
 }  // namespace
 
 BBMgr_ZV_BBT_MPF::~BBMgr_ZV_BBT_MPF() { ose::dbgprintf("BBMgr_ZV_BBT_MPF: dtor\n"); }

@@ -118,7 +118,7 @@ int ZVPartitionModel::BB_TableAnalyzeResult(int i, u16** words) {
     if (!(active & (1u << d)) || m_bbt.HasTable(d)) continue;
     if (!buf || !words || !words[d]) {
       // Nothing to read into or from: the DUT cannot be judged.
-      m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << d), 0, 1);
+      FailSocket(d, nullptr);
       continue;
     }
     BBTable_Flexmemcpy(buf, reinterpret_cast<const unsigned char*>(words[d]), m_page_size + m_spare_sz, 0);

@@ -8,18 +8,20 @@
 #include "bbm/bbt/ZVTable.h"
 #include "bbm/controller/TwoBitTable.h"
 
+// A member's record names its partition record and what it changes of these
+// defaults, which are the version-2 member's (Skip ZV BBT MPF V2).
 struct ZVVariant {
   MPFVariant mpf;
-  bool geometry_check;     // main areas of 2048 words only (mark offset 48), else 553 and on
-  bool hardware_ecc;       // reads "Hardware ECC": Hamming code unless set; else the BCH-18 layout
-  zv::Format format;
-  bool page_size_check;    // "Current only support BBT 1 page,..." when the map does not fit a page
-  bool map_memory_text;    // 545 "No engoht memory for m_dwBlockMap\n" for a map the host cannot give
-  bool table_blocks;       // m_dev_blocks - 1 and - 2 go to the two highest good blocks
-  bool selects_tables;     // and are selected for programming
-  bool work_space;         // the table pages are built in the work space
-  u32 pages_served;        // table pages handed out per table block (0, 2 or 4)
-  bool reads_back;         // the engine reads the tables back (BB_QueryStyle 2)
+  bool geometry_check = true;  // main areas of 2048 words only (mark offset 48), else 553 and on
+  bool hardware_ecc = false;   // reads "Hardware ECC": Hamming code unless set; else the BCH-18 layout
+  zv::Format format = zv::kFormatV2;
+  bool page_size_check = true;  // "Current only support BBT 1 page,..." when the map does not fit a page
+  bool map_memory_text = true;  // 545 "No engoht memory for m_dwBlockMap\n" for a map the host cannot give
+  bool table_blocks = true;     // m_dev_blocks - 1 and - 2 go to the two highest good blocks
+  bool selects_tables = true;   // and are selected for programming
+  bool work_space = true;       // the table pages are built in the work space
+  u32 pages_served = 4;         // table pages handed out per table block (0, 2 or 4)
+  bool reads_back = true;       // the engine reads the tables back (BB_QueryStyle 2)
 };
 
 class ZVPartitionModel : public MPFModelOn<BBMgr_Skip> {

@@ -148,7 +148,8 @@ bool Serve(const Table& t, const BadBlockMgr& s, u32 pages, const bool has_map[4
 int CheckPlacement(BadBlockMgr& s) {
   if (s.m_dev_blocks < 2) return 0;
   const u32 tables[2] = {CopyBlock(s, 0), CopyBlock(s, 1)};
-  return placement_check::Check(s, s.m_dev_blocks, placement_check::Rules{tables, 2, nullptr});
+  return placement_check::Check(s, s.m_dev_blocks,
+                                placement_check::Rules{.table_blocks = tables, .table_count = 2, .withheld = nullptr});
 }
 
 }  // namespace zv

@@ -23,8 +23,8 @@ struct Format {
   u32 header_zeros;         // header bytes 0 .. header_zeros - 1 start as 0x00 (31 or 64)
   bool length_from_blocks;  // map length m_dev_blocks / 4 at bytes 12..15, else 512
 };
-constexpr Format kFormatV1{31, false};
-constexpr Format kFormatV2{64, true};
+constexpr Format kFormatV1{.header_zeros = 31, .length_from_blocks = false};
+constexpr Format kFormatV2{.header_zeros = 64, .length_from_blocks = true};
 
 constexpr u32 kPagesPerSocket = 4;
 constexpr char kWorkSpaceText[] = "Work Space not large enough, check Database !!!";

@@ -8,9 +8,8 @@ BBM_REGISTER_SCHEME("Generic MPF NFC BBT ECC", 0x130, "..\\BBMgr_GMPF_BCH24_45_E
 namespace {
 // Signature at spare bytes 11..14 of a 2048 + 64-byte page; the image's 16-bit
 // words are in the module's order when the host's option 8 says so.
-const TemplateVariant::Writer kWriter = {2059, 0, two_bit_table::kStraight,
-                                         TemplateVariant::Writer::kSwapUnlessOption8, nullptr};
-const TemplateVariant kVariant = {"BBMgr_GMPF_BCH24_45_ECC_BBT", kSchemeFile, &kWriter, nullptr, 0};
+const TemplateVariant::Writer kWriter = {.sig_pos = 2059, .swap = TemplateVariant::Writer::kSwapUnlessOption8};
+const TemplateVariant kVariant = {.class_name = "BBMgr_GMPF_BCH24_45_ECC_BBT", .file = kSchemeFile, .writer = &kWriter};
 }  // namespace
 
 BBMgr_GMPF_BCH24_45_ECC_BBT::~BBMgr_GMPF_BCH24_45_ECC_BBT() { ose::dbgprintf("BBMgr_GMPF_BCH24_45_ECC_BBT: dtor\n"); }

@@ -21,9 +21,8 @@ void Mpc8313Code(PartitionTemplate& s, u8* page) {
     s.m_flashapi_p->EvtLogWrite(s.m_szMsg);
   }
 }
-const TemplateVariant::Writer kWriter = {523, 0, two_bit_table::kStraight, TemplateVariant::Writer::kSwapAlways,
-                                         &Mpc8313Code};
-const TemplateVariant kVariant = {"BBMgr_GMPF_MPC8313_ECC_BBT", kSchemeFile, &kWriter, nullptr, 0};
+const TemplateVariant::Writer kWriter = {.sig_pos = 523, .code = &Mpc8313Code};
+const TemplateVariant kVariant = {.class_name = "BBMgr_GMPF_MPC8313_ECC_BBT", .file = kSchemeFile, .writer = &kWriter};
 }  // namespace
 
 BBMgr_GMPF_MPC8313_ECC_BBT::~BBMgr_GMPF_MPC8313_ECC_BBT() { ose::dbgprintf("BBMgr_GMPF_MPC8313_ECC_BBT: dtor\n"); }

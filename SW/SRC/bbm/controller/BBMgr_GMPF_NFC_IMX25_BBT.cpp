@@ -13,17 +13,13 @@ BBM_REGISTER_SCHEME("Generic MPF NFC IMX25 BBT", 0xFC, "..\\BBMgr_GMPF_NFC_IMX25
                     &BBMgr_GMPF_NFC_IMX25_BBT::Construct)
 
 namespace {
-const two_bit_table::ReadLayout kReader = {512,
-                                           true,
-                                           1,
-                                           two_bit_table::ReadLayout::kMainOnly,
-                                           two_bit_table::kShift16From512,
-                                           two_bit_table::kBadUnlessUsable,
-                                           two_bit_table::kOwnSelectRead,
-                                           "GMPF_NFC_BBT_ECC- ",
-                                           0,
-                                           true};
-const TemplateVariant kVariant = {"BBMgr_GMPF_NFC_IMX25_BBT", kSchemeFile, nullptr, &kReader, 0};
+const two_bit_table::ReadLayout kReader = {.sig_pos = 512,
+                                           .positions = two_bit_table::kShift16From512,
+                                           .own_block = two_bit_table::kOwnSelectRead,
+                                           .prefix = "GMPF_NFC_BBT_ECC- ",
+                                           .found_level = 0,
+                                           .console = true};
+const TemplateVariant kVariant = {.class_name = "BBMgr_GMPF_NFC_IMX25_BBT", .file = kSchemeFile, .reader = &kReader};
 }  // namespace
 
 BBMgr_GMPF_NFC_IMX25_BBT::~BBMgr_GMPF_NFC_IMX25_BBT() { ose::dbgprintf("BBMgr_GMPF_NFC_IMX25_BBT: dtor\n"); }
@@ -71,7 +67,7 @@ void BBMgr_GMPF_NFC_IMX25_BBT::FailTableArea(int s, u32 n) {
   std::snprintf(m_szMsg, sizeof m_szMsg, "Too many bad (%d) blocks in part %d on DUT%d", bad, n,
                 SocketNumChange(s + 1));
   Log();
-  m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), bad, kTableAreaFail);
+  FailSockets(static_cast<u8>(1u << s), nullptr, bad, kTableAreaFail);
 }
 
 // The four top logical blocks onto the four highest unlisted blocks, in order,

@@ -11,7 +11,7 @@ namespace {
 // Shared by every object of the class and kept from one job to the next.
 s32 max_partitions = 0;
 u32 alg_debug = 0;
-const TemplateVariant kVariant = {"BBMgr_GMPF_NFC_IMX27_BBT", kSchemeFile, nullptr, nullptr, 2};
+const TemplateVariant kVariant = {.class_name = "BBMgr_GMPF_NFC_IMX27_BBT", .file = kSchemeFile, .pre_prog_blocks = 2};
 }  // namespace
 
 BBMgr_GMPF_NFC_IMX27_BBT::~BBMgr_GMPF_NFC_IMX27_BBT() { ose::dbgprintf("BBMgr_GMPF_NFC_IMX27_BBT: dtor\n"); }
@@ -57,7 +57,7 @@ void BBMgr_GMPF_NFC_IMX27_BBT::AfterMapping(int s) {
   std::snprintf(m_szMsg, sizeof m_szMsg, "Too many bad (%d) blocks in BBTs reserved blocks on DUT%d", kReserved - k,
                 SocketNumChange(s + 1));
   Log();
-  m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), kReserved - k, kReservedFail);
+  FailSockets(static_cast<u8>(1u << s), nullptr, kReserved - k, kReservedFail);
 }
 
 void BBMgr_GMPF_NFC_IMX27_BBT::PrintMapping() {

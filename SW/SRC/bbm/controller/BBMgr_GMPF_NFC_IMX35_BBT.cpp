@@ -49,18 +49,18 @@ void Imx35Code(PartitionTemplate& s, u8* page) {
   if (s.m_dev_word_size == 2 && !s.m_flashapi_p->OptionFlagGet(8)) s.SwapEndianBuff(page, s.m_page_sz_bytes);
 }
 
-const TemplateVariant::Writer kWriter = {512, 2, two_bit_table::kSectors528, TemplateVariant::Writer::kSwapNone,
-                                         &Imx35Code};
-const two_bit_table::ReadLayout kReader = {512,
-                                           true,
-                                           1,
-                                           two_bit_table::ReadLayout::kMainOnly,
-                                           two_bit_table::kSectors528,
-                                           two_bit_table::kBadUnlessUsable,
-                                           two_bit_table::kOwnSelectLast,
-                                           "GMPF_NFC_BBT_ECC- ",
-                                           1};
-const TemplateVariant kVariant = {"BBMgr_GMPF_NFC_BBT_ECC", kSchemeFile, &kWriter, &kReader, 1};
+const TemplateVariant::Writer kWriter = {.sig_pos = 512,
+                                         .ff_after_version = 2,
+                                         .positions = two_bit_table::kSectors528,
+                                         .swap = TemplateVariant::Writer::kSwapNone,
+                                         .code = &Imx35Code};
+const two_bit_table::ReadLayout kReader = {
+    .sig_pos = 512, .positions = two_bit_table::kSectors528, .prefix = "GMPF_NFC_BBT_ECC- "};
+const TemplateVariant kVariant = {.class_name = "BBMgr_GMPF_NFC_BBT_ECC",
+                                  .file = kSchemeFile,
+                                  .writer = &kWriter,
+                                  .reader = &kReader,
+                                  .pre_prog_blocks = 1};
 }  // namespace
 
 BBMgr_GMPF_NFC_IMX35_BBT::~BBMgr_GMPF_NFC_IMX35_BBT() { ose::dbgprintf("BBMgr_GMPF_NFC_IMX35_BBT: dtor\n"); }

@@ -13,7 +13,8 @@ namespace {
 // Shared by every object of the class and kept from one job to the next.
 s32 max_partitions = 0;
 u32 alg_debug = 0;
-const TemplateVariant kVariant = {"BBMgr_GMPF_NFC_IMX_ECC_BBT", kSchemeFile, nullptr, nullptr, 1};
+const TemplateVariant kVariant = {
+    .class_name = "BBMgr_GMPF_NFC_IMX_ECC_BBT", .file = kSchemeFile, .pre_prog_blocks = 1};
 const u8 kImageSignature[6] = {'B', 'b', 't', '0', 1, 0xFF};
 const char kUnsigned[] = "Bbt0 Signature not found in image.bin";
 }  // namespace
@@ -60,8 +61,7 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::AfterMapping(int s) {
     std::snprintf(m_szMsg, sizeof m_szMsg, "Too many bad (%d) blocks in partition %d on DUT%d",
                   m_BadBlksInPartition[s][n], n, SocketNumChange(s + 1));
     Log();
-    m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), m_BadBlksInPartition[s][n],
-                                   kTableAreaFail);
+    FailSockets(static_cast<u8>(1u << s), nullptr, m_BadBlksInPartition[s][n], kTableAreaFail);
     return;
   }
   map[last] = static_cast<u32>(cand);

@@ -22,9 +22,8 @@ void XilinxCodes(PartitionTemplate& s, u8* page) {
     }
   }
 }
-const TemplateVariant::Writer kWriter = {2056, 2, two_bit_table::kStraight, TemplateVariant::Writer::kSwapAlways,
-                                         &XilinxCodes};
-const TemplateVariant kVariant = {"BBMgr_GMPF_Xilinx_ECC_BBT", kSchemeFile, &kWriter, nullptr, 0};
+const TemplateVariant::Writer kWriter = {.sig_pos = 2056, .ff_after_version = 2, .code = &XilinxCodes};
+const TemplateVariant kVariant = {.class_name = "BBMgr_GMPF_Xilinx_ECC_BBT", .file = kSchemeFile, .writer = &kWriter};
 }  // namespace
 
 BBMgr_GMPF_Xilinx_ECC_BBT::~BBMgr_GMPF_Xilinx_ECC_BBT() { ose::dbgprintf("BBMgr_GMPF_Xilinx_ECC_BBT: dtor\n"); }

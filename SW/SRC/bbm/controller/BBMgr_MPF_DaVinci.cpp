@@ -8,7 +8,7 @@
 BBM_REGISTER_SCHEME("MPF - Davinci", 0x11C, "..\\BBMgr_MPF_DaVinci", &BBMgr_MPF_DaVinci::Construct)
 
 namespace {
-const TemplateVariant kVariant = {"BBMgr_MPF_DaVinci", kSchemeFile, nullptr, nullptr, 0};
+const TemplateVariant kVariant = {.class_name = "BBMgr_MPF_DaVinci", .file = kSchemeFile};
 // The boot descriptor's signature, bytes 1..3 of page 0 of block 1.
 constexpr u8 kDescriptor[3] = {0xED, 0xAC, 0xA1};
 }  // namespace
@@ -40,20 +40,13 @@ void BBMgr_MPF_DaVinci::CheckPartition(int s, u32 n) {
     std::snprintf(m_szMsg, sizeof m_szMsg, "Not enough good blocks in partition %d on DUT%d  ", n,
                   SocketNumChange(s + 1));
     Log();
-    m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), 0, 1);
+    FailSocket(s, nullptr);
   }
   // Step M5's asserts; the blocks stay on themselves.
   const u32 S = m_dwDevicePartitionStartBlock[n], E = m_dwDevicePartitionEndBlock[n];
-  if (E >= m_dev_blocks) LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, Var().file, "assert failed: endPart<m_dev_blocks");
-  if (static_cast<s32>(S) < 0) LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, Var().file, "assert failed: logBlock>=0");
-  if (m_dwDebugLevel <= 1) return;
-  for (u32 k = 0; k < ListedCount(s); ++k) {
-    const u32 b = ListedBlock(s, k);
-    if (b < S || b > E) continue;
-    std::snprintf(m_szMsg, sizeof m_szMsg, "BB found & ignored for Skt: %d P: %d i:%d LogB:%5d Map2:%5d EndP:%5d",
-                  4 - s, n, k + 1, b, b, E);
-    Log();
-  }
+  if (E >= m_dev_blocks) Raise(bbm_err::kAssert, __LINE__, "assert failed: endPart<m_dev_blocks");
+  if (static_cast<s32>(S) < 0) Raise(bbm_err::kAssert, __LINE__, "assert failed: logBlock>=0");
+  if (m_dwDebugLevel > 1) LogIgnoredBadBlocks(s, n);
 }
 
 // Whatever the partition: the socket's block for blk is one of its bad blocks.

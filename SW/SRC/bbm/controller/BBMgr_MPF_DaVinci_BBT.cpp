@@ -29,9 +29,8 @@ void RowParity(PartitionTemplate& s, u8* page) {
 }
 // The image's signature and version stay: nothing is written but the bit map
 // and the parity.
-const TemplateVariant::Writer kWriter = {TemplateVariant::Writer::kNoSignature, 0, two_bit_table::kStraight,
-                                         TemplateVariant::Writer::kSwapAlways, &RowParity};
-const TemplateVariant kVariant = {"BBMgr_MPF_DaVinci_BBT", kSchemeFile, &kWriter, nullptr, 0};
+const TemplateVariant::Writer kWriter = {.sig_pos = TemplateVariant::Writer::kNoSignature, .code = &RowParity};
+const TemplateVariant kVariant = {.class_name = "BBMgr_MPF_DaVinci_BBT", .file = kSchemeFile, .writer = &kWriter};
 }  // namespace
 
 BBMgr_MPF_DaVinci_BBT::~BBMgr_MPF_DaVinci_BBT() { ose::dbgprintf("BBMgr_MPF_DaVinci_BBT: dtor\n"); }

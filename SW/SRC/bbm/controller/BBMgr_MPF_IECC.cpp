@@ -7,7 +7,7 @@
 BBM_REGISTER_SCHEME("MPF IECC", 0x101, "..\\BBMgr_MPF_IECC", &BBMgr_MPF_IECC::Construct)
 
 namespace {
-const TemplateVariant kVariant = {"BBMgr_MPF_IECC", kSchemeFile, nullptr, nullptr, 0};
+const TemplateVariant kVariant = {.class_name = "BBMgr_MPF_IECC", .file = kSchemeFile};
 // Without the setting no block gets the internal ECC: the engine's own
 // correction stays as configured.
 constexpr u32 kNoInternalEcc = 0xFFFFFFFFu;

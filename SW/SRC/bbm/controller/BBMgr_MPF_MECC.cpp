@@ -48,18 +48,15 @@ void MeccCode(PartitionTemplate& t, u8* page) {
 
 // Signature at spare bytes 0..3 of sector 0, two 0xFF after the version; table
 // bytes from 512 on in sector 1.
-const TemplateVariant::Writer kWriter = {512, 2, two_bit_table::kShift16From512, TemplateVariant::Writer::kSwapNone,
-                                         &MeccCode};
-const two_bit_table::ReadLayout kReader = {512,
-                                           true,
-                                           1,
-                                           two_bit_table::ReadLayout::kMainOnly,
-                                           two_bit_table::kShift16From512,
-                                           two_bit_table::kBadUnlessUsable,
-                                           two_bit_table::kOwnSelectLast,
-                                           "BBMgr_MPF_MECC- ",
-                                           1};
-const TemplateVariant kVariant = {"BBMgr_MPF_MECC", kSchemeFile, &kWriter, &kReader, 1};
+const TemplateVariant::Writer kWriter = {.sig_pos = 512,
+                                         .ff_after_version = 2,
+                                         .positions = two_bit_table::kShift16From512,
+                                         .swap = TemplateVariant::Writer::kSwapNone,
+                                         .code = &MeccCode};
+const two_bit_table::ReadLayout kReader = {
+    .sig_pos = 512, .positions = two_bit_table::kShift16From512, .prefix = "BBMgr_MPF_MECC- "};
+const TemplateVariant kVariant = {
+    .class_name = "BBMgr_MPF_MECC", .file = kSchemeFile, .writer = &kWriter, .reader = &kReader, .pre_prog_blocks = 1};
 }  // namespace
 
 BBMgr_MPF_MECC::~BBMgr_MPF_MECC() { ose::dbgprintf("BBMgr_MPF_MECC: dtor\n"); }

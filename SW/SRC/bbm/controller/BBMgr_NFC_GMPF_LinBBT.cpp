@@ -14,10 +14,9 @@ BBM_REGISTER_SCHEME("Multi-Partition w NFC an BBT", 0xA0, "..\\BBMgr_NFC_GMPF_Li
                     &BBMgr_NFC_GMPF_LinBBT::Construct)
 
 namespace {
-const MPFModel::Variant kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d  ", MPFModel::ANNOUNCE_ALL, nullptr,
-};
+const MPFModel::Variant kVariant = {.file = kSchemeFile,
+                                    .shortage_fmt = "Not enough blocks in partition %d on DUT%d  ",
+                                    .announce = MPFModel::ANNOUNCE_ALL};
 // The bit map fills the data bytes of the one coded sector.
 constexpr u32 kTableBytes = two_bit_table::kSectorData;
 }  // namespace
@@ -100,9 +99,7 @@ int BBMgr_NFC_GMPF_LinBBT::BadBlocksReadNotify() {
   for (int s = 0; s < 4; ++s) {
     if (!m_pBBTPageBuf[s] || !m_dwBlockMap[s]) {
       // A socket without its table page or map cannot be programmed.
-      if ((active & (1u << s)) &&
-          !m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), 0, 1))
-        r = 1;
+      if ((active & (1u << s)) && FailSocket(s, nullptr)) r = 1;
       continue;
     }
     if (sector_fits) BuildTablePage(s);

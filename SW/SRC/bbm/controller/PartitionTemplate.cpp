@@ -19,7 +19,7 @@ void PartitionTemplate::Log() { m_flashapi_p->EvtLogWrite(m_szMsg); }
 
 void PartitionTemplate::FailActive() {
   const u16 active = ActiveDUTMask() & kAllDuts;
-  if (active) m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(active), 0, 1);
+  if (active) FailSockets(static_cast<u8>(active), nullptr);
 }
 
 void PartitionTemplate::Initialize() {
@@ -204,7 +204,7 @@ void PartitionTemplate::CheckPartition(int s, u32 n) {
   if (const char* fmt = ShortOfBlocks(s, n)) {  // M4
     std::snprintf(m_szMsg, sizeof m_szMsg, fmt, n, SocketNumChange(s + 1));
     Log();
-    m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), 0, 1);
+    FailSocket(s, nullptr);
   }
 }
 
@@ -216,9 +216,9 @@ const char* PartitionTemplate::ShortOfBlocks(int s, u32 n) const {
 void PartitionTemplate::MapOrdinary(int s, u32 n) {
   u32* map = m_dwBlockMap[s];
   const u32 S = m_dwDevicePartitionStartBlock[n], E = m_dwDevicePartitionEndBlock[n];
-  if (E >= m_dev_blocks) LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, Var().file, EndAssertText());
+  if (E >= m_dev_blocks) Raise(bbm_err::kAssert, __LINE__, EndAssertText());
   if (static_cast<s32>(S) < 0) {
-    LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, Var().file, "assert failed: logBlock>=0");
+    Raise(bbm_err::kAssert, __LINE__, "assert failed: logBlock>=0");
     return;
   }
   // Only the map's own entries, whatever End says.
@@ -260,7 +260,7 @@ void PartitionTemplate::MapTablePartition(int s, u32 n) {
     std::snprintf(m_szMsg, sizeof m_szMsg, "Too many bad (%d) blocks in partition %d on DUT%d", bad, n,
                   SocketNumChange(s + 1));
     Log();
-    m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), bad, kTableAreaFail);
+    FailSockets(static_cast<u8>(1u << s), nullptr, bad, kTableAreaFail);
   }
 }
 
@@ -299,7 +299,10 @@ int PartitionTemplate::BadBlocksReadNotify() {
   const u32 tables[2] = {m_dev_blocks - 1, m_dev_blocks - 2};
   const u32 copies = TableCopies();
   // A block withheld on a socket (kept in place on its bad block) has its data nowhere else.
-  const placement_check::Rules rules = {tables, copies < 2 ? copies : 2u, &WithheldRule, true};
+  const placement_check::Rules rules = {.table_blocks = tables,
+                                        .table_count = copies < 2 ? copies : 2u,
+                                        .withheld = &WithheldRule,
+                                        .data_lost = true};
   return placement_check::Check(*this, m_dev_blocks, rules);
 }
 
@@ -456,3 +459,14 @@ int PartitionTemplate::BB_TableAnalyzeResult(int i, u16** words) {
 }
 
 bool PartitionTemplate::BB_GetBadBlockInfo(unsigned char* info) { return m_bbt.GetBadBlockInfo(*this, info); }
+
+void PartitionTemplate::LogIgnoredBadBlocks(int s, u32 n) {
+  const u32 S = m_dwDevicePartitionStartBlock[n], E = m_dwDevicePartitionEndBlock[n];
+  for (u32 k = 0; k < ListedCount(s); ++k) {
+    const u32 b = ListedBlock(s, k);
+    if (b < S || b > E) continue;
+    std::snprintf(m_szMsg, sizeof m_szMsg, "BB found & ignored for Skt: %d P: %d i:%d LogB:%5d Map2:%5d EndP:%5d",
+                  4 - s, n, k + 1, b, b, E);
+    Log();
+  }
+}

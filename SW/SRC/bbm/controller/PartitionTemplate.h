@@ -17,18 +17,18 @@ struct TemplateVariant {
   // Table page layout of the writer (null: the member serves image pages only).
   struct Writer {
     static constexpr u32 kNoSignature = 0xFFFFFFFFu;
-    u32 sig_pos;           // signature, the version byte 1 right after it (kNoSignature: none)
-    u32 ff_after_version;  // 0xFF bytes following the version byte
-    two_bit_table::PositionRule positions;
+    u32 sig_pos;               // signature, the version byte 1 right after it (kNoSignature: none)
+    u32 ff_after_version = 0;  // 0xFF bytes following the version byte
+    two_bit_table::PositionRule positions = two_bit_table::kStraight;
     // kSwapNone: the code hook does its own exchange (after its code).
-    enum SwapRule : u8 { kSwapAlways = 0, kSwapUnlessOption8 = 1, kSwapNone = 2 } swap;
+    enum SwapRule : u8 { kSwapAlways = 0, kSwapUnlessOption8 = 1, kSwapNone = 2 } swap = kSwapAlways;
     // The member's code bytes, stored into the (swapped) page; null: none.
-    void (*code)(PartitionTemplate& s, u8* page);
+    void (*code)(PartitionTemplate& s, u8* page) = nullptr;
   };
-  const Writer* writer;
+  const Writer* writer = nullptr;
   // Read-back layout (null: no reader, BB_TableAnalyzeResult answers 0).
-  const two_bit_table::ReadLayout* reader;
-  u32 pre_prog_blocks;     // GetNumBlocksPreProg
+  const two_bit_table::ReadLayout* reader = nullptr;
+  u32 pre_prog_blocks = 0;  // GetNumBlocksPreProg
 };
 
 class PartitionTemplate : public BBMgr_Qualcomm {
@@ -153,6 +153,9 @@ class PartitionTemplate : public BBMgr_Qualcomm {
   virtual void TablePageLine(u32 blk, u32 page);
   void Log();  // m_szMsg to the event log
   void Raise(u32 code, int line, const char* text) const;
+  // A line for each of DUT dut's listed blocks inside partition n, a partition
+  // whose bad blocks stay where they are.
+  void LogIgnoredBadBlocks(int dut, u32 n);
   // Fails the active sockets for a buffer the operation cannot have.
   void FailActive();
 

@@ -13,9 +13,12 @@ const u8 kMainSig[kSignatureBytes] = {'B', 'b', 't', '0'};
 const u8 kMirrorSig[kSignatureBytes] = {'1', 't', 'b', 'B'};
 }  // namespace
 
-const ReadLayout kStraightTable = {
-    0, false, 0, ReadLayout::kMainOnly, kStraight, kBadUnlessUsable, kOwnFlagged, nullptr, 0,
-};
+const ReadLayout kStraightTable = {.sig_pos = 0,
+                                   .check_version = false,
+                                   .ff_after_version = 0,
+                                   .positions = kStraight,
+                                   .own_block = kOwnFlagged,
+                                   .found_level = 0};
 
 const u8* Signature(int kind) {
   if (kind == kMain) return kMainSig;
@@ -120,7 +123,7 @@ u16 Reader::AnalyzePage(BadBlockMgr& s, const ReadLayout& l, int index, u32 bloc
     u8* buf = bufs[d];
     if (!buf || !words || !words[d]) {
       // Nothing to read into or from: the DUT cannot be judged.
-      host->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << d), 0, 1);
+      s.FailSocket(d, nullptr);
       continue;
     }
     s.BBTable_Flexmemcpy(buf, reinterpret_cast<const unsigned char*>(words[d]), s.m_page_size + s.m_spare_sz, 0);
@@ -197,15 +200,14 @@ bool Reader::GetBadBlockInfo(BadBlockMgr& s, unsigned char* info) {
   const u16 active = BadBlockMgr::ActiveDUTMask();
   if (!m_pBadBlkFlags) {
     // Without the flags the tables read cannot be handed on: no socket passes.
-    s.m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(active & BadBlockMgr::kAllDuts), 0, 1);
+    s.FailSockets(static_cast<u8>(active & BadBlockMgr::kAllDuts), nullptr);
     return false;
   }
   for (int d = 0; d < 4; ++d) {
     if (!(active & (1u << d)) || HasTable(d)) continue;
     char msg[80];
     std::snprintf(msg, sizeof msg, "Fresh and Reprogram devices are mixed %x", m_nBBTFoundIndex);
-    s.m_flashapi_p->EvtLogWrite(msg);
-    s.m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << d), kMixedBatchAddress, 1);
+    s.FailSockets(static_cast<u8>(1u << d), msg, kMixedBatchAddress);
   }
   std::memcpy(info, m_pBadBlkFlags, s.m_dev_blocks);
   return true;

@@ -67,21 +67,23 @@ enum OwnBlockRule : u8 {
   kOwnFlagged = 4,  // flagged like any other block
 };
 
-// How one scheme reads its table back from the pages the engine delivers.
+// How one scheme reads its table back from the pages the engine delivers. A
+// scheme's record names its signature place and positions and what it changes
+// of these defaults.
 struct ReadLayout {
-  u32 sig_pos;            // first signature byte in the raw page
-  bool check_version;     // the version byte 1 must follow the signature
-  u32 ff_after_version;   // 0xFF bytes that must follow the version byte
+  u32 sig_pos;                // first signature byte in the raw page
+  bool check_version = true;  // the version byte 1 must follow the signature
+  u32 ff_after_version = 1;   // 0xFF bytes that must follow the version byte
   // "1tbB" is taken too: always (kMirrorAlways), while the DUT has no table
   // yet in this scan (kMirrorUntabled), or never.
-  enum MirrorRule : u8 { kMainOnly = 0, kMirrorUntabled = 1, kMirrorAlways = 2 } mirror;
+  enum MirrorRule : u8 { kMainOnly = 0, kMirrorUntabled = 1, kMirrorAlways = 2 } mirror = kMainOnly;
   PositionRule positions;
-  u8 bad_pairs;           // kBadUnlessUsable or kBadWhenLowCleared
-  OwnBlockRule own_block;
+  u8 bad_pairs = kBadUnlessUsable;  // or kBadWhenLowCleared
+  OwnBlockRule own_block = kOwnSelectLast;
   // Message prefix of the search and per-DUT lines ("BBMgr_MPF_MECC- "); null:
   // those lines are not written.
-  const char* prefix;
-  u32 found_level;        // debug level from which the found lines are written
+  const char* prefix = nullptr;
+  u32 found_level = 1;  // debug level from which the found lines are written
   // The lines go to the debug console at every level, each closed by a space,
   // with no search line.
   bool console = false;

@@ -18,18 +18,18 @@ namespace {
 u32 once = 0;
 u32 programming = 0;
 
-const ImxVariant kImx = {"BBMgr_GMPF_NFC_IMX28_BBT",
-                         "BBMgr_IMX28_BBT built on %s %s - FW Blk:%d FCB:%x DBBT:%x %x %d %d dbg:%d",
-                         "IMX28 dtor %x",
-                         imx_boot::kImx28Form,
-                         false,
-                         false,
-                         false,
-                         &once,
-                         &programming,
-                         2,
-                         1};
-const TemplateVariant kVariant = {"BBMgr_GMPF_NFC_IMX28_BBT", kSchemeFile, nullptr, nullptr, 0};
+const ImxVariant kImx = {.class_name = "BBMgr_GMPF_NFC_IMX28_BBT",
+                         .banner = "BBMgr_IMX28_BBT built on %s %s - FW Blk:%d FCB:%x DBBT:%x %x %d %d dbg:%d",
+                         .dtor_line = "IMX28 dtor %x",
+                         .form = imx_boot::kImx28Form,
+                         .start_page = false,
+                         .check_every_fcb = false,
+                         .attributes = false,
+                         .once = &once,
+                         .programming = &programming,
+                         .query_above = 2,
+                         .entry_above = 1};
+const TemplateVariant kVariant = {.class_name = "BBMgr_GMPF_NFC_IMX28_BBT", .file = kSchemeFile};
 
 // Released-table bits of the destructor line: the message bits, the logarithm
 // table and the 8-step matrix outlive the encoder's set-up.
@@ -231,15 +231,7 @@ const char* BBMgr_GMPF_NFC_IMX28_BBT::ShortOfBlocks(int dut, u32 n) const {
 }
 
 void BBMgr_GMPF_NFC_IMX28_BBT::MapInPlace(int s, u32 n) {
-  if (m_dwDebugLevel == 0) return;
-  const u32 S = m_dwDevicePartitionStartBlock[n], E = m_dwDevicePartitionEndBlock[n];
-  for (u32 k = 0; k < ListedCount(s); ++k) {
-    const u32 b = ListedBlock(s, k);
-    if (b < S || b > E) continue;
-    std::snprintf(m_szMsg, sizeof m_szMsg, "BB found & ignored for Skt: %d P: %d i:%d LogB:%5d Map2:%5d EndP:%5d",
-                  4 - s, n, k + 1, b, b, E);
-    Log();
-  }
+  if (m_dwDebugLevel != 0) LogIgnoredBadBlocks(s, n);
 }
 
 bool BBMgr_GMPF_NFC_IMX28_BBT::Withheld(u32 blk, int dut) const {
@@ -255,7 +247,8 @@ int BBMgr_GMPF_NFC_IMX28_BBT::BadBlocksReadNotify() {
   MapBlocks();
   CreateDBBTPage();
   if (m_dwDebugLevel > 1) PrintMapping();
-  const placement_check::Rules rules = {nullptr, 0, &WithheldRule, true, &BootCopies};
+  const placement_check::Rules rules = {
+      .withheld = &WithheldRule, .data_lost = true, .copies = &BootCopies};
   return placement_check::Check(*this, m_dev_blocks, rules);
 }
 
@@ -325,7 +318,7 @@ void BBMgr_GMPF_NFC_IMX28_BBT::CreateDBBTPage() {
   const u16 active = ActiveDUTMask();
   for (int s = 0; s < 4; ++s) {
     if (!m_pDBBTHeaderPage[s] || !m_pDBBTListPage[s] || !m_pImageDBBTPage) {
-      if (active & (1u << s)) m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), 0, 1);
+      if (active & (1u << s)) FailSocket(s, nullptr);
       continue;
     }
     u32 n = ListedCount(s);
@@ -375,9 +368,9 @@ bool BBMgr_GMPF_NFC_IMX28_BBT::ChipIdPage(u32 blk, u32 page, DATA_MODE_E&, unsig
   const bool probe = *m_flashapi_p->CurrentOpGet() == AlgorithmTypes::DEV_OP_BLANKCHECK;
   if (!probe) {
     if (bytes > m_page_sz_bytes)
-      LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, Var().file, "assert failed: img_page_sz <= m_page_sz_bytes");
+      Raise(bbm_err::kAssert, __LINE__, "assert failed: img_page_sz <= m_page_sz_bytes");
     if (info.num_sectors != 1)
-      LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, Var().file, "assert failed: img_page_info.num_sectors == 1");
+      Raise(bbm_err::kAssert, __LINE__, "assert failed: img_page_info.num_sectors == 1");
   }
   u8* p = info.beg_data_p;
   if (bytes < m_page_sz_bytes) {
@@ -524,7 +517,7 @@ bool BBMgr_GMPF_NFC_IMX28_BBT::BB_GetBadBlockInfo(unsigned char* info) {
     std::snprintf(m_szMsg, sizeof m_szMsg, "Fresh and Reprogram devices are mixed  skt:%x badDUT:%x %x", 4 - d, 1u << d,
                   m_bbt.m_nBBTFoundIndex);
     Log();
-    m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << d), two_bit_table::kMixedBatchAddress, 1);
+    FailSockets(static_cast<u8>(1u << d), nullptr, two_bit_table::kMixedBatchAddress);
   }
   std::memcpy(info, m_bbt.m_pBadBlkFlags, m_dev_blocks);
   return true;

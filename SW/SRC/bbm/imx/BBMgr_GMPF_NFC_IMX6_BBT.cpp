@@ -9,18 +9,18 @@ namespace {
 u32 once_imx6 = 0;
 u32 programming_imx6 = 0;
 
-const ImxVariant kImx = {"BBMgr_GMPF_NFC_IMX6_BBT",
-                         "BBMgr_IMX6/iMX28_BBT built on %s %s - FW Blk:%d FCB:%x DBBT:%x %x %d %d dbg:%d",
-                         "IMX6 dtor %x",
-                         imx_boot::kImx28Form,
-                         true,
-                         true,
-                         false,
-                         &once_imx6,
-                         &programming_imx6,
-                         2,
-                         1};
-const TemplateVariant kVariant = {"BBMgr_GMPF_NFC_IMX6_BBT", kSchemeFile, nullptr, nullptr, 0};
+const ImxVariant kImx = {.class_name = "BBMgr_GMPF_NFC_IMX6_BBT",
+                         .banner = "BBMgr_IMX6/iMX28_BBT built on %s %s - FW Blk:%d FCB:%x DBBT:%x %x %d %d dbg:%d",
+                         .dtor_line = "IMX6 dtor %x",
+                         .form = imx_boot::kImx28Form,
+                         .start_page = true,
+                         .check_every_fcb = true,
+                         .attributes = false,
+                         .once = &once_imx6,
+                         .programming = &programming_imx6,
+                         .query_above = 2,
+                         .entry_above = 1};
+const TemplateVariant kVariant = {.class_name = "BBMgr_GMPF_NFC_IMX6_BBT", .file = kSchemeFile};
 }  // namespace
 
 BBMgr_GMPF_NFC_IMX6_BBT::~BBMgr_GMPF_NFC_IMX6_BBT() {}

@@ -725,8 +725,7 @@ bool BBMgr_MTK_RFN_V310::BB_GetBadBlockInfo(unsigned char* map) {
   if (virgin && marked) {
     char msg[64];
     std::snprintf(msg, sizeof msg, "BYTE %d will to disable re-program ones\n", marked);
-    m_flashapi_p->EvtLogWrite(msg);
-    m_flashapi_p->SocketFailReport(static_cast<AlgorithmTypes::DEV_OP_E>(3), marked, 0, 1);
+    FailSockets(marked, msg, 0, 1, static_cast<AlgorithmTypes::DEV_OP_E>(3));
   }
   return false;
 }

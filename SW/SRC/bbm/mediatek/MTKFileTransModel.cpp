@@ -203,7 +203,11 @@ bool MTKFileTransModel::ReadValue(void* ctx, u32 j, u32* v) {
 
 int MTKFileTransModel::MapFileSystem(int dut) {
   TableRead t{m_flashapi_p, u64{m_pages_per_blk} * m_page_sz_bytes * (u64{m_FS_Start} + m_logical_blk_num + m_region_num)};
-  const mtk::Regions r{m_FS_Start, m_region_num, m_FS_Start, m_logical_blk_num, m_FS_Start + m_logical_blk_num};
+  const mtk::Regions r{.phys_first = m_FS_Start,
+                       .count = m_region_num,
+                       .fs_first = m_FS_Start,
+                       .fs_blocks = m_logical_blk_num,
+                       .pattern_first = m_FS_Start + m_logical_blk_num};
   const mtk::WalkResult w =
       mtk::WalkRegions(*this, dut, r, &MTKFileTransModel::ReadValue, &t, m_dwBlockMap[dut], m_dev_blocks,
                        m_BadBlksInRegion[dut], m_placed);

@@ -509,8 +509,11 @@ int MTKRfnModel::FMD4MapBlocks(bool* failed) {
       continue;
     }
     FsRead ctx{this, u64{m_map_table_offset} + 4};
-    const mtk::Regions r{m_FS_Start_P, m_region_num, m_FS_Start_L, m_logical_blk_num,
-                         m_FS_Start_L + m_logical_blk_num};
+    const mtk::Regions r{.phys_first = m_FS_Start_P,
+                         .count = m_region_num,
+                         .fs_first = m_FS_Start_L,
+                         .fs_blocks = m_logical_blk_num,
+                         .pattern_first = m_FS_Start_L + m_logical_blk_num};
     const mtk::WalkResult w = mtk::WalkRegions(*this, s, r, &ReadFsValue, &ctx, m_dwBlockMap[s], m_dev_blocks,
                                                m_BadBlksInRegion[s], m_placed);
     if (w.fault == mtk::WalkFault::kNone) continue;

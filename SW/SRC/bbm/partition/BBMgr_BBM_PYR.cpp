@@ -12,11 +12,12 @@ BBM_REGISTER_SCHEME("BBM PYR", 0x12C, "..\\BBMgr_BBM_PYR", &BBMgr_BBM_PYR::Const
 
 using namespace AlgorithmTypes;
 
-const MPFModel::Variant BBMgr_BBM_PYR::kVariant = {
-    kSchemeFile, "PYR Partition %d Start", "PYR Partition %d End", "PYR Partition %d Size", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, nullptr, nullptr, true,
-    "Partition End Address exceeds device ID.",
-};
+const MPFModel::Variant BBMgr_BBM_PYR::kVariant = {.file = kSchemeFile,
+                                                   .start_fmt = "PYR Partition %d Start",
+                                                   .end_fmt = "PYR Partition %d End",
+                                                   .length_fmt = "PYR Partition %d Size",
+                                                   .shortage_fmt = MPFVariant::kSktShortage,
+                                                   .end_past_device = "Partition End Address exceeds device ID."};
 
 BBMgr_BBM_PYR::~BBMgr_BBM_PYR() { ose::dbgprintf("BBMgr_BBM_PYR: dtor\n"); }
 
@@ -107,7 +108,7 @@ int BBMgr_BBM_PYR::BadBlocksReadNotify() {
     m_flashapi_p->EvtLogWrite(line);
   }
   // A job whose last socket went here has failed.
-  if (ipl && !m_flashapi_p->SocketFailReport(bbm_err::kFailOp, ipl, 0, 1)) result = 1;
+  if (ipl && FailSockets(ipl, nullptr)) result = 1;
   if (result == 0) result = MapBlocks();
   if (!MakeBBTSBTAndMap()) result = 1;
   GenBBTPage();
@@ -150,8 +151,7 @@ bool BBMgr_BBM_PYR::MakeBBTSBTAndMap() {
         char line[96];
         std::snprintf(line, sizeof line, "Fetal error, unable find replacment for block: Dut %d blk %d => ", s,
                       static_cast<int>(i));
-        m_flashapi_p->EvtLogWrite(line);
-        if (!m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), 0xDEAD, 0x11)) left = false;
+        if (FailSockets(static_cast<u8>(1u << s), line, 0xDEAD, 0x11)) left = false;
         m_sbt[s][i] = kNoEntry;
       }
       ++j;

@@ -14,17 +14,21 @@ BBM_REGISTER_SCHEME("BBM VIMG", 0x4B, "..\\BBMgr_BBM_VIMG", &BBMgr_BBM_VIMG::Con
 
 using namespace AlgorithmTypes;
 
-const MPFModel::Variant BBMgr_BBM_VIMG::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, nullptr,
-};
+const MPFModel::Variant BBMgr_BBM_VIMG::kVariant = {.file = kSchemeFile, .shortage_fmt = MPFVariant::kSktShortage};
 
 // Signature and version at spare bytes 8 to 12, the mirror while the DUT has
 // no table yet; a table listing the block it was read from has that block
 // rewritten, whatever the message level.
 const two_bit_table::ReadLayout BBMgr_BBM_VIMG::kReadLayout = {
-    0, true, 0, two_bit_table::ReadLayout::kMirrorUntabled, two_bit_table::kStraight,
-    two_bit_table::kBadUnlessUsable, two_bit_table::kOwnSelectRead, nullptr, 2,
+    .sig_pos = 0,
+    .check_version = true,
+    .ff_after_version = 0,
+    .mirror = two_bit_table::ReadLayout::kMirrorUntabled,
+    .positions = two_bit_table::kStraight,
+    .bad_pairs = two_bit_table::kBadUnlessUsable,
+    .own_block = two_bit_table::kOwnSelectRead,
+    .prefix = nullptr,
+    .found_level = 2,
 };
 
 namespace {
@@ -225,9 +229,8 @@ void BBMgr_BBM_VIMG::SocketMapped(int d) {
       char line[96];
       std::snprintf(line, sizeof line, "Dut %d BB in the BBT area exceed 2, cause BBT to block %d", d,
                     static_cast<int>(blk));
-      m_flashapi_p->EvtLogWrite(line);
-      m_flashapi_p->SocketFailReport(static_cast<DEV_OP_E>(3), static_cast<u8>(1u << d), m_dev_blocks - 1,
-                                     static_cast<u16>(m_dev_blocks - 5));
+      FailSockets(static_cast<u8>(1u << d), line, m_dev_blocks - 1, static_cast<u16>(m_dev_blocks - 5),
+                  static_cast<DEV_OP_E>(3));
     }
     if (cand == 0) break;
   }
@@ -241,8 +244,7 @@ void BBMgr_BBM_VIMG::SocketMapped(int d) {
     const u64 to = from + m_dwPartitionLength[n];
     for (u64 l = from; l < to && l + 2 < m_dev_blocks; ++l) {
       if (map[l] != m_dwTableBlock[d][0] && map[l] != m_dwTableBlock[d][1]) continue;
-      m_flashapi_p->SocketFailReport(static_cast<DEV_OP_E>(bbm_err::kFailOp), static_cast<u8>(1u << d),
-                                     ListedCount(d), 0x4444);
+      FailSockets(static_cast<u8>(1u << d), nullptr, ListedCount(d), 0x4444);
       return;
     }
   }

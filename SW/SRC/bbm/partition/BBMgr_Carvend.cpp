@@ -4,10 +4,10 @@
 
 BBM_REGISTER_SCHEME("BBM_Carvend", 0x109, "..\\BBMgr_Carvend", &BBMgr_Carvend::Construct)
 
-const MPFModel::Variant BBMgr_Carvend::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 256,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks,
-};
+const MPFModel::Variant BBMgr_Carvend::kVariant = {.file = kSchemeFile,
+                                                   .max_parts = 256,
+                                                   .shortage_fmt = MPFVariant::kSktShortage,
+                                                   .marks = &mark_list::kPartitionMarks};
 
 BBMgr_Carvend::~BBMgr_Carvend() { ose::dbgprintf("BBMgr_Carvend: dtor\n"); }
 

@@ -4,10 +4,10 @@
 
 BBM_REGISTER_SCHEME("BBM_Carvend_UBI", 0x114, "..\\BBMgr_Carvend_UBI", &BBMgr_Carvend_UBI::Construct)
 
-const MPFModel::Variant BBMgr_Carvend_UBI::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 256,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks,
-};
+const MPFModel::Variant BBMgr_Carvend_UBI::kVariant = {.file = kSchemeFile,
+                                                       .max_parts = 256,
+                                                       .shortage_fmt = MPFVariant::kSktShortage,
+                                                       .marks = &mark_list::kPartitionMarks};
 
 BBMgr_Carvend_UBI::~BBMgr_Carvend_UBI() { ose::dbgprintf("BBMgr_Carvend_UBI: dtor\n"); }
 

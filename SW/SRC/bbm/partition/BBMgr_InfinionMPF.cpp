@@ -14,14 +14,18 @@ const MarkAt kByteMarks[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways},
 const MarkAt kWordMarks[] = {{0, SPECIAL_BBMARK_WORD_GOOD, kAlways},
                              {26, SPECIAL_BBMARK_WORD_GOOD, kAlways},
                              {27, SPECIAL_BBMARK_WORD_GOOD, kAlways}};
-const MarkLayout kInfinionMarks = {kFixedLength, 55, {true, kByteMarks, 3, 54}, {true, kWordMarks, 3, 28}, kNoUser,
-                                   kCheckFirst};
+const MarkLayout kInfinionMarks = {.length = kFixedLength,
+                                   .entries = 55,
+                                   .byte_bus = {.marks = kByteMarks, .n = 3, .end_entry = 54},
+                                   .word_bus = {.marks = kWordMarks, .n = 3, .end_entry = 28},
+                                   .other_width = kCheckFirst};
 }  // namespace
 
-const MPFModel::Variant BBMgr_InfinionMPF::kVariant = {
-    kSchemeFile, "IMP Partition %d Start", "IMP Partition %d End", "IMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_GAPS, &kInfinionMarks,
-};
+const MPFModel::Variant BBMgr_InfinionMPF::kVariant = {.file = kSchemeFile,
+                                                       .start_fmt = "IMP Partition %d Start",
+                                                       .end_fmt = "IMP Partition %d End",
+                                                       .length_fmt = "IMP Partition %d Length",
+                                                       .marks = &kInfinionMarks};
 
 BBMgr_InfinionMPF::~BBMgr_InfinionMPF() { ose::dbgprintf("BBMgr_InfinionMPF: dtor\n"); }
 

@@ -23,7 +23,10 @@ void BBMgr_MBBS_MPF::Initialize() {
   m_refusal.Clear();
   mbbs::ReadPartitions(*this, Partitions(), kSchemeFile, m_refusal);
   ReadGroups();
-  const partition_gaps::Table t{kParts, m_dwDevicePartitionStartBlock, m_dwPartitionLength, m_dwPartitionGapBlocks};
+  const partition_gaps::Table t{.parts = kParts,
+                                .start = m_dwDevicePartitionStartBlock,
+                                .length = m_dwPartitionLength,
+                                .gaps = m_dwPartitionGapBlocks};
   partition_gaps::Announce(m_flashapi_p, m_dev_blocks, t, true);
   // A socket without its map or flags would get none of the image.
   if (!socket_maps::Allocate(m_dwBlockMap, m_flashapi_p, m_dev_blocks, kSchemeFile))
@@ -60,7 +63,7 @@ int BBMgr_MBBS_MPF::BadBlocksReadNotify() {
   if (m_refusal.Refused()) return RefuseAllSockets(m_refusal.Text());
   MapBlocks();
   // Groups 1 and 2 keep a bad block in place, unprogrammed: its image data would be lost there.
-  return placement_check::WithheldData(*this, m_dev_blocks, placement_check::Rules{nullptr, 0, &Unplaced, true});
+  return placement_check::WithheldData(*this, m_dev_blocks, placement_check::Rules{.withheld = &Unplaced, .data_lost = true});
 }
 
 bool BBMgr_MBBS_MPF::Unplaced(const BadBlockMgr& s, u32 blk, int dut) {
@@ -85,13 +88,15 @@ void BBMgr_MBBS_MPF::MapBlocks() {
 }
 
 void BBMgr_MBBS_MPF::MapBlocks_Branch1(int dut, u32 first, u32 last) {
-  static constexpr mbbs::InPlaceRule kBlocks{1, false, false, false, false};
+  static constexpr mbbs::InPlaceRule kBlocks{
+      .unit = 1, .whole_units = false, .every_unit = false, .last_unit_past_end = false, .unused_fails = false};
   mbbs::PlaceInPlace(*this, Partitions(), kBlocks, dut, first, last, m_pBadBlockFlags[dut], m_dwBlockMap[dut]);
 }
 
 void BBMgr_MBBS_MPF::MapBlocks_Branch2(int dut, u32 first, u32 last) {
   // Pairs inside [Start, End] only: an odd last block stays unmapped.
-  static constexpr mbbs::InPlaceRule kPairs{2, true, false, false, false};
+  static constexpr mbbs::InPlaceRule kPairs{
+      .unit = 2, .whole_units = true, .every_unit = false, .last_unit_past_end = false, .unused_fails = false};
   mbbs::PlaceInPlace(*this, Partitions(), kPairs, dut, first, last, m_pBadBlockFlags[dut], m_dwBlockMap[dut]);
 }
 

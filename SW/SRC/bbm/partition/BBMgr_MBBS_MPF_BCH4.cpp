@@ -59,7 +59,10 @@ void BBMgr_MBBS_MPF_BCH4::Initialize() {
   // scheme is refused.
   m_table_fits = fits && m_spare_sz_bytes > kVersionAt;
   ReadSettings();
-  const partition_gaps::Table t{kParts, m_dwDevicePartitionStartBlock, m_dwPartitionLength, m_dwPartitionGapBlocks};
+  const partition_gaps::Table t{.parts = kParts,
+                                .start = m_dwDevicePartitionStartBlock,
+                                .length = m_dwPartitionLength,
+                                .gaps = m_dwPartitionGapBlocks};
   partition_gaps::Announce(m_flashapi_p, m_dev_blocks, t, true);
   for (u32 j = 0; j < 2 && j < m_dev_blocks; ++j) {
     const u32 blk = m_dev_blocks - 1 - j;
@@ -184,7 +187,7 @@ int BBMgr_MBBS_MPF_BCH4::BadBlocksReadNotify() {
       }
     }
   }
-  if (failed && !m_flashapi_p->SocketFailReport(bbm_err::kFailOp, failed, 0, 0xFF)) r = 1;
+  if (failed && FailSockets(failed, nullptr, 0, 0xFF)) r = 1;
   if (r == 0 && m_refusal.Refused()) return RefuseAllSockets(m_refusal.Text());
   if (r == 0) {
     MapBlocks();
@@ -207,7 +210,11 @@ void BBMgr_MBBS_MPF_BCH4::MapBlocks() {
 void BBMgr_MBBS_MPF_BCH4::MapBlocks_Branch1(int dut, u32 first, u32 last) {
   // Groups of G from each Start; each needs a usable block, the last one
   // reaching past End when the size is not a multiple of G.
-  const mbbs::InPlaceRule groups{m_dwUbootBlockGroup, false, true, true, true};
+  const mbbs::InPlaceRule groups{.unit = m_dwUbootBlockGroup,
+                                 .whole_units = false,
+                                 .every_unit = true,
+                                 .last_unit_past_end = true,
+                                 .unused_fails = true};
   mbbs::PlaceInPlace(*this, Partitions(), groups, dut, first, last, m_pBadBlockFlags[dut], m_dwBlockMap[dut]);
 }
 

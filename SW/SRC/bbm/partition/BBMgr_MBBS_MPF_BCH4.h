@@ -78,7 +78,10 @@ class BBMgr_MBBS_MPF_BCH4 : public BBMgr_Qualcomm {
 
  private:
   mbbs::Table Partitions() {
-    return {m_dwDevicePartitionStartBlock, m_dwDevicePartitionEndBlock, m_dwPartitionLength, m_dwPartitionSize};
+    return {.start = m_dwDevicePartitionStartBlock,
+            .end = m_dwDevicePartitionEndBlock,
+            .length = m_dwPartitionLength,
+            .size = m_dwPartitionSize};
   }
   void ReadSettings();
   void ReadMustGoodBlocks();

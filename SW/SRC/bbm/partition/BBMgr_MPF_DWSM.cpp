@@ -12,10 +12,7 @@ BBM_REGISTER_SCHEME("Skip MPF DWMS", 0xED, "..\\BBMgr_Skip_MPF_DWMS", &BBMgr_MPF
 
 using namespace AlgorithmTypes;
 
-const MPFModel::Variant BBMgr_MPF_DWSM::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_ALL, nullptr,
-};
+const MPFModel::Variant BBMgr_MPF_DWSM::kVariant = {.file = kSchemeFile, .announce = ANNOUNCE_ALL};
 
 namespace {
 const u8 kListSignature[4] = {0xBA, 0xDD, 0xB1, 0x0C};

@@ -165,8 +165,7 @@ void BBMgr_MPF_Uboot::FailTableArea(int dut, u32 blk) {
   char line[96];
   std::snprintf(line, sizeof line, "Device failed due to bad block in table area: skt:%d blkNum:%d", dut,
                 static_cast<int>(blk));
-  m_flashapi_p->EvtLogWrite(line);
-  m_flashapi_p->SocketFailReport(static_cast<DEV_OP_E>(ALG_PROTECT_FAIL), static_cast<u8>(1u << dut), 0, 0);
+  FailSockets(static_cast<u8>(1u << dut), line, 0, 0, static_cast<DEV_OP_E>(ALG_PROTECT_FAIL));
 }
 
 int BBMgr_MPF_Uboot::BadBlocksReadNotify() {

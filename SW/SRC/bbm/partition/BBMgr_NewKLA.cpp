@@ -12,24 +12,24 @@ BBM_REGISTER_SCHEME("NewKLA MP With BBT", 0x139, "..\\BBMgr_NewKLA", &BBMgr_NewK
 
 using namespace AlgorithmTypes;
 
-const MPFModel::Variant BBMgr_NewKLA::kVariant = {
-    kSchemeFile,
-    "QMP Partition %d Start",
-    "QMP Partition %d End",
-    "QMP Partition %d Length",
-    16,
-    "Not enough blocks in partition %d on SKT %d \n",
-    ANNOUNCE_GAPS,
-    &mark_list::kPartitionMarks,
-    "QMP Partition %d Attribute",
-};
+const MPFModel::Variant BBMgr_NewKLA::kVariant = {.file = kSchemeFile,
+                                                  .shortage_fmt = MPFVariant::kSktShortage,
+                                                  .marks = &mark_list::kPartitionMarks,
+                                                  .attribute_fmt = "QMP Partition %d Attribute"};
 
 // Either signature at spare bytes 8 to 11, any version; the tables of all the
 // top blocks read are merged. Every pair but 11 is bad: the writers of this
 // format mark bad blocks with 10 or 00.
 const two_bit_table::ReadLayout BBMgr_NewKLA::kReadLayout = {
-    0, false, 0, two_bit_table::ReadLayout::kMirrorAlways, two_bit_table::kStraight,
-    two_bit_table::kBadUnlessUsable, two_bit_table::kOwnNothing, nullptr, ~0u,
+    .sig_pos = 0,
+    .check_version = false,
+    .ff_after_version = 0,
+    .mirror = two_bit_table::ReadLayout::kMirrorAlways,
+    .positions = two_bit_table::kStraight,
+    .bad_pairs = two_bit_table::kBadUnlessUsable,
+    .own_block = two_bit_table::kOwnNothing,
+    .prefix = nullptr,
+    .found_level = ~0u,
 };
 
 namespace {

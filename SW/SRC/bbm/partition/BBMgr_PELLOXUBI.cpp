@@ -6,24 +6,15 @@
 
 BBM_REGISTER_SCHEME("PELLOX UBI Style", 0xFA, "..\\BBMgr_PELLOX_UBI", &BBMgr_PELLOXUBI::Construct)
 
-const UbiPartitionScheme::Variant BBMgr_PELLOXUBI::kVariant = {
-    "BBMgr_PELLOXUBI",
-    kSchemeFile,
-    false,  // flags traced by value
-    false,  // no blank-state trace
-    false,  // a short image is an assertion
-    "assert failed: dwSt < m_img_blocks",
-    "assert failed: dwEnd < m_img_blocks",
-    "m_Blank_info[%d] start = %d, end = %d\n",
-    "UBI Loading complite\n",
-    false,  // no boot page
-    true,   // a partition ending beyond the device is not mapped
-    false,  // notification not traced
-    TRACE_LAST_TEN,
-};
+const UbiPartitionScheme::Variant BBMgr_PELLOXUBI::kVariant = {.class_name = "BBMgr_PELLOXUBI",
+                                                               .file = kSchemeFile,
+                                                               .blank_state_trace = false,
+                                                               .endpart_skips = true,
+                                                               .notify_trace = false};
 
 // The sector code: 7 bytes at 9..15 of each sector's 16-byte spare slice.
-const chunk_layout::ChunkLayout BBMgr_PELLOXUBI::kChunks = {512, 9, 16, 7, &BrcmSectorParity};
+const chunk_layout::ChunkLayout BBMgr_PELLOXUBI::kChunks = {
+    .chunk_bytes = 512, .parity_offset = 9, .parity_stride = 16, .parity_bytes = 7, .encode = &BrcmSectorParity};
 
 BBMgr_PELLOXUBI::~BBMgr_PELLOXUBI() { ose::dbgprintf("BBMgr_PELLOXUBI: dtor\n"); }
 

@@ -5,9 +5,7 @@
 BBM_REGISTER_SCHEME("Pellox Multiple Partition style", 0x9A, "..\\BBMgr_PelloxKDLMPF", &BBMgr_PelloxKDLMPF::Construct)
 
 const MPFModel::Variant BBMgr_PelloxKDLMPF::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks,
-};
+    .file = kSchemeFile, .shortage_fmt = MPFVariant::kSktShortage, .marks = &mark_list::kPartitionMarks};
 
 BBMgr_PelloxKDLMPF::~BBMgr_PelloxKDLMPF() { ose::dbgprintf("BBMgr_PelloxKDLMPF: dtor\n"); }
 

@@ -7,10 +7,7 @@
 BBM_REGISTER_SCHEME("QMP v21 En with BB Limitation", 0x12A, "..\\BBMgr_QMP_v21_En_with_BB_Limitation",
                     &BBMgr_QMP_v21_En_with_BB_Limitation::Construct)
 
-const PartitionModelV21::Variant BBMgr_QMP_v21_En_with_BB_Limitation::kVariant = {
-    kSchemeFile, "Not enough blocks in partition %d on DUT%d \n", false, false, false,
-    partition_walk::kListInOrder, &mark_list::kV21Marks,
-};
+const PartitionModelV21::Variant BBMgr_QMP_v21_En_with_BB_Limitation::kVariant = {.file = kSchemeFile};
 
 BBMgr_QMP_v21_En_with_BB_Limitation::~BBMgr_QMP_v21_En_with_BB_Limitation() {
   ose::dbgprintf("BBMgr_QMP_v21_En_with_BB_Limitation: dtor\n");

@@ -4,10 +4,7 @@
 
 BBM_REGISTER_SCHEME("Qualcomm Multiple Partition v2.1", 0x73, "..\\BBMgr_QualcommMPF_21", &BBMgr_QualcommMPF_21::Construct)
 
-const PartitionModelV21::Variant BBMgr_QualcommMPF_21::kVariant = {
-    kSchemeFile, "Not enough blocks in partition %d on DUT%d \n", false, false, false,
-    partition_walk::kListInOrder, &mark_list::kV21Marks,
-};
+const PartitionModelV21::Variant BBMgr_QualcommMPF_21::kVariant = {.file = kSchemeFile};
 
 BBMgr_QualcommMPF_21::~BBMgr_QualcommMPF_21() { ose::dbgprintf("BBMgr_QualcommMPF_21: dtor\n"); }
 

@@ -8,9 +8,7 @@ BBM_REGISTER_SCHEME("QMP v2.1 with Max Bad Blocks", 0x13C, "..\\BBMgr_QualcommMP
                     &BBMgr_QualcommMPF_21_MaxBB::Construct)
 
 const PartitionModelV21::Variant BBMgr_QualcommMPF_21_MaxBB::kVariant = {
-    kSchemeFile, "Not enough blocks in partition %d on Skt%d \n", false, true, false,
-    partition_walk::kListInOrder, &mark_list::kV21Marks,
-};
+    .file = kSchemeFile, .shortage_fmt = "Not enough blocks in partition %d on Skt%d \n", .active_sockets_only = true};
 
 BBMgr_QualcommMPF_21_MaxBB::~BBMgr_QualcommMPF_21_MaxBB() { ose::dbgprintf("BBMgr_QualcommMPF_21_MaxBB: dtor\n"); }
 

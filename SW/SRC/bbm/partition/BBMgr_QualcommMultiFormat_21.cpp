@@ -5,10 +5,7 @@
 BBM_REGISTER_SCHEME("Qualcomm Multi PartFormat 2.1", 0x132, "..\\BBMgr_QualcommMultiFormat_21",
                     &BBMgr_QualcommMultiFormat_21::Construct)
 
-const PartitionModelV21::Variant BBMgr_QualcommMultiFormat_21::kVariant = {
-    kSchemeFile, "Not enough blocks in partition %d on DUT%d \n", true, false, false,
-    partition_walk::kListInOrder, &mark_list::kV21Marks,
-};
+const PartitionModelV21::Variant BBMgr_QualcommMultiFormat_21::kVariant = {.file = kSchemeFile, .multi_format = true};
 
 BBMgr_QualcommMultiFormat_21::~BBMgr_QualcommMultiFormat_21() {
   ose::dbgprintf("BBMgr_QualcommMultiFormat_21: dtor\n");

@@ -4,10 +4,7 @@
 
 BBM_REGISTER_SCHEME("Multiple Parition Skip for MLC", 0x99, "..\\BBMgr_SkipMPF_MLC", &BBMgr_SkipMPF_MLC::Construct)
 
-const MPFModel::Variant BBMgr_SkipMPF_MLC::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks64,
-};
+const MPFModel::Variant BBMgr_SkipMPF_MLC::kVariant = {.file = kSchemeFile, .marks = &mark_list::kPartitionMarks64};
 
 BBMgr_SkipMPF_MLC::~BBMgr_SkipMPF_MLC() {
   ose::dbgprintf("BBMgr_SkipMPF_MLC: dtor\n");

@@ -4,10 +4,7 @@
 
 BBM_REGISTER_SCHEME("Skip BCH4", 0x137, "..\\BBMgr_Skip_BCH4", &BBMgr_Skip_BCH4::Construct)
 
-const MPFModel::Variant BBMgr_Skip_BCH4::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, nullptr,
-};
+const MPFModel::Variant BBMgr_Skip_BCH4::kVariant = {.file = kSchemeFile, .shortage_fmt = MPFVariant::kSktShortage};
 
 BBMgr_Skip_BCH4::~BBMgr_Skip_BCH4() { ose::dbgprintf("BBMgr_Skip_BCH4: dtor\n"); }
 

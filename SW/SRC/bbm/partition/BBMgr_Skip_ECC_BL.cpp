@@ -8,9 +8,7 @@
 BBM_REGISTER_SCHEME("Skip ECC BL", 0x105, "..\\BBMgr_Skip_ECC_BL", &BBMgr_Skip_ECC_BL::Construct)
 
 const MPFModel::Variant BBMgr_Skip_ECC_BL::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks,
-};
+    .file = kSchemeFile, .shortage_fmt = MPFVariant::kSktShortage, .marks = &mark_list::kPartitionMarks};
 
 namespace {
 

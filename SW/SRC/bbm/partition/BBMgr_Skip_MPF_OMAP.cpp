@@ -4,10 +4,7 @@
 
 BBM_REGISTER_SCHEME("Qualcomm Multiple Partition style", 0xD9, "..\\BBMgr_Skip_MPF_OMAP", &BBMgr_Skip_MPF_OMAP::Construct)
 
-const MPFModel::Variant BBMgr_Skip_MPF_OMAP::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, nullptr,
-};
+const MPFModel::Variant BBMgr_Skip_MPF_OMAP::kVariant = {.file = kSchemeFile, .shortage_fmt = MPFVariant::kSktShortage};
 
 BBMgr_Skip_MPF_OMAP::~BBMgr_Skip_MPF_OMAP() { ose::dbgprintf("BBMgr_Skip_MPF_OMAP: dtor\n"); }
 

@@ -5,9 +5,7 @@
 BBM_REGISTER_SCHEME("Skip with mixed ECC", 0x103, "..\\BBMgr_Skip_MixedECC", &BBMgr_Skip_MixedECC::Construct)
 
 const MPFModel::Variant BBMgr_Skip_MixedECC::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks,
-};
+    .file = kSchemeFile, .shortage_fmt = MPFVariant::kSktShortage, .marks = &mark_list::kPartitionMarks};
 
 BBMgr_Skip_MixedECC::~BBMgr_Skip_MixedECC() { ose::dbgprintf("BBMgr_Skip_MixedECC: dtor\n"); }
 

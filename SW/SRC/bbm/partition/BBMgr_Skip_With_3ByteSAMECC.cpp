@@ -5,9 +5,7 @@
 BBM_REGISTER_SCHEME("Skip With 3ByteSAMECC", 0x127, "..\\BBMgr_Skip_With_3ByteSAMECC", &BBMgr_Skip_With_3ByteSAMECC::Construct)
 
 const MPFModel::Variant BBMgr_Skip_With_3ByteSAMECC::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks,
-};
+    .file = kSchemeFile, .shortage_fmt = MPFVariant::kSktShortage, .marks = &mark_list::kPartitionMarks};
 
 BBMgr_Skip_With_3ByteSAMECC::~BBMgr_Skip_With_3ByteSAMECC() { ose::dbgprintf("BBMgr_Skip_With_3ByteSAMECC: dtor\n"); }
 

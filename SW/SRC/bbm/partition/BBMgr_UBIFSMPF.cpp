@@ -5,20 +5,15 @@
 BBM_REGISTER_SCHEME("UBIFS Multiple Partition Style", 0x11A, "..\\BBMgr_UBIFS", &BBMgr_UBIFSMPF::Construct)
 
 const UbiPartitionScheme::Variant BBMgr_UBIFSMPF::kVariant = {
-    "BBMgr_UBIFSMPF",
-    kSchemeFile,
-    true,   // flags traced with their partition
-    false,  // no blank-state trace
-    true,   // a short image lends block 0
-    "assert failed: dwSt < m_img_blocks",
-    "assert failed: dwEnd <= m_img_blocks",
-    "ubi: [%d], dwinfo -> start = %d, end = %d\n",
-    "UBI Loading complete\n",
-    false,  // no boot page
-    false,  // a partition ending beyond the device is still mapped
-    true,   // notification traced
-    TRACE_NONE,
-};
+    .class_name = "BBMgr_UBIFSMPF",
+    .file = kSchemeFile,
+    .indexed_flags = true,
+    .blank_state_trace = false,
+    .short_image_block0 = true,
+    .dwend_assert = "assert failed: dwEnd <= m_img_blocks",
+    .blank_info_fmt = "ubi: [%d], dwinfo -> start = %d, end = %d\n",
+    .loaded_line = "UBI Loading complete\n",
+    .translate_trace = TRACE_NONE};
 
 BBMgr_UBIFSMPF::~BBMgr_UBIFSMPF() { ose::dbgprintf("BBMgr_UBIFSMPF: dtor\n"); }
 

@@ -4,10 +4,7 @@
 
 BBM_REGISTER_SCHEME("Veltrin Multiple Partition style", 0xBE, "..\\BBMgr_VeltrinMPF", &BBMgr_VeltrinMPF::Construct)
 
-const MPFModel::Variant BBMgr_VeltrinMPF::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks64,
-};
+const MPFModel::Variant BBMgr_VeltrinMPF::kVariant = {.file = kSchemeFile, .marks = &mark_list::kPartitionMarks64};
 
 BBMgr_VeltrinMPF::~BBMgr_VeltrinMPF() { ose::dbgprintf("BBMgr_VeltrinMPF: dtor\n"); }
 

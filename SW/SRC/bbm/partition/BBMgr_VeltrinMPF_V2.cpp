@@ -8,9 +8,7 @@
 BBM_REGISTER_SCHEME("Veltrin Multiple Partition V2 style", 0xDD, "..\\BBMgr_VeltrinMPF_V2", &BBMgr_VeltrinMPF_V2::Construct)
 
 const MPFModel::Variant BBMgr_VeltrinMPF_V2::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", kMaxParts,
-    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_GAPS, &mark_list::kPartitionMarks64,
-};
+    .file = kSchemeFile, .max_parts = kMaxParts, .marks = &mark_list::kPartitionMarks64};
 
 BBMgr_VeltrinMPF_V2::~BBMgr_VeltrinMPF_V2() { ose::dbgprintf("BBMgr_VeltrinMPF_V2: dtor\n"); }
 

@@ -10,24 +10,16 @@
 BBM_REGISTER_SCHEME("PELLOX XR4415E Ubi Style", 0xFD, "..\\BBMgr_XR4410E_MICRON_UBI",
                     &BBMgr_XR4415E_MICRON_UBI::Construct)
 
-const UbiPartitionScheme::Variant BBMgr_XR4415E_MICRON_UBI::kVariant = {
-    "BBMgr_XR4415E_MICRON_UBI",
-    kSchemeFile,
-    false,  // flags traced by value
-    true,   // blank-state trace
-    false,  // a short image is an assertion
-    "assert failed: dwSt < m_img_blocks",
-    "assert failed: dwEnd < m_img_blocks",
-    "m_Blank_info[%d] start = %d, end = %d\n",
-    "UBI Loading complite\n",
-    true,   // boot page in block 0
-    false,  // a partition ending beyond the device is still mapped
-    true,   // notification traced
-    TRACE_BLOCKS_1_TO_29,
-};
+const UbiPartitionScheme::Variant BBMgr_XR4415E_MICRON_UBI::kVariant = {.class_name = "BBMgr_XR4415E_MICRON_UBI",
+                                                                        .file = kSchemeFile,
+                                                                        .boot_block0 = true,
+                                                                        .translate_trace = TRACE_BLOCKS_1_TO_29};
 
-const chunk_layout::ChunkLayout BBMgr_XR4415E_MICRON_UBI::kChunks = {
-    bch8rc::kChunkBytes, bch8rc::kSpareOffset, bch8rc::kCodeBytes, bch8rc::kCodeBytes, &bch8rc::ChunkCode};
+const chunk_layout::ChunkLayout BBMgr_XR4415E_MICRON_UBI::kChunks = {.chunk_bytes = bch8rc::kChunkBytes,
+                                                                     .parity_offset = bch8rc::kSpareOffset,
+                                                                     .parity_stride = bch8rc::kCodeBytes,
+                                                                     .parity_bytes = bch8rc::kCodeBytes,
+                                                                     .encode = &bch8rc::ChunkCode};
 
 namespace {
 // Fixed bytes of the target's boot record; bytes 24..31 point at partitions 1 and 2.

@@ -12,10 +12,7 @@ namespace {
 constexpr u64 kWindowEnd = 0x20000000u;
 }  // namespace
 
-const MPFModel::Variant BBMgr_ZK310_Broadcom::kVariant = {
-    kSchemeFile, "QMP Partition %d Start", "QMP Partition %d End", "QMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on DUT%d \n", ANNOUNCE_GAPS, nullptr,
-};
+const MPFModel::Variant BBMgr_ZK310_Broadcom::kVariant = {.file = kSchemeFile};
 
 BBMgr_ZK310_Broadcom::~BBMgr_ZK310_Broadcom() { ose::dbgprintf("BBMgr_ZK310_Broadcom: dtor\n"); }
 

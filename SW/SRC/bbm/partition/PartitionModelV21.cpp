@@ -167,7 +167,7 @@ int PartitionModelV21::BadBlocksReadNotify() {
   if (const int r = MapBlocks()) return r;
   if (!Var().first_in_place) return 0;
   // Partition 0 keeps a bad block in place, unprogrammed: its image data would be lost there.
-  return placement_check::WithheldData(*this, m_dev_blocks, placement_check::Rules{nullptr, 0, &Unplaced, true});
+  return placement_check::WithheldData(*this, m_dev_blocks, placement_check::Rules{.withheld = &Unplaced, .data_lost = true});
 }
 
 bool PartitionModelV21::Unplaced(const BadBlockMgr& s, u32 blk, int dut) {
@@ -274,12 +274,14 @@ const MarkAt kByteMarks[] = {{5, SPECIAL_BBMARK_LOW_GOOD, kSmallPage},
 const MarkAt kWordMarks[] = {{0, SPECIAL_BBMARK_WORD_GOOD, kAlways}, {kUserEntry, SPECIAL_BBMARK_WORD_GOOD, kAlways}};
 }  // namespace
 
-const MarkLayout kV21Marks = {
-    kFixedLength, 64, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 2, kLastEntry}, kMarkPositionHalved,
-    kKeepList,
-};
-const MarkLayout kV21MarksUnhalved = {
-    kFixedLength, 64, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 2, kLastEntry}, kMarkPosition,
-    kKeepList,
-};
+const MarkLayout kV21Marks = {.length = kFixedLength,
+                              .entries = 64,
+                              .byte_bus = {.marks = kByteMarks, .n = 3},
+                              .word_bus = {.marks = kWordMarks, .n = 2},
+                              .user = kMarkPositionHalved};
+const MarkLayout kV21MarksUnhalved = {.length = kFixedLength,
+                                      .entries = 64,
+                                      .byte_bus = {.marks = kByteMarks, .n = 3},
+                                      .word_bus = {.marks = kWordMarks, .n = 2},
+                                      .user = kMarkPosition};
 }  // namespace mark_list

@@ -11,20 +11,33 @@
 #include "bbm/partition/PartitionSkipWalk.h"
 #include "bbm/partition/PartitionRefusal.h"
 
+namespace mark_list {
+// 64 entries, the end code last: the default word (5 on 512-byte pages of an
+// 8-bit bus, else 0) and "BB Mark position" (halved on a 16-bit bus), LOW_GOOD
+// on an 8-bit bus and WORD_GOOD on a 16-bit bus; another width keeps the list
+// all SKIP after its error.
+extern const MarkLayout kV21Marks;
+// The same with the position taken as given on a 16-bit bus.
+extern const MarkLayout kV21MarksUnhalved;
+}  // namespace mark_list
+
+// A copy's record names its file and what it changes of these defaults, which
+// are Qualcomm Multiple Partition v2.1's.
 struct V21Variant {
   const char* file;          // file text of the copy's error reports
-  const char* shortage_fmt;  // "%d" partition index from 0, "%d" socket label
+  // "%d" partition index from 0, "%d" socket label.
+  const char* shortage_fmt = "Not enough blocks in partition %d on DUT%d \n";
   // The data offset counts one raw block less (D - 1), the partition lengths
   // drop bit 31, and the settings are echoed to the event log.
-  bool multi_format;
+  bool multi_format = false;
   // Only the sockets active at power-up get their maps rebuilt.
-  bool active_sockets_only;
+  bool active_sockets_only = false;
   // Partition 0 is placed block for block without skipping, a bad block there
   // leaving its image block without data on that socket; a socket with block 7
   // listed bad fails once for every used partition from 1 on.
-  bool first_in_place;
-  partition_walk::SkipTest skip_test;
-  const mark_list::MarkLayout* marks;  // the 64-entry special-mark list
+  bool first_in_place = false;
+  partition_walk::SkipTest skip_test = partition_walk::kListInOrder;
+  const mark_list::MarkLayout* marks = &mark_list::kV21Marks;  // the 64-entry special-mark list
 };
 
 class PartitionModelV21 : public BBMgr_Qualcomm {
@@ -105,12 +118,3 @@ class PartitionModelV21 : public BBMgr_Qualcomm {
   partition_refusal::Refusal m_refusal;
 };
 
-namespace mark_list {
-// 64 entries, the end code last: the default word (5 on 512-byte pages of an
-// 8-bit bus, else 0) and "BB Mark position" (halved on a 16-bit bus), LOW_GOOD
-// on an 8-bit bus and WORD_GOOD on a 16-bit bus; another width keeps the list
-// all SKIP after its error.
-extern const MarkLayout kV21Marks;
-// The same with the position taken as given on a 16-bit bus.
-extern const MarkLayout kV21MarksUnhalved;
-}  // namespace mark_list

@@ -16,20 +16,31 @@ class UbiPartitionScheme : public BBMgr_Qualcomm {
 
   enum TranslateTrace : u8 { TRACE_NONE, TRACE_LAST_TEN, TRACE_BLOCKS_1_TO_29 };
 
+  // A member's record names its class and file and what it changes of these
+  // defaults, which are J6XX UBIFS's.
   struct Variant {
-    const char* class_name;      // debug lines "<class>::Initialize" and the like
-    const char* file;            // file text of the error reports
-    bool indexed_flags;          // flag trace "Part[%d] : 0x%X " instead of "0x%X "
-    bool blank_state_trace;      // "blankdatacheck == %d, currentblocknum == %d" at Initialize
-    bool short_image_block0;     // an image short of spare blocks lends logical block 0
-    const char* dwst_assert;     // raised when a spare range starts at or beyond the image
-    const char* dwend_assert;    // raised when a spare range ends beyond the image
-    const char* blank_info_fmt;  // trace of each spare range: partition, start, end
-    const char* loaded_line;     // last debug line of Initialize
-    bool boot_block0;            // block 0 holds a boot page; blocks 0 and 1 left out first
-    bool endpart_skips;          // a partition that trips "endPart<m_dev_blocks" is not mapped
-    bool notify_trace;           // "<class>::BadBlocksReadNotify" line
-    TranslateTrace translate_trace;
+    const char* class_name;  // debug lines "<class>::Initialize" and the like
+    const char* file;        // file text of the error reports
+    // Flag trace "Part[%d] : 0x%X " instead of "0x%X ".
+    bool indexed_flags = false;
+    // "blankdatacheck == %d, currentblocknum == %d" at Initialize.
+    bool blank_state_trace = true;
+    // An image short of spare blocks lends logical block 0.
+    bool short_image_block0 = false;
+    // Raised when a spare range starts at or beyond the image, or ends beyond it.
+    const char* dwst_assert = "assert failed: dwSt < m_img_blocks";
+    const char* dwend_assert = "assert failed: dwEnd < m_img_blocks";
+    // Trace of each spare range: partition, start, end.
+    const char* blank_info_fmt = "m_Blank_info[%d] start = %d, end = %d\n";
+    // Last debug line of Initialize.
+    const char* loaded_line = "UBI Loading complite\n";
+    // Block 0 holds a boot page; blocks 0 and 1 left out first.
+    bool boot_block0 = false;
+    // A partition that trips "endPart<m_dev_blocks" is not mapped.
+    bool endpart_skips = false;
+    // "<class>::BadBlocksReadNotify" line.
+    bool notify_trace = true;
+    TranslateTrace translate_trace = TRACE_LAST_TEN;
   };
 
   using BBMgr_Qualcomm::BBMgr_Qualcomm;

@@ -21,10 +21,10 @@ constexpr u32 kXsrPartiVersion = 0x00011000;
 
 template <class S>
 gbbm::SpecialBlocks SpecialsOf(S& s) {
-  return {{s.m_first_rsv_blk, s.m_second_rsv_blk, s.m_first_UPCB_blk, s.m_second_UPCB_blk},
-          4,
-          {s.m_first_LPCB_blk, s.m_second_LPCB_blk},
-          2};
+  return {.low = {s.m_first_rsv_blk, s.m_second_rsv_blk, s.m_first_UPCB_blk, s.m_second_UPCB_blk},
+          .n_low = 4,
+          .high = {s.m_first_LPCB_blk, s.m_second_LPCB_blk},
+          .n_high = 2};
 }
 
 template <class S>

@@ -130,7 +130,8 @@ int BadBlocksReadNotify(S& s) {
 
 template <class S>
 u32 CalculateReplacementBlks(S& s) {
-  const gbbm::SpecialBlocks sb = {{s.m_UPCB1Blk, s.m_UPCB2Blk, nullptr, nullptr}, 2, {s.m_LPCBBlk, nullptr}, 1};
+  const gbbm::SpecialBlocks sb = {
+      .low = {s.m_UPCB1Blk, s.m_UPCB2Blk, nullptr, nullptr}, .n_low = 2, .high = {s.m_LPCBBlk, nullptr}, .n_high = 1};
   int result = 0;
   for (int i = 0; i < MAX_SOCKET_NUM; ++i) result |= gbbm::ReplaceOnSocket(s, i, AreasOf(s), sb, s.File(), __LINE__);
   return static_cast<u32>(result);

@@ -150,8 +150,7 @@ int BBMgr_ADI_HiFFS::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, unsigned 
   if (m_refusal || blk < m_DataBlocks) return BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   const u32 copy = blk - m_DataBlocks;
   if (copy >= MAP_TABLE_NUM_BLOCKS) {
-    LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, kSchemeFile,
-                          "assert failed: bmp_copy < MAP_TABLE_NUM_BLOCKS && bmp_copy >= 0");
+    SchemeRaise(bbm_err::kAssert, __LINE__, "assert failed: bmp_copy < MAP_TABLE_NUM_BLOCKS && bmp_copy >= 0");
     return 0;
   }
   if (page < MapPages()) {
@@ -196,7 +195,7 @@ int BBMgr_ADI_HiFFS::BadBlocksReadNotify() {
 void BBMgr_ADI_HiFFS::BootLoaderBlockMapGenerate() {
   ose::dbgprintf("BBMgr_ADI_HiFFS::BootLoaderBlockMapGenerate()\n");
   if (m_dev_blocks == 0) {
-    LM_Phapi::ExcErrorMsg(bbm_err::kAssert, __LINE__, kSchemeFile, "assert failed: endPart<m_dev_blocks");
+    SchemeRaise(bbm_err::kAssert, __LINE__, "assert failed: endPart<m_dev_blocks");
     return;
   }
   for (int s = 0; s < MAX_SOCKET_NUM; ++s)

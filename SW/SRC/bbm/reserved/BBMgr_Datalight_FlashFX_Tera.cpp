@@ -9,7 +9,7 @@ BBM_REGISTER_SCHEME("Datalight FlashFX Tera", 0x107, "..\\BBMgr_Datalight_FlashF
                     &BBMgr_Datalight_FlashFX_Tera::Construct)
 
 namespace {
-const FlashFXHeaderVariant kTera = {20, 1, true};
+const FlashFXHeaderVariant kTera = {.bad_per_1024 = 20, .header_from_end = 1, .upper_takes_header = true};
 const unsigned char kMarker[4] = {0x42, 0x64, 0xD9, 0x12};
 }  // namespace
 

@@ -14,10 +14,10 @@ using namespace mark_list;
 // Words 0, 1 and 5 on either bus; words 2 to 4 are not examined.
 const MarkAt kMarks[] = {
     {0, SPECIAL_BBMARK_LOW_GOOD, kAlways}, {1, SPECIAL_BBMARK_LOW_GOOD, kAlways}, {5, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
-const MarkLayout kLayout = {
-    kFixedLength, BBMgr_EMP_SDKR2A::kMarkEntries, {true, kMarks, 3, kLastEntry}, {true, kMarks, 3, kLastEntry},
-    kNoUser, kKeepList,
-};
+const MarkLayout kLayout = {.length = kFixedLength,
+                            .entries = BBMgr_EMP_SDKR2A::kMarkEntries,
+                            .byte_bus = {.marks = kMarks, .n = 3},
+                            .word_bus = {.marks = kMarks, .n = 3}};
 }  // namespace
 
 BadBlockMgr* BBMgr_EMP_SDKR2A::Construct(BB_SCHEME_PARAMS* params) { return PlaceScheme<BBMgr_EMP_SDKR2A>(params); }
@@ -50,8 +50,7 @@ int BBMgr_EMP_SDKR2A::BadBlocksReadNotify() {
       char msg[48];
       std::snprintf(msg, sizeof msg, b == 0 ? "\tMBBS block of DUT%d\tis bad\n" : "\tIFBS block of DUT%d\tis bad\n",
                     s + 1);
-      m_flashapi_p->EvtLogWrite(msg);
-      if (!m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), 0, 0)) gone = 1;
+      if (FailSockets(static_cast<u8>(1u << s), msg, 0, 0)) gone = 1;
     }
   }
   return gone;

@@ -109,8 +109,7 @@ bool BBMgrFS::BMPBufferGenerate() {
       if (ListedBlock(s, k) == 0) {
         char b0[64];
         std::snprintf(b0, sizeof b0, "Block 0 for map table is bad on DUT%d.", s + 1);
-        m_flashapi_p->EvtLogWrite(b0);
-        none_left |= !m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << s), 0, 0);
+        none_left |= FailSockets(static_cast<u8>(1u << s), b0, 0, 0) != 0;
         break;
       }
     // Reserved blocks upward in list order, passing over listed ones.

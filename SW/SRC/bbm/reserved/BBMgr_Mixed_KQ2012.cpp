@@ -201,12 +201,15 @@ int BBMgr_Mixed_KQ2012::BadBlocksReadNotify() {
   // twice or into a bad block.
   for (int s = 0; s < MAX_SOCKET_NUM && !none_left; ++s)
     if (ActiveDUTMask() & (1u << s)) WithholdBlankBlocks(s);
-  if (!none_left) none_left = placement_check::Check(*this, m_img_blocks, placement_check::Rules{nullptr, 0, &Unmapped});
+  if (!none_left)
+    none_left = placement_check::Check(
+        *this, m_img_blocks, placement_check::Rules{.withheld = &Unmapped});
   // A bad boot-loader block gets nothing: its data must be blank or reach the
   // socket in another boot-loader block, the boot ROM starting from any good one.
   if (!none_left)
     none_left = placement_check::WithheldData(
-        *this, m_img_blocks, placement_check::Rules{nullptr, 0, &BadBootBlock, true, &BootCopies});
+        *this, m_img_blocks,
+        placement_check::Rules{.withheld = &BadBootBlock, .data_lost = true, .copies = &BootCopies});
   BuildBootPages();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) BuildDescPage(s);
   return none_left ? 1 : 0;

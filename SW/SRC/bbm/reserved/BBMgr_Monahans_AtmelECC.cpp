@@ -26,5 +26,9 @@ void BBMgr_Monahans_AtmelECC::ReadCodeSettings() {
 }
 
 chunk_layout::ChunkLayout BBMgr_Monahans_AtmelECC::CodeLayout() const {
-  return {512, 40, 6, 6, m_dev_word_size == 2 && !m_bECCByteSwap ? &Exchanged : &Plain};
+  return {.chunk_bytes = 512,
+          .parity_offset = 40,
+          .parity_stride = 6,
+          .parity_bytes = 6,
+          .encode = m_dev_word_size == 2 && !m_bECCByteSwap ? &Exchanged : &Plain};
 }

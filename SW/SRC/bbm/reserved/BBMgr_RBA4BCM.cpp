@@ -8,9 +8,15 @@
 BBM_REGISTER_SCHEME("BCM Rererved Style", 0xC1, "..\\BBMgr_RBA4BCM", &BBMgrRBA4BCM::Construct)
 
 namespace {
-const RbaRules kRules = {kSchemeFile, kSchemeFile, "Device Total Blocks=%d, Reserved Area Blocks",
-                         {283, 286, 289, 293}, RbaRules::kBig32, 0x8192A5A7u, 0x00, false, true, false, false,
-                         RbaRules::kUpThenDown};
+const RbaRules kRules = {.file = kSchemeFile,
+                         .copy_file = kSchemeFile,
+                         .total_line = "Device Total Blocks=%d, Reserved Area Blocks",
+                         .range_lines = {283, 286, 289, 293},
+                         .count_listed = false,
+                         .count_consumed = true,
+                         .zero_pages = false,
+                         .block0_line = false,
+                         .copies = RbaRules::kUpThenDown};
 constexpr u32 kSector = 512;
 constexpr u32 kData = 9;  // spare bytes taken as 0xFF into the code
 constexpr u32 kCode = 7;

@@ -8,9 +8,12 @@
 BBM_REGISTER_SCHEME("RBAKVB14", 0x115, "..\\BBMgr_RBA_KVB14", &BBMgrRBAKVB14::Construct)
 
 namespace {
-const RbaRules kRules = {kSchemeFile, kSchemeFile, "Device Total Blocks=%d, Reserved Area Blocks = %d",
-                         {343, 346, 349, 352}, RbaRules::kLittle32, 0x8192A5A6u, 0x00, true, false, true, true,
-                         RbaRules::kSingle};
+const RbaRules kRules = {.file = kSchemeFile,
+                         .copy_file = kSchemeFile,
+                         .range_lines = {343, 346, 349, 352},
+                         .numbers = RbaRules::kLittle32,
+                         .magic = 0x8192A5A6u,
+                         .copies = RbaRules::kSingle};
 constexpr u32 kUnitData = 512;
 constexpr u32 kUnitSpare = 16;
 constexpr u32 kUnit = kUnitData + kUnitSpare;

@@ -6,9 +6,7 @@ BBM_REGISTER_SCHEME("RBAKVB22", 0x118, "..\\BBMgr_RBA_KVB22", &BBMgrRBAKVB22::Co
 
 namespace {
 // The table-copy walk is the inherited one and keeps its file text.
-const RbaRules kRules = {kSchemeFile, "..\\BBMgr_RBA_KVB25", "Device Total Blocks=%d, Reserved Area Blocks = %d",
-                         {261, 264, 267, 270}, RbaRules::kBig32, 0x8192A5A7u, 0x00, true, false, true, true,
-                         RbaRules::kLowestThenHighest};
+const RbaRules kRules = {.file = kSchemeFile, .copy_file = "..\\BBMgr_RBA_KVB25", .range_lines = {261, 264, 267, 270}};
 }  // namespace
 
 BBMgrRBAKVB22::~BBMgrRBAKVB22() { ose::dbgprintf("BBMgrRBAKVB22: dtor\n"); }

@@ -6,9 +6,7 @@
 BBM_REGISTER_SCHEME("RBAKVB25", 0x113, "..\\BBMgr_RBA_KVB25", &BBMgrRBAKVB25::Construct)
 
 namespace {
-const RbaRules kRules = {kSchemeFile, kSchemeFile, "Device Total Blocks=%d, Reserved Area Blocks = %d",
-                         {306, 309, 312, 315}, RbaRules::kBig32, 0x8192A5A7u, 0x00, true, false, true, true,
-                         RbaRules::kLowestThenHighest};
+const RbaRules kRules = {.file = kSchemeFile, .copy_file = kSchemeFile, .range_lines = {306, 309, 312, 315}};
 }  // namespace
 
 BBMgrRBAKVB25::~BBMgrRBAKVB25() { ose::dbgprintf("BBMgrRBAKVB25: dtor\n"); }

@@ -6,9 +6,17 @@
 BBM_REGISTER_SCHEME("SORVANG", 0xDA, "..\\BBMgr_Sorvanix", &BBMgrSORVANG::Construct)
 
 namespace {
-const RbaRules kRules = {kSchemeFile, kSchemeFile, "Device Total Blocks=%d, Reserved Area Blocks = %d",
-                         {256, 259, 262, 266}, RbaRules::kLittle16, 0x7E81u, 0xFF, false, true, false, false,
-                         RbaRules::kFixed};
+const RbaRules kRules = {.file = kSchemeFile,
+                         .copy_file = kSchemeFile,
+                         .range_lines = {256, 259, 262, 266},
+                         .numbers = RbaRules::kLittle16,
+                         .magic = 0x7E81u,
+                         .fill = 0xFF,
+                         .count_listed = false,
+                         .count_consumed = true,
+                         .zero_pages = false,
+                         .block0_line = false,
+                         .copies = RbaRules::kFixed};
 constexpr u32 kCodeAt = 6;
 }  // namespace
 

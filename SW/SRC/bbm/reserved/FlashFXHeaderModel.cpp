@@ -238,8 +238,12 @@ u32 FlashFXHeaderModel::BMPBufferGenerate() {
       bbm_err::Raise(m_file, bbm_err::kParameter, __LINE__, kNoMemory);
       return 15;
     }
-    const ffx_header::Fields f = {m_SerialNumber, m_pages_per_blk, m_mainarea_sz_bytes,
-                                  m_ReservedAreaBlocks, d, m_HeaderPhyBlockNext[s]};
+    const ffx_header::Fields f = {.serial = m_SerialNumber,
+                                  .pages_per_blk = m_pages_per_blk,
+                                  .main_bytes = m_mainarea_sz_bytes,
+                                  .reserved = m_ReservedAreaBlocks,
+                                  .dev_blocks = d,
+                                  .next_block = m_HeaderPhyBlockNext[s]};
     ffx_header::WriteFields(hdr, f);
     auto put = [&](u32 phys, u32 value) {
       if (phys < d && d - 1 - phys < m_ReservedAreaBlocks) ffx_header::SetEntry(hdr, d - 1 - phys, value);

@@ -15,10 +15,10 @@ const char kShortImage[] = "Parameter out of range: image blocks ";
 // 16-bit buses: the low bytes of spare words 0 and 2 carry the mark.
 const mark_list::MarkAt kWordMarks[] = {{0, SPECIAL_BBMARK_LOW_GOOD, mark_list::kAlways},
                                         {2, SPECIAL_BBMARK_LOW_GOOD, mark_list::kAlways}};
-const mark_list::MarkLayout kMarks = {mark_list::kFixedLength, 9,
-                                      {false, nullptr, 0, mark_list::kLastEntry},
-                                      {true, kWordMarks, 2, 6},
-                                      mark_list::kNoUser, mark_list::kKeepList};
+const mark_list::MarkLayout kMarks = {.length = mark_list::kFixedLength,
+                                      .entries = 9,
+                                      .byte_bus = {.supported = false},
+                                      .word_bus = {.marks = kWordMarks, .n = 2, .end_entry = 6}};
 
 }  // namespace
 

@@ -8,31 +8,33 @@
 #include "bbm/BadBlockMgr.h"
 #include "bbm/HostMem.h"
 
+// A scheme's record names its files and range lines and what it changes of
+// these defaults, which are RBAKVB25's.
 struct RbaRules {
   const char* file;
   // File text of the missing-table-copy error (the scheme that owns that walk).
   const char* copy_file;
   // First event-log line, given the device and reserved block counts.
-  const char* total_line;
+  const char* total_line = "Device Total Blocks=%d, Reserved Area Blocks = %d";
   // Lines of the four range checks: image, user area, reserved area, user start.
   u16 range_lines[4];
   // Table numbers: 4-byte big-endian (with the next-block field), 4-byte
   // little-endian (the same), or 2-byte little-endian (magic and count only).
-  enum Numbers { kBig32, kLittle32, kLittle16 } numbers;
-  u32 magic;
+  enum Numbers { kBig32, kLittle32, kLittle16 } numbers = kBig32;
+  u32 magic = 0x8192A5A7u;
   // Main-area fill of the table page (the pair area included).
-  u8 fill;
+  u8 fill = 0x00;
   // The count starts at the listed blocks below the first table block (else
   // at 0) and then counts each reserved block consumed (else only those
   // passed over).
-  bool count_listed;
-  bool count_consumed;
+  bool count_listed = true;
+  bool count_consumed = false;
   // The other pages of the table blocks: the zero page with its code (else the image).
-  bool zero_pages;
+  bool zero_pages = true;
   // Block 0 bad: the model's own event-log line and socket failure.
-  bool block0_line;
+  bool block0_line = true;
   // Where the table copies go.
-  enum Copies { kLowestThenHighest, kUpThenDown, kFixed, kSingle } copies;
+  enum Copies { kLowestThenHighest, kUpThenDown, kFixed, kSingle } copies = kLowestThenHighest;
 };
 
 class RbaTableModel : public BadBlockMgr {

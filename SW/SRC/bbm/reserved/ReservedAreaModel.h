@@ -103,10 +103,15 @@ void Word16(const unsigned char* d, u32, unsigned char* p) {
 }
 template <SixByteCode F>
 chunk_layout::ChunkLayout SixByteLayout(u32 word_size) {
-  return {512, 40, 6, 6, word_size == 2 ? &Word16<F> : &Word8<F>};
+  return {.chunk_bytes = 512,
+          .parity_offset = 40,
+          .parity_stride = 6,
+          .parity_bytes = 6,
+          .encode = word_size == 2 ? &Word16<F> : &Word8<F>};
 }
 
 void OnChipFields(const unsigned char*, u32, unsigned char* p);
-inline constexpr chunk_layout::ChunkLayout kOnChipFields = {512, 8, 16, 8, &OnChipFields};
+inline constexpr chunk_layout::ChunkLayout kOnChipFields = {
+    .chunk_bytes = 512, .parity_offset = 8, .parity_stride = 16, .parity_bytes = 8, .encode = &OnChipFields};
 
 }  // namespace nr_code

@@ -10,10 +10,10 @@ namespace {
 using namespace mark_list;
 // Spare byte 5 on an 8-bit bus; no other bus width is served.
 const MarkAt kByteMarks[] = {{5, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
-const MarkLayout kMarks = {
-    kFixedLength, BBMgr_Durmaven_Nav_Skip::kEntries, {true, kByteMarks, 1, kLastEntry}, {false, nullptr, 0, kLastEntry},
-    kNoUser, kKeepList,
-};
+const MarkLayout kMarks = {.length = kFixedLength,
+                           .entries = BBMgr_Durmaven_Nav_Skip::kEntries,
+                           .byte_bus = {.marks = kByteMarks, .n = 1},
+                           .word_bus = {.supported = false}};
 }  // namespace
 
 BBMgr_Durmaven_Nav_Skip::~BBMgr_Durmaven_Nav_Skip() { ose::dbgprintf("BBMgr_Durmaven_Nav_Skip: dtor\n"); }

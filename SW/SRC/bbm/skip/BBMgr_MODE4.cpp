@@ -5,7 +5,11 @@
 BBM_REGISTER_SCHEME("Vornetic Mode4 style", 0x35, "..\\BBMgr_MODE4", &BBMgr_MODE4::Construct)
 
 namespace {
-const TablePageSkip::Format kFormat = {"NAND128MMODE4", false, 19, false, kSchemeFile};
+const TablePageSkip::Format kFormat = {.signature = "NAND128MMODE4",
+                                       .wide_count = false,
+                                       .list_at = 19,
+                                       .table_in_last_image_block = false,
+                                       .file = kSchemeFile};
 }
 
 BBMgr_MODE4::~BBMgr_MODE4() { ose::dbgprintf("BBMgr_MODE4: dtor\n"); }

@@ -5,7 +5,11 @@
 BBM_REGISTER_SCHEME("Vornetic Mode5 style", 0x48, "..\\BBMgr_MODE5", &BBMgr_MODE5::Construct)
 
 namespace {
-const TablePageSkip::Format kFormat = {"NAND002GMODE5", true, 20, true, kSchemeFile};
+const TablePageSkip::Format kFormat = {.signature = "NAND002GMODE5",
+                                       .wide_count = true,
+                                       .list_at = 20,
+                                       .table_in_last_image_block = true,
+                                       .file = kSchemeFile};
 }
 
 BBMgr_MODE5::~BBMgr_MODE5() { ose::dbgprintf("BBMgr_MODE5: dtor\n"); }

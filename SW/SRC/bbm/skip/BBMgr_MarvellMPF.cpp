@@ -9,15 +9,19 @@ using namespace mark_list;
 // Sized for a 224-byte spare area on an 8-bit bus, whatever the width.
 const MarkAt kByteMarks[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways}, {90, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
 const MarkAt kWordMarks[] = {{0, SPECIAL_BBMARK_WORD_GOOD, kAlways}, {45, SPECIAL_BBMARK_WORD_GOOD, kAlways}};
-const MarkLayout kMarks = {
-    kFixedLength, 225, {true, kByteMarks, 2, 224}, {true, kWordMarks, 2, 112}, kNoUser, kCheckFirst,
-};
+const MarkLayout kMarks = {.length = kFixedLength,
+                           .entries = 225,
+                           .byte_bus = {.marks = kByteMarks, .n = 2, .end_entry = 224},
+                           .word_bus = {.marks = kWordMarks, .n = 2, .end_entry = 112},
+                           .other_width = kCheckFirst};
 }  // namespace
 
-const MPFModel::Variant MarvellMPF::kVariant = {
-    kSchemeFile, "MMP Partition %d Start", "MMP Partition %d End", "MMP Partition %d Length", 16,
-    "Not enough blocks in partition %d on SKT %d \n", ANNOUNCE_GAPS, &kMarks,
-};
+const MPFModel::Variant MarvellMPF::kVariant = {.file = kSchemeFile,
+                                                .start_fmt = "MMP Partition %d Start",
+                                                .end_fmt = "MMP Partition %d End",
+                                                .length_fmt = "MMP Partition %d Length",
+                                                .shortage_fmt = MPFVariant::kSktShortage,
+                                                .marks = &kMarks};
 
 MarvellMPF::~MarvellMPF() { ose::dbgprintf("MarvellMPF: dtor\n"); }
 

@@ -123,7 +123,7 @@ u32 BBMgr_ReadBack::NumBlocksReadGet() { return NumBlocksProgGet(); }
 // somewhere must not take image data with it: a program job fails the sockets
 // that would lack it.
 int BBMgr_ReadBack::BadBlocksReadNotify() {
-  return placement_check::WithheldData(*this, NumBlocksProgGet(), placement_check::Rules{nullptr, 0, &LeftOutAsBad, true});
+  return placement_check::WithheldData(*this, NumBlocksProgGet(), placement_check::Rules{.withheld = &LeftOutAsBad, .data_lost = true});
 }
 
 bool BBMgr_ReadBack::LeftOutAsBad(const BadBlockMgr& s, u32 blk, int) {

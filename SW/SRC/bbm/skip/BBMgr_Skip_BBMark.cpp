@@ -19,10 +19,11 @@ const MarkAt kWordMarks[] = {{0, kMaskCode, kAlways},
                              {2, SPECIAL_BBMARK_SKIP, kAlways},
                              {3, SPECIAL_BBMARK_SKIP, kAlways},
                              {4, SPECIAL_BBMARK_SKIP, kAlways}};
-const MarkLayout kMarks = {
-    kFixedLength, BBMgr_Skip_BBMark::kEntries, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 7, kLastEntry},
-    kOffsetMasks, kKeepList,
-};
+const MarkLayout kMarks = {.length = kFixedLength,
+                           .entries = BBMgr_Skip_BBMark::kEntries,
+                           .byte_bus = {.marks = kByteMarks, .n = 3},
+                           .word_bus = {.marks = kWordMarks, .n = 7},
+                           .user = kOffsetMasks};
 }  // namespace
 
 BBMgr_Skip_BBMark::~BBMgr_Skip_BBMark() { ose::dbgprintf("BBMgr_Skip_BBMark: dtor\n"); }

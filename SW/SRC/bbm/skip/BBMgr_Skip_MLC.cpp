@@ -7,7 +7,7 @@ BBM_REGISTER_SCHEME("Skip Bad Blocks for MLC", 0x62, "..\\BBMgr_Skip_MLC", &BBMg
 
 namespace {
 const u32 kSkipPages[] = {2, 3, 4, 5, 126, 127};
-const fixed_pages::PageSet kPages = {kSkipPages, sizeof kSkipPages / sizeof kSkipPages[0]};
+const fixed_pages::PageSet kPages = {.pages = kSkipPages, .n = sizeof kSkipPages / sizeof kSkipPages[0]};
 }  // namespace
 
 BBMgr_Skip_MLC::~BBMgr_Skip_MLC() { ose::dbgprintf("BBMgr_Skip_MLC: dtor\n"); }

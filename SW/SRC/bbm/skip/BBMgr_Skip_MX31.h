@@ -24,5 +24,5 @@ class BBMgr_Skip_MX31 : public ImxBootSkip {
   void PatchCodes(int dut, u8* copy) override;
 
  private:
-  Layout m_layout{0, 16};
+  Layout m_layout{.area_bytes = 0, .entry_shift = 16};
 };

@@ -30,10 +30,11 @@ const MarkAt kByteMarks[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways},
 const MarkAt kWordMarks[] = {{0, SPECIAL_BBMARK_WORD_GOOD, kAlways},
                              {5, SPECIAL_BBMARK_WORD_GOOD, kSmallPage},
                              {kUserEntry, SPECIAL_BBMARK_WORD_GOOD, kAlways}};
-const MarkLayout kMarks = {
-    kFixedLength, BBMgr_Skip_MX51::kMarkEntries, {true, kByteMarks, 3, kLastEntry}, {true, kWordMarks, 3, kLastEntry},
-    kValidOffsetMasks, kKeepList,
-};
+const MarkLayout kMarks = {.length = kFixedLength,
+                           .entries = BBMgr_Skip_MX51::kMarkEntries,
+                           .byte_bus = {.marks = kByteMarks, .n = 3},
+                           .word_bus = {.marks = kWordMarks, .n = 3},
+                           .user = kValidOffsetMasks};
 }  // namespace
 
 BBMgr_Skip_MX51::~BBMgr_Skip_MX51() { ose::dbgprintf("BBMgr_Skip_MX51: dtor\n"); }

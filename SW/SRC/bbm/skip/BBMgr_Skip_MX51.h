@@ -41,7 +41,7 @@ class BBMgr_Skip_MX51 : public ImxBootSkip {
   // pages need none, data fails the socket.
   void DropReservePage(u32 blk, DATA_MODE_E& mode, unsigned char* data[4]);
 
-  Layout m_layout{0, 26};
+  Layout m_layout{.area_bytes = 0, .entry_shift = 26};
   HostMem<u8> m_page_buf[4];
   HostMem<u16> m_mark_list;
   u32 m_table_blk = 0;

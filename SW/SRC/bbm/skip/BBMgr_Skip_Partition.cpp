@@ -5,7 +5,7 @@
 BBM_REGISTER_SCHEME("Skip with Partition style", 0x42, "..\\BBMgr_Skip_Partition", &BBMgr_SkipMPF::Construct)
 
 namespace {
-const SkipMPFModel::Variant kVariant = {kSchemeFile, 28, false, true, true, false};
+const SkipMPFModel::Variant kVariant = {.file = kSchemeFile};
 }
 
 BBMgr_SkipMPF::~BBMgr_SkipMPF() { ose::dbgprintf("BBMgr_SkipMPF: dtor\n"); }

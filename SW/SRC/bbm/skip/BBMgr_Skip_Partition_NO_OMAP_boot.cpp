@@ -6,7 +6,12 @@ BBM_REGISTER_SCHEME("Skip with Partition style", 0x95, "..\\BBMgr_Skip_Partition
                     &BBMgr_SkipMPF_No_OMAP::Construct)
 
 namespace {
-const SkipMPFModel::Variant kVariant = {kSchemeFile, 16, true, false, false, true};
+const SkipMPFModel::Variant kVariant = {.file = kSchemeFile,
+                                        .parts = 16,
+                                        .first_gap_kept = true,
+                                        .outside_deselect = false,
+                                        .mark_list = false,
+                                        .first_spill_null = true};
 }
 
 BBMgr_SkipMPF_No_OMAP::~BBMgr_SkipMPF_No_OMAP() { ose::dbgprintf("BBMgr_SkipMPF_No_OMAP: dtor\n"); }

@@ -9,7 +9,8 @@ BBM_REGISTER_SCHEME("Skip with Partition style", 0x78, "..\\BBMgr_Skip_Partition
                     &BBMgr_SkipMPF_OMAP::Construct)
 
 namespace {
-const SkipMPFModel::Variant kVariant = {kSchemeFile, 16, true, false, false, false};
+const SkipMPFModel::Variant kVariant = {
+    .file = kSchemeFile, .parts = 16, .first_gap_kept = true, .outside_deselect = false, .mark_list = false};
 }
 
 BBMgr_SkipMPF_OMAP::~BBMgr_SkipMPF_OMAP() { ose::dbgprintf("BBMgr_SkipMPF_OMAP: dtor\n"); }

@@ -6,7 +6,7 @@ BBM_REGISTER_SCHEME("Skip with Partition V21 style", 0xD7, "..\\BBMgr_Skip_Parti
                     &BBMgr_SkipMPF_V21::Construct)
 
 namespace {
-const SkipMPFModel::Variant kVariant = {kSchemeFile, 28, false, true, true, false};
+const SkipMPFModel::Variant kVariant = {.file = kSchemeFile};
 }
 
 BBMgr_SkipMPF_V21::~BBMgr_SkipMPF_V21() { ose::dbgprintf("BBMgr_SkipMPF_V21: dtor\n"); }

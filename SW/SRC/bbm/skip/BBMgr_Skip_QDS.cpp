@@ -23,10 +23,11 @@ constexpr u32 kEntryShift = 16;
 using namespace mark_list;
 // Spare bytes 0 and 53 on a byte bus; no list for any other width.
 const MarkAt kByteMarks[] = {{0, SPECIAL_BBMARK_LOW_GOOD, kAlways}, {53, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
-const MarkLayout kMarks = {
-    kFixedLength, BBMgr_Skip_QDS::kMarkEntries, {true, kByteMarks, 2, 54}, {false, nullptr, 0, kLastEntry},
-    kNoUser,      kDropList,
-};
+const MarkLayout kMarks = {.length = kFixedLength,
+                           .entries = BBMgr_Skip_QDS::kMarkEntries,
+                           .byte_bus = {.marks = kByteMarks, .n = 2, .end_entry = 54},
+                           .word_bus = {.supported = false},
+                           .other_width = kDropList};
 }  // namespace
 
 BBMgr_Skip_QDS::~BBMgr_Skip_QDS() { ose::dbgprintf("BBMgr_Skip_QDS: dtor\n"); }

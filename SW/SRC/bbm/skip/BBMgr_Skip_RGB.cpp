@@ -11,8 +11,7 @@ using namespace mark_list;
 const MarkAt kByteMarks[] = {{5, SPECIAL_BBMARK_LOW_GOOD, kAlways}};
 const MarkAt kWordMarks[] = {{0, SPECIAL_BBMARK_WORD_GOOD, kAlways}};
 const MarkLayout kMarks = {
-    kSpareWords, 0, {true, kByteMarks, 1, kLastEntry}, {true, kWordMarks, 1, kLastEntry}, kNoUser, kKeepList,
-};
+    .length = kSpareWords, .byte_bus = {.marks = kByteMarks, .n = 1}, .word_bus = {.marks = kWordMarks, .n = 1}};
 
 // An absent setting is reported and leaves the value as it was.
 void ReadRequired(FlashProgAPI* api, const char* name, const char* missing, u32* value, int line) {

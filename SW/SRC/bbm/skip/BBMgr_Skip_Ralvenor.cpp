@@ -15,8 +15,7 @@ const MarkAt kByteMarks[] = {{5, SPECIAL_BBMARK_LOW_BAD, kAlways},
                              {53, SPECIAL_BBMARK_LOW_BAD, kAlways}};
 const MarkAt kWordMarks[] = {{0, SPECIAL_BBMARK_WORD_GOOD, kAlways}};
 const MarkLayout kMarks = {
-    kSpareWords, 0, {true, kByteMarks, 4, kLastEntry}, {true, kWordMarks, 1, kLastEntry}, kNoUser, kKeepList,
-};
+    .length = kSpareWords, .byte_bus = {.marks = kByteMarks, .n = 4}, .word_bus = {.marks = kWordMarks, .n = 1}};
 }  // namespace
 
 BBMgr_Skip_Ralvenor::~BBMgr_Skip_Ralvenor() { ose::dbgprintf("BBMgr_Skip_Ralvenor: dtor\n"); }

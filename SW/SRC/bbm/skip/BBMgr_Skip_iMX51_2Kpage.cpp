@@ -67,8 +67,11 @@ void BBMgr_Skip_iMX51_2Kpage::ResetTables() {
 
 void BBMgr_Skip_iMX51_2Kpage::Initialize() {
   BBMgr_Skip::Initialize();
-  const sp::SmpArrays a{m_dwDevicePartitionStartBlock, m_dwDevicePartitionEndBlock, m_dwPartitionLength,
-                        m_dwPartitionSize, kParts};
+  const sp::SmpArrays a{.start = m_dwDevicePartitionStartBlock,
+                        .end = m_dwDevicePartitionEndBlock,
+                        .length = m_dwPartitionLength,
+                        .size = m_dwPartitionSize,
+                        .capacity = kParts};
   if (const char* refused = sp::ReadSmp(*this, sp::Unit::kMainBytes, &m_dwPartitionCount, a, kSchemeFile))
     if (!m_refusal) m_refusal = refused;
   if (m_mainarea_sz_bytes != 2048) {

@@ -97,8 +97,7 @@ int BBMgr_ZarnMP::BlockNumTranslate(u32 blk, u32* phys) {
 bool BBMgr_ZarnMP::PartitionFail(const char* fmt, u32 count, int dut) {
   char msg[96];
   std::snprintf(msg, sizeof msg, fmt, static_cast<int>(count), dut);
-  m_flashapi_p->EvtLogWrite(msg);
-  return m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << dut), 0, 0);
+  return FailSockets(static_cast<u8>(1u << dut), msg, 0, 0) == 0;
 }
 
 int BBMgr_ZarnMP::BadBlocksReadNotify() {

@@ -5,7 +5,7 @@ namespace fixed_pages {
 namespace {
 const u32 kMlc2[] = {4, 5, 6, 7, 8, 9, 126, 127};
 }
-const PageSet kMlc2Pages = {kMlc2, sizeof kMlc2 / sizeof kMlc2[0]};
+const PageSet kMlc2Pages = {.pages = kMlc2, .n = sizeof kMlc2 / sizeof kMlc2[0]};
 
 bool LeftOut(const BadBlockMgr& s, const PageSet& set, u32 k, BadBlockMgr::ImageLeftOut* out) {
   u32 run = 0;

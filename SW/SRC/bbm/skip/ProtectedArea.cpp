@@ -17,7 +17,7 @@ int ProtectedReport(BadBlockMgr& s, u16 dut_mask, u32 blk, u32 start, u32 size, 
     if (!(dut_mask & (1u << i))) continue;
     ose::dbgprintf("%s::ReportBadBlock() ERROR:  badblk#%d found within the block#%d~#%d is not allowed\n", cls,
                    static_cast<int>(blk), static_cast<int>(start), static_cast<int>(start + size - 1));
-    if (!s.m_flashapi_p->SocketFailReport(bbm_err::kFailOp, static_cast<u8>(1u << i), blk * 4096 + 2048, 0))
+    if (s.FailSockets(static_cast<u8>(1u << i), nullptr, blk * 4096 + 2048, 0))
       result = 1;
   }
   return result;

@@ -16,8 +16,11 @@ const char kNoMemory[] = "No Enough Memory!";
 }  // namespace
 
 sp::SmpArrays SkipMPFModel::Arrays() {
-  return sp::SmpArrays{m_dwDevicePartitionStartBlock, m_dwDevicePartitionEndBlock, m_dwPartitionLength,
-                       m_dwPartitionSize, Var().parts};
+  return sp::SmpArrays{.start = m_dwDevicePartitionStartBlock,
+                       .end = m_dwDevicePartitionEndBlock,
+                       .length = m_dwPartitionLength,
+                       .size = m_dwPartitionSize,
+                       .capacity = Var().parts};
 }
 
 void SkipMPFModel::Refuse(u32 code, int line, const char* reason) {
@@ -89,7 +92,7 @@ int SkipMPFModel::BadBlocksReadNotify() {
   // A block of partition 1 pushed past its End gets no page: its image data
   // would be lost on that socket. (Data outside every partition fails every
   // socket while programming, saying where it lies.)
-  return placement_check::WithheldData(*this, m_dev_blocks, placement_check::Rules{nullptr, 0, &Spilled, true});
+  return placement_check::WithheldData(*this, m_dev_blocks, placement_check::Rules{.withheld = &Spilled, .data_lost = true});
 }
 
 bool SkipMPFModel::Spilled(const BadBlockMgr& s, u32 blk, int dut) {

@@ -12,15 +12,17 @@ class SkipMPFModel : public BBMgr_Skip {
  public:
   static constexpr u32 kMaxParts = 28;
 
+  // A member's record names its file and what it changes of these defaults,
+  // which are Skip with Partition style's (0x42).
   struct Variant {
-    const char* file;       // file text of the member's error reports
-    u32 parts;              // partition capacity: 28 or 16
-    bool first_gap_kept;    // partition 1's gap blocks are left as they are
-    bool outside_deselect;  // blocks outside all partitions are deselected
-    bool mark_list;         // the 64-entry special bad-block-mark list
+    const char* file;              // file text of the member's error reports
+    u32 parts = 28;                // partition capacity: 28 or 16
+    bool first_gap_kept = false;   // partition 1's gap blocks are left as they are
+    bool outside_deselect = true;  // blocks outside all partitions are deselected
+    bool mark_list = true;         // the 64-entry special bad-block-mark list
     // Partition 1 blocks that a socket's bad blocks push past its end get no
     // data there (they would land on the next partition's blocks).
-    bool first_spill_null;
+    bool first_spill_null = false;
   };
 
   using BBMgr_Skip::BBMgr_Skip;
