@@ -63,6 +63,14 @@ struct Rig {
     if ((blk + 1) * bytes <= img.size()) std::fill_n(img.begin() + static_cast<long>(blk * bytes), bytes, u8{0xFF});
     host.SetImage(img);
   }
+  // Image block `to` holding image block `from`'s bytes.
+  void CopyImageBlock(u32 from, u32 to) {
+    std::vector<u8> img = host.Image();
+    const size_t bytes = static_cast<size_t>(drv.Geo().BlockBytes());
+    if ((std::max(from, to) + 1) * bytes <= img.size())
+      std::copy_n(img.begin() + static_cast<long>(from * bytes), bytes, img.begin() + static_cast<long>(to * bytes));
+    host.SetImage(img);
+  }
   // The raw page the scheme hands DUT `dut` for (blk, page) over a window of
   // the whole image (empty for no page).
   std::vector<u8> Handed(u32 blk, u32 page, int dut, BadBlockMgr::DATA_MODE_E* mode_out = nullptr) {

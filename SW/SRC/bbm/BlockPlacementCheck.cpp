@@ -42,11 +42,29 @@ bool Erased(const u8* p, u32 bytes) {
   return true;
 }
 
+// Whether image block `blk` holds no data, read through the raw-page buffer `page`.
+bool BlankWith(BadBlockMgr& s, u32 blk, u8* page) {
+  const u64 bytes = ImageBytes(s);
+  for (u32 p = 0; p < s.m_pages_per_blk; ++p)
+    if (!ImagePage(s, bytes, blk, p, page) || !Erased(page, s.m_rawpage_sz_bytes)) return false;
+  return true;
+}
+
+// Raw-page buffers for the withheld blocks' reads, taken before any socket is
+// judged: without them every socket fails, where a memory shortage would
+// otherwise read as lost data on some.
+struct PageBufs {
+  HostMem<u8> a, b;
+  bool Alloc(BadBlockMgr& s) {
+    return a.Alloc(s.m_flashapi_p, s.m_rawpage_sz_bytes) && b.Alloc(s.m_flashapi_p, s.m_rawpage_sz_bytes);
+  }
+};
+
 // Whether image blocks a and b hold the same bytes (false when one cannot be read).
-bool SameImageBlocks(BadBlockMgr& s, u32 a, u32 b) {
+bool SameImageBlocks(BadBlockMgr& s, u32 a, u32 b, PageBufs& buf) {
   const u32 raw = s.m_rawpage_sz_bytes;
-  HostMem<u8> pa, pb;
-  if (!pa.Alloc(s.m_flashapi_p, raw) || !pb.Alloc(s.m_flashapi_p, raw)) return false;
+  u8* pa = buf.a;
+  u8* pb = buf.b;
   const u64 bytes = ImageBytes(s);
   for (u32 p = 0; p < s.m_pages_per_blk; ++p) {
     if (!ImagePage(s, bytes, a, p, pa) || !ImagePage(s, bytes, b, p, pb) || std::memcmp(pa, pb, raw) != 0)
@@ -58,21 +76,21 @@ bool SameImageBlocks(BadBlockMgr& s, u32 a, u32 b) {
 // Blank state of each image block, read once: 0 not yet read, 1 blank, 2 data.
 struct BlankCache {
   HostMem<u8> state;
-  bool Blank(BadBlockMgr& s, u32 blk) {
-    if (!state) return ImageBlockBlank(s, blk);
-    if (!state[blk]) state[blk] = ImageBlockBlank(s, blk) ? 1 : 2;
+  bool Blank(BadBlockMgr& s, u32 blk, u8* page) {
+    if (!state) return BlankWith(s, blk, page);
+    if (!state[blk]) state[blk] = BlankWith(s, blk, page) ? 1 : 2;
     return state[blk] == 1;
   }
 };
 
 // Whether a copy of withheld block `blk` with the same image bytes reaches DUT `dut`.
-bool CopyReaches(BadBlockMgr& s, const Rules& rules, u32 blk, int dut, u32 blocks) {
+bool CopyReaches(BadBlockMgr& s, const Rules& rules, u32 blk, int dut, u32 blocks, PageBufs& buf) {
   u32 first = 0, end = 0;
   if (!rules.copies || !rules.copies(s, blk, &first, &end)) return false;
   for (u32 c = first; c < end && c < blocks; ++c) {
     if (c == blk || !s.m_flashapi_p->SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, c)) continue;
     if (rules.withheld && rules.withheld(s, c, dut)) continue;
-    if (SameImageBlocks(s, blk, c)) return true;
+    if (SameImageBlocks(s, blk, c, buf)) return true;
   }
   return false;
 }
@@ -80,11 +98,7 @@ bool CopyReaches(BadBlockMgr& s, const Rules& rules, u32 blk, int dut, u32 block
 
 bool ImageBlockBlank(BadBlockMgr& s, u32 blk) {
   HostMem<u8> page;
-  if (!page.Alloc(s.m_flashapi_p, s.m_rawpage_sz_bytes)) return false;
-  const u64 bytes = ImageBytes(s);
-  for (u32 p = 0; p < s.m_pages_per_blk; ++p)
-    if (!ImagePage(s, bytes, blk, p, page) || !Erased(page, s.m_rawpage_sz_bytes)) return false;
-  return true;
+  return page.Alloc(s.m_flashapi_p, s.m_rawpage_sz_bytes) && BlankWith(s, blk, page);
 }
 
 namespace {
@@ -93,6 +107,13 @@ int Run(BadBlockMgr& s, u32 blocks, const Rules& rules, bool placement) {
   if (blocks > s.m_dev_blocks) blocks = s.m_dev_blocks;
   HostMem<u8> used;
   const bool have_used = !placement || used.Alloc(host, s.m_dev_blocks ? s.m_dev_blocks : 1) != nullptr;
+  // Buffers only where some socket withholds a block whose data may be lost.
+  bool need_bufs = false;
+  for (int d = 0; d < 4 && rules.data_lost && rules.withheld && !need_bufs; ++d)
+    for (u32 l = 0; l < blocks && !need_bufs && (BadBlockMgr::ActiveDUTMask() & (1u << d)); ++l)
+      need_bufs = host->SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, l) && rules.withheld(s, l, d);
+  PageBufs buf;
+  const bool have_bufs = !need_bufs || buf.Alloc(s);
   BlankCache blank;
   if (blank.state.Alloc(host, s.m_dev_blocks ? s.m_dev_blocks : 1))
     std::memset(blank.state, 0, s.m_dev_blocks ? s.m_dev_blocks : 1);
@@ -101,14 +122,14 @@ int Run(BadBlockMgr& s, u32 blocks, const Rules& rules, bool placement) {
     if (!(BadBlockMgr::ActiveDUTMask() & (1u << d))) continue;
     if (used)
       for (u32 b = 0; b < s.m_dev_blocks; ++b) used[b] = 0;
-    const char* why = have_used ? nullptr : "no memory";
+    const char* why = have_used && have_bufs ? nullptr : "no memory";
     u32 bad_logical = 0, bad_phys = 0;
     bool table = false, lost = false;
     for (u32 l = 0; l < blocks && !why; ++l) {
       if (!host->SectorSelectGet(AlgorithmTypes::PROGRAM_SECTOR_OP, l)) continue;
       if (rules.withheld && rules.withheld(s, l, d)) {
         // A withheld block loses nothing when it is blank or a copy of it gets there.
-        if (!rules.data_lost || blank.Blank(s, l) || CopyReaches(s, rules, l, d, blocks)) continue;
+        if (!rules.data_lost || blank.Blank(s, l, buf.a) || CopyReaches(s, rules, l, d, blocks, buf)) continue;
         lost = true;
         bad_logical = l;
         why = "left out";

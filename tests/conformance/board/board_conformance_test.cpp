@@ -302,7 +302,6 @@ bool TooSlowForTheSuite(u32 id, Path p) { return id == 0x10 && p == Path::kStrea
 
 TEST_P(BoardFullDevice, PassingSocketsHoldTheImage) {
   const SchemeFixture& f = Fixtures()[GetParam().row];
-  if (DataLostUntilMended(f.id)) GTEST_SKIP() << "data lost until mended";
   if (TooSlowForTheSuite(f.id, GetParam().path)) GTEST_SKIP() << "too slow for the suite";
   SCOPED_TRACE(PathName(GetParam().path));
   FullDeviceJob(f, GetParam().path);

@@ -231,9 +231,6 @@ std::vector<BlockRange> DataRanges(const SchemeFixture& f);
 // and nothing where the scheme leaves the image out.
 SchemeFixture FullDevice(const SchemeFixture& f, u32 device_blocks);
 
-// Whether the row's full-device jobs are skipped: data lost until mended.
-bool DataLostUntilMended(u32 id);
-
 // Whether the full-device check looks for image block `block`'s page `page`.
 bool PageKept(const SchemeFixture& f, u32 block, u32 page);
 

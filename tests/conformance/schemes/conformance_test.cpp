@@ -179,7 +179,6 @@ void FullDeviceJob(const SchemeFixture& f) {
 }
 
 TEST_P(SchemeConformance, FullDeviceJob) {
-  if (DataLostUntilMended(GetParam().id)) GTEST_SKIP() << "data lost until mended";
   FullDeviceJob(GetParam());
 }
 
@@ -208,6 +207,8 @@ struct WithheldCase {
   u32 withheld;  // the logical block it withholds there
   u8 fails;      // the sockets that then lack its data
   u32 copy = 0;  // a block of the same boot structure, for the copy case (0: none)
+  u32 differ = 0;  // a block whose bytes the withheld block takes for the data case, where the row's
+                   // image holds equal copies (0: the row's image as given)
 };
 
 void PrintTo(const WithheldCase& c, std::ostream* os) { *os << "scheme 0x" << std::hex << c.id; }
@@ -241,7 +242,7 @@ TEST_P(WithheldImageData, FailsTheSocketsThatLackIt) {
     int from;  // -2: the row's image, -1: the block erased, else the copy's source
     u8 fails;
   };
-  std::vector<Variant> variants = {{"data", -2, c.fails}, {"blank", -1, 0}};
+  std::vector<Variant> variants = {{"data", c.differ ? static_cast<int>(c.differ) : -2, c.fails}, {"blank", -1, 0}};
   if (c.copy) variants.push_back({"an equal copy", static_cast<int>(c.copy), 0});
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
@@ -279,7 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WithheldCase{0x11C, 11, 11, 0x2},         // a boot-loader area below the kernel block
                       WithheldCase{0x119, 5, 5, 0x2, 6},        // a DBBT copy block
                       WithheldCase{0x145, 5, 5, 0x2, 7},
-                      WithheldCase{0x146, 5, 5, 0x2, 6}),
+                      WithheldCase{0x146, 5, 5, 0x2, 6},
+                      WithheldCase{0x11F, 2, 2, 0x2, 1, 5}),    // a boot-loader block, its data unlike blocks 1 and 3
     [](const ::testing::TestParamInfo<WithheldCase>& info) {
       std::ostringstream s;
       s << "id_0x" << std::hex << info.param.id;

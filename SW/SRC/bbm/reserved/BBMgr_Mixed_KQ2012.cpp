@@ -204,6 +204,12 @@ int BBMgr_Mixed_KQ2012::BadBlocksReadNotify() {
   if (!none_left)
     none_left = placement_check::Check(
         *this, m_img_blocks, placement_check::Rules{.withheld = &Unmapped});
+  // A bad boot-loader block gets nothing: its data must be blank or reach the
+  // socket in another boot-loader block, the boot ROM starting from any good one.
+  if (!none_left)
+    none_left = placement_check::WithheldData(
+        *this, m_img_blocks,
+        placement_check::Rules{.withheld = &BadBootBlock, .data_lost = true, .copies = &BootCopies});
   BuildBootPages();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) BuildDescPage(s);
   return none_left ? 1 : 0;
@@ -214,6 +220,18 @@ bool BBMgr_Mixed_KQ2012::Unmapped(const BadBlockMgr& s, u32 blk, int dut) {
   const u32* map = kq.m_dwBlockMap[dut].get();
   const u8* held = kq.m_withheld[dut].get();
   return !map || blk >= s.m_dev_blocks || map[blk] >= s.m_dev_blocks || (held && held[blk]);
+}
+
+bool BBMgr_Mixed_KQ2012::BadBootBlock(const BadBlockMgr& s, u32 blk, int dut) {
+  const BBMgr_Mixed_KQ2012& kq = static_cast<const BBMgr_Mixed_KQ2012&>(s);
+  return blk >= kFirstBoot && blk < kEndBoot && kq.m_dwBlockMap[dut] && kq.m_dwBlockMap[dut][blk] == kNoBlock;
+}
+
+bool BBMgr_Mixed_KQ2012::BootCopies(const BadBlockMgr&, u32 blk, u32* first, u32* end) {
+  if (blk < kFirstBoot || blk >= kEndBoot) return false;
+  *first = kFirstBoot;
+  *end = kEndBoot;
+  return true;
 }
 
 bool BBMgr_Mixed_KQ2012::PlainImageBlock(u32 blk) const {

@@ -54,6 +54,8 @@ class BBMgr_Mixed_KQ2012 : public BadBlockMgr {
   static constexpr u32 kRscWindow = 25;
   static constexpr u32 kDspWindow = 80;
   static constexpr u32 kHeaderWords = 128;
+  // The boot-loader blocks [kFirstBoot, kEndBoot).
+  static constexpr u32 kFirstBoot = 1, kEndBoot = 4;
 
   HostMem<u32> m_PartAttr;
   HostMem<KqLayout> m_layout;
@@ -75,6 +77,10 @@ class BBMgr_Mixed_KQ2012 : public BadBlockMgr {
  private:
   // Blocks a socket gives no data (unmapped or withheld) are not placed.
   static bool Unmapped(const BadBlockMgr& s, u32 blk, int dut);
+  // A boot-loader block bad on the socket: it gets no page there.
+  static bool BadBootBlock(const BadBlockMgr& s, u32 blk, int dut);
+  // The boot-loader blocks are copies of one another.
+  static bool BootCopies(const BadBlockMgr& s, u32 blk, u32* first, u32* end);
   // Whether the block's pages are the image's own (no page of the scheme's).
   bool PlainImageBlock(u32 blk) const;
   // Where two logical blocks share a physical block on socket s, or one is

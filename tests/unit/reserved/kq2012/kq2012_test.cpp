@@ -70,19 +70,39 @@ TEST(Kq2012Boot, HeadersOfEachVersion) {
   }
 }
 
-TEST(Kq2012Boot, BadBootBlockGetsNoPageAndImageMovesDown) {
-  Rig r(Geo(8));
-  r.Settings(Settings(kBase));
-  r.PatternImage(8);
-  r.Up(kKq, Bad{{2}, {}, {}, {}});
-  EXPECT_EQ(r.Failed(), 0);
-  r.drv.Program();
-  EXPECT_FALSE(r.drv.Device().IsProgrammed(0, 2, 0));
-  EXPECT_TRUE(r.drv.Device().IsProgrammed(1, 2, 0));
-  EXPECT_EQ(Le(r.drv.Device().Page(0, 1, 0), 12), 1u);
-  EXPECT_EQ(Le(r.drv.Device().Page(0, 3, 0), 12), 3u);
-  EXPECT_EQ(r.drv.Device().Page(0, 1, 5), r.drv.ImagePage(1, 4));
-  EXPECT_EQ(r.drv.Device().Page(0, 3, 63), r.drv.ImagePage(3, 62));
+// The boot ROM starts from any good boot-loader block: a bad one on a socket
+// gets no page there, and loses nothing only when its image block is blank or
+// a good boot block of that socket holds the same bytes.
+TEST(Kq2012Boot, BadBootBlockLosesNothingOnlyWithACopy) {
+  struct Case {
+    const char* name;
+    int from;  // -2: the image's own (differs from blocks 1 and 3), -1: erased, else the copy's source
+    u8 fails;
+  };
+  const Case cases[] = {{"own data", -2, 0x1}, {"erased", -1, 0}, {"copy of block 1", 1, 0}, {"copy of block 3", 3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r(Geo(8));
+    r.Settings(Settings(kBase));
+    r.PatternImage(8);
+    if (c.from == -1) r.EraseImageBlock(2);
+    if (c.from >= 0) r.CopyImageBlock(static_cast<u32>(c.from), 2);
+    r.Up(kKq, Bad{{2}, {}, {}, {}});
+    EXPECT_EQ(r.Failed(), c.fails);
+    EXPECT_EQ(Logged(r, "Image data in block 2 is left out on Skt4"), c.fails != 0);
+    r.drv.Program();
+    for (u32 p = 0; p < 64; ++p) EXPECT_FALSE(r.drv.Device().IsProgrammed(0, 2, p)) << p;
+    EXPECT_TRUE(r.drv.Device().IsProgrammed(1, 2, 0));
+    EXPECT_EQ(r.drv.Device().Page(1, 2, 5), r.drv.ImagePage(2, 4));
+    if (c.fails) continue;
+    EXPECT_EQ(Le(r.drv.Device().Page(0, 1, 0), 12), 1u);
+    EXPECT_EQ(Le(r.drv.Device().Page(0, 3, 0), 12), 3u);
+    EXPECT_EQ(r.drv.Device().Page(0, 1, 5), r.drv.ImagePage(1, 4));
+    EXPECT_EQ(r.drv.Device().Page(0, 3, 63), r.drv.ImagePage(3, 62));
+    if (c.from >= 0) {
+      EXPECT_EQ(r.drv.Device().Page(0, static_cast<u32>(c.from), 5), r.drv.ImagePage(2, 4));
+    }
+  }
 }
 
 TEST(Kq2012Boot, AllThreeBootBlocksBadFailTheSocket) {
