@@ -429,6 +429,19 @@ Row NrTableRow(u32 id) {
       .ExpectErrors({kLargePageOnly});
 }
 
+// An ICERA row (comment at the rows).
+Row IceraRow(u32 id) {
+  return Row(id)
+      .LeavesOut(kSkipReserve, kReserveWhy)
+      .Replaces({0, 4}, {0, 2}, "pages 0 and 1 of the header blocks are the socket's header and bitmap pages")
+      .LeavesOut({8, 8}, "the boot copies leave blocks 8 to 15 out")
+      .ImageBlocks(24)
+      .DataBlocks({{0, 8}, {16, 8}})  // 8 .. 15: the boot area's spare blocks, never programmed
+      .ProtectedBlocks(4)
+      .ReadsBackImage(false)
+      .Detection(2);
+}
+
 // A FlashFX block-map row (comment at the rows).
 Row FlashFxMapRow(u32 id) {
   return Row(id).LeavesOut({2000, 48}, kFlashFxWhy).ImageBlocks(54).DataBlocks({{0, 8}}).MaxBad(46).ReadBackBlocks(6);
@@ -657,24 +670,8 @@ const std::vector<SchemeFixture>& Fixtures() {
       // blocks 0 .. 3, which must be good at the default header limit 0; boot
       // copies from block 4 with blocks 8 .. 15 left out; a file-system
       // partition from block 16. The bitmap pages are read back at power-up.
-      Row(0x98)
-          .LeavesOut(kSkipReserve, kReserveWhy)
-          .Replaces({0, 4}, {0, 2}, "pages 0 and 1 of the header blocks are the socket's header and bitmap pages")
-          .LeavesOut({8, 8}, "the boot copies leave blocks 8 to 15 out")
-          .ImageBlocks(24)
-          .DataBlocks({{0, 8}, {16, 8}})  // 8 .. 15: the boot area's spare blocks, never programmed
-          .ProtectedBlocks(4)
-          .ReadsBackImage(false)
-          .Detection(2),
-      Row(0xF0)
-          .LeavesOut(kSkipReserve, kReserveWhy)
-          .Replaces({0, 4}, {0, 2}, "pages 0 and 1 of the header blocks are the socket's header and bitmap pages")
-          .LeavesOut({8, 8}, "the boot copies leave blocks 8 to 15 out")
-          .ImageBlocks(24)
-          .DataBlocks({{0, 8}, {16, 8}})  // 8 .. 15: the boot area's spare blocks, never programmed
-          .ProtectedBlocks(4)
-          .ReadsBackImage(false)
-          .Detection(2),
+      IceraRow(0x98),
+      IceraRow(0xF0),
       // Mixed styles: 0 .. 99 skips upward (6 blocks), 100 .. 149 leaves bad
       // blocks unprogrammed (4), 150 .. 199 keeps a map and skips downward (its
       // last 4 blocks); map pages replace page 0 there, and block 199 trades
